@@ -1,0 +1,24 @@
+# Dear ImGui, compiled from the sources that scripts/install-deps.sh unpacked, with the SDL 3
+# platform back end and the SDL_Renderer 3 back end.
+set(KESTRIN_IMGUI_DIR ${KESTRIN_DEPS}/imgui)
+if(NOT EXISTS ${KESTRIN_IMGUI_DIR}/imgui.cpp)
+  message(FATAL_ERROR "Dear ImGui sources not found in ${KESTRIN_IMGUI_DIR}; run scripts/install-deps.sh (make does)")
+endif()
+
+# testable = ON compiles ImGui with its test-engine hooks (which the tests define) and with an
+# IM_ASSERT that throws, so a Begin/End mismatch fails a test instead of aborting the process.
+function(kestrin_imgui_library name testable)
+  add_library(${name} STATIC
+    ${KESTRIN_IMGUI_DIR}/imgui.cpp ${KESTRIN_IMGUI_DIR}/imgui_draw.cpp
+    ${KESTRIN_IMGUI_DIR}/imgui_tables.cpp ${KESTRIN_IMGUI_DIR}/imgui_widgets.cpp
+    ${KESTRIN_IMGUI_DIR}/imgui_demo.cpp
+    ${KESTRIN_IMGUI_DIR}/backends/imgui_impl_sdl3.cpp
+    ${KESTRIN_IMGUI_DIR}/backends/imgui_impl_sdlrenderer3.cpp)
+  target_include_directories(${name} SYSTEM PUBLIC ${KESTRIN_IMGUI_DIR} ${KESTRIN_IMGUI_DIR}/backends)
+  target_link_libraries(${name} PUBLIC kestrin_sdl3)
+  if(testable)
+    target_compile_options(${name} PRIVATE -Wno-terminate)
+    target_compile_definitions(${name} PUBLIC IMGUI_ENABLE_TEST_ENGINE
+      IMGUI_USER_CONFIG="${CMAKE_SOURCE_DIR}/tests/app/imconfig_testable.h")
+  endif()
+endfunction()

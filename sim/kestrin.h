@@ -1,0 +1,34 @@
+#pragma once
+// The simulated 8085 machine and the operations the front ends drive.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "asm/program_loader.h"
+#include "sim/cpu.h"
+
+class kestrin : public Cpu {
+public:
+    kestrin();
+    ~kestrin();
+    kestrin(const kestrin&) = delete;
+    kestrin& operator=(const kestrin&) = delete;
+
+    Memory& memory() { return ram; }
+    RegisterFile& registers() { return *this; }
+
+    void insertData(const std::string& fileName);
+    void loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress);
+    void loadProgramFile(std::string path, std::uint16_t startAddress);
+    void setStart(std::uint16_t startAddress, std::string memoryFileName);
+    // Fetches the opcode at pc (narrated) and executes it. Does not look at the halted flag.
+    void executeNext();
+    // Registers, flags, stack pointer, program counter and halted flag to their initial values;
+    // memory, interrupt enable, interrupt mask and the port device are kept.
+    void reset();
+    bool isHalted() const { return halted; }
+
+    ProgramLoader loader;
+    std::string memoryFile;
+};

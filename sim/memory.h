@@ -1,0 +1,30 @@
+#pragma once
+// The 8085's 64 KB main memory.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class Memory {
+public:
+    static constexpr std::size_t SIZE = 65536;
+
+    // Narrated access: every read and write the simulated machine makes is shown on standard
+    // output ("Reading Memory[addr]: byte" and "Memory{addr} = byte", in hexadecimal).
+    std::uint8_t read(std::uint16_t address);
+    void write(std::uint16_t address, std::uint8_t value);
+
+    // Plain access without narration, for the window's views and editor. index < SIZE.
+    std::size_t size() const { return cells.size(); }
+    bool empty() const { return cells.empty(); }
+    std::uint8_t& operator[](std::size_t index) { return cells[index]; }
+    const std::uint8_t& operator[](std::size_t index) const { return cells[index]; }
+
+    // The memory file: one "address,byte" record per non-zero byte.
+    void loadFromFile(const std::string& fileName);
+    void saveToFile(const std::string& fileName) const;
+
+private:
+    std::array<std::uint8_t, SIZE> cells{};
+};

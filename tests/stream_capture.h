@@ -1,0 +1,47 @@
+#pragma once
+// Captures what the code under test writes to std::cout and std::cerr by swapping the streams'
+// buffers, and restores the buffers and the number base on destruction (the narration leaves the
+// streams in hexadecimal on purpose).
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class StreamCapture {
+public:
+    StreamCapture()
+        : oldOut(std::cout.rdbuf(out.rdbuf())), oldErr(std::cerr.rdbuf(err.rdbuf())),
+          outFlags(std::cout.flags()), errFlags(std::cerr.flags()) {}
+    ~StreamCapture() {
+        std::cout.rdbuf(oldOut);
+        std::cerr.rdbuf(oldErr);
+        std::cout.flags(outFlags);
+        std::cerr.flags(errFlags);
+    }
+    StreamCapture(const StreamCapture&) = delete;
+    StreamCapture& operator=(const StreamCapture&) = delete;
+
+    std::string stdoutText() const { return out.str(); }
+    std::string stderrText() const { return err.str(); }
+    std::vector<std::string> stdoutLines() const { return splitLines(out.str()); }
+    std::vector<std::string> stderrLines() const { return splitLines(err.str()); }
+    void clear() {
+        out.str("");
+        err.str("");
+    }
+
+    static std::vector<std::string> splitLines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+private:
+    std::ostringstream out;
+    std::ostringstream err;
+    std::streambuf* oldOut;
+    std::streambuf* oldErr;
+    std::ios::fmtflags outFlags;
+    std::ios::fmtflags errFlags;
+};
