@@ -19,7 +19,9 @@ void Gui::shutdown() {
     ImGui::DestroyContext(ImGui::GetCurrentContext());
 }
 
-bool Gui::processEvent(const SDL_Event& event) { return ImGui_ImplSDL3_ProcessEvent(&event); }
+bool Gui::processEvent(const SDL_Event& event) {
+    return ImGui_ImplSDL3_ProcessEvent(&event);
+}
 
 void Gui::newFrame() {
     ImGui_ImplSDLRenderer3_NewFrame();

@@ -7,7 +7,7 @@
 #include "sim/kestrin.h"
 
 class Gui : public GuiState {
-public:
+  public:
     Gui(SDL_Window& window, SDL_Renderer& renderer, kestrin& simulator, Memory& memory)
         : window(window), renderer(renderer), simulator(simulator), memory(memory) {}
     Gui(const Gui&) = delete;

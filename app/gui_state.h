@@ -8,7 +8,7 @@
 #include <vector>
 
 class GuiState {
-public:
+  public:
     static constexpr std::size_t CODE_BUFFER_SIZE = 4096;
 
     bool isFileLoaded() const { return fileLoaded; }

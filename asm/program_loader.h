@@ -8,7 +8,7 @@
 class kestrin;
 
 class ProgramLoader {
-public:
+  public:
     void insertData(kestrin& simulator, const std::string& fileName);
     void loadFile(kestrin& simulator, std::string fileName, std::uint16_t& start);
     void loadLines(kestrin& simulator, std::vector<std::string> lines, std::uint16_t& start);

@@ -24,8 +24,8 @@ std::uint8_t IO::read(std::uint8_t port) {
 
 void IO::write(std::uint8_t port, std::uint8_t value) {
     if (!connected)
-        throw std::runtime_error("Port Not Connected. Cannot Write data to port: " + name +
-                                 " at address: " + std::to_string(port) + " with value: " + std::to_string(value));
-    std::cout << "Writing Data: port Address { " << unsigned{port} << " } with value [ " << unsigned{value} << " ]"
-              << std::endl;
+        throw std::runtime_error("Port Not Connected. Cannot Write data to port: " + name + " at address: " +
+                                 std::to_string(port) + " with value: " + std::to_string(value));
+    std::cout << "Writing Data: port Address { " << unsigned{port} << " } with value [ " << unsigned{value}
+              << " ]" << std::endl;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 class IODevice {
-public:
+  public:
     explicit IODevice(std::string name) : name(std::move(name)) {}
     virtual ~IODevice() = default;
 
@@ -21,7 +21,7 @@ public:
 
 // A port device that answers every read with 0xFF and stores no written value.
 class IO : public IODevice {
-public:
+  public:
     explicit IO(std::string name) : IODevice(std::move(name)) {}
     ~IO() override { IO::disconnect(); }
     IO(const IO&) = delete;

@@ -21,7 +21,9 @@ LayoutInfo layoutInfo(int layout) {
 }
 
 // Integers go through unsigned so that a byte is written as a number, not as a character.
-unsigned number(unsigned value) { return value; }
+unsigned number(unsigned value) {
+    return value;
+}
 
 } // namespace
 
@@ -34,7 +36,8 @@ void logValue(std::string message, std::uint8_t value, std::uint8_t extra, int l
     // tag, message and value; standard output the " <-- [ " part and the end of line. Standard
     // error is tied to standard output, so output is flushed first and the pieces read as one line.
     case MEMORY:
-        std::cerr << std::hex << "[MEMORY - Load] " << message << " Memory-value: [ " << number(value) << " ]";
+        std::cerr << std::hex << "[MEMORY - Load] " << message << " Memory-value: [ " << number(value)
+                  << " ]";
         break;
     case REGISTER:
         std::cerr << std::hex << "[REGISTER - Load] " << message << " Register-value: [ " << number(value)

@@ -10,16 +10,16 @@
 
 // The byte written by SIM and read back by RIM.
 class InterruptMask {
-public:
+  public:
     std::uint8_t get() const { return value; }
     void set(std::uint8_t newValue) { value = newValue; }
 
-private:
+  private:
     std::uint8_t value = 0;
 };
 
 class Cpu : public RegisterFile {
-public:
+  public:
     Cpu() = default;
 
     // Carries out one instruction whose opcode has already been fetched; pc still points at it.

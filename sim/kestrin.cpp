@@ -4,9 +4,13 @@
 
 #include "log/console_log.h"
 
-kestrin::kestrin() { reset(); }
+kestrin::kestrin() {
+    reset();
+}
 
-kestrin::~kestrin() { std::cerr << "kestrin instance deconstructed" << std::endl; }
+kestrin::~kestrin() {
+    std::cerr << "kestrin instance deconstructed" << std::endl;
+}
 
 void kestrin::insertData(const std::string& fileName) {
     logValue("Insert data in Memory ...", 0, 0, INFO);
@@ -30,7 +34,9 @@ void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
     memoryFile = std::move(memoryFileName);
 }
 
-void kestrin::executeNext() { execute(ram.read(pc)); }
+void kestrin::executeNext() {
+    execute(ram.read(pc));
+}
 
 void kestrin::reset() {
     a = b = c = d = e = h = l = 0;

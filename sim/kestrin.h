@@ -9,7 +9,7 @@
 #include "sim/cpu.h"
 
 class kestrin : public Cpu {
-public:
+  public:
     kestrin();
     ~kestrin();
     kestrin(const kestrin&) = delete;

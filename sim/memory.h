@@ -7,7 +7,7 @@
 #include <string>
 
 class Memory {
-public:
+  public:
     static constexpr std::size_t SIZE = 65536;
 
     // Narrated access: every read and write the simulated machine makes is shown on standard
@@ -25,6 +25,6 @@ public:
     void loadFromFile(const std::string& fileName);
     void saveToFile(const std::string& fileName) const;
 
-private:
+  private:
     std::array<std::uint8_t, SIZE> cells{};
 };

@@ -9,7 +9,7 @@ class Memory;
 // A 16-bit view of two registers of the same object, high byte first. It keeps no value of its
 // own: writing the pair writes the two registers, and a change of either register shows through.
 class RegisterPair {
-public:
+  public:
     RegisterPair(std::uint8_t& high, std::uint8_t& low) : high(high), low(low) {}
     RegisterPair(const RegisterPair&) = delete;
     RegisterPair& operator=(const RegisterPair&) = delete;
@@ -20,7 +20,7 @@ public:
         low = static_cast<std::uint8_t>(value & 0xFF);
     }
 
-private:
+  private:
     std::uint8_t& high;
     std::uint8_t& low;
 };
@@ -28,7 +28,7 @@ private:
 // The stack pointer. The 8085 stack grows down: a push first decrements the pointer, then writes;
 // a pop reads, then increments. Both wrap modulo 65536 and narrate their memory access.
 class StackPointer {
-public:
+  public:
     std::uint16_t get() const { return value; }
     void set(std::uint16_t newValue) { value = newValue; }
     StackPointer& operator=(std::uint16_t newValue) {
@@ -45,12 +45,12 @@ public:
     std::uint8_t push(Memory& memory, std::uint8_t byte);
     std::uint8_t pop(Memory& memory);
 
-private:
+  private:
     std::uint16_t value = 0;
 };
 
 class RegisterFile {
-public:
+  public:
     RegisterFile() = default;
     // The pairs refer to this object's own registers, so a copy would alias the original.
     RegisterFile(const RegisterFile&) = delete;

@@ -8,7 +8,7 @@
 #include <vector>
 
 class StreamCapture {
-public:
+  public:
     StreamCapture()
         : oldOut(std::cout.rdbuf(out.rdbuf())), oldErr(std::cerr.rdbuf(err.rdbuf())),
           outFlags(std::cout.flags()), errFlags(std::cerr.flags()) {}
@@ -33,11 +33,12 @@ public:
     static std::vector<std::string> splitLines(const std::string& text) {
         std::vector<std::string> lines;
         std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
-private:
+  private:
     std::ostringstream out;
     std::ostringstream err;
     std::streambuf* oldOut;

@@ -7,7 +7,7 @@ struct ImGuiAssertionFailure : std::logic_error {
     using std::logic_error::logic_error;
 };
 
-#define IM_ASSERT(expr)                                                                                  \
-    do {                                                                                                 \
-        if (!(expr)) throw ImGuiAssertionFailure("ImGui assertion failed: " #expr);                      \
+#define IM_ASSERT(expr)                                                                                      \
+    do {                                                                                                     \
+        if (!(expr)) throw ImGuiAssertionFailure("ImGui assertion failed: " #expr);                          \
     } while (0)

@@ -55,13 +55,15 @@ TEST(Application, RealProgramClosesOnQuitAndSaysFarewell) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr || std::freopen(err.c_str(), "w", stderr) == nullptr)
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
+            std::freopen(err.c_str(), "w", stderr) == nullptr)
             _exit(99);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         execl(KESTRIN_APP, KESTRIN_APP, "ignored-argument", static_cast<char*>(nullptr));
         _exit(98);
     }
-    for (int i = 0; i < 200 && readFile(out).empty(); ++i) usleep(50 * 1000);
+    for (int i = 0; i < 200 && readFile(out).empty(); ++i)
+        usleep(50 * 1000);
     usleep(200 * 1000);
     kill(child, SIGTERM);
     int status = 0;

@@ -32,7 +32,8 @@ TEST(MachineState, ConstructionIsSilentAndZeroed) {
         EXPECT_EQ(sim.io.name, "New Port");
         EXPECT_FALSE(sim.io.connected);
         ASSERT_EQ(sim.memory().size(), 65536u);
-        for (std::size_t i = 0; i < sim.memory().size(); ++i) ASSERT_EQ(sim.memory()[i], 0) << i;
+        for (std::size_t i = 0; i < sim.memory().size(); ++i)
+            ASSERT_EQ(sim.memory()[i], 0) << i;
         EXPECT_EQ(capture.stdoutText(), "");
         EXPECT_EQ(capture.stderrText(), "");
     }
@@ -67,7 +68,8 @@ TEST(MachineState, StackPointerWrapsOnPushAndPop) {
     EXPECT_EQ(memory[0xFFFF], 0x5A);
     EXPECT_EQ(sp.pop(memory), 0x5A);
     EXPECT_EQ(sp.get(), 0);
-    EXPECT_EQ(capture.stdoutLines(), (std::vector<std::string>{"Memory{ffff} = 5a", "Reading Memory[ffff]: 5a"}));
+    EXPECT_EQ(capture.stdoutLines(),
+              (std::vector<std::string>{"Memory{ffff} = 5a", "Reading Memory[ffff]: 5a"}));
 
     sp = 0xFFFF;
     EXPECT_EQ(sp++, 0xFFFF);
