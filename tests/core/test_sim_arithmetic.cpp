@@ -41,10 +41,7 @@ std::vector<SimCase> buildTable() {
     std::vector<SimCase> table = {
         {"ADD A: carry out and zero", {0x87}, state(0x80, 0x00), state(0x00, 0x29, 0x101), {""},
          {registerLoad("ADD A executed.", 0)}},
-        {"ADD M", {0x86}, state(0xFF, 0x54), [] {
-             Machine m = state(0x00, 0x54 | 0x2B, 0x101);
-             return m;
-         }(),
+        {"ADD M: carry out, unused flag bits kept", {0x86}, state(0xFF, 0x54), state(0x4C, 0x57, 0x101),
          {readLine(0x2040, 0x4D), memoryAccess("ADD M executed.", 0x2040, 0x4D), " <-- [ 4d ]"},
          {registerLoad("ADD M executed.", 0x4C)}},
         {"ADC A with the carry in", {0x8F}, state(0x80, 0x01), state(0x01, 0x01, 0x101), {"ADC A executed. A = 1"}},
@@ -55,7 +52,11 @@ std::vector<SimCase> buildTable() {
              m.memory = {{0x2040, 0xFF}};
              return m;
          }(),
-         state(0x0A, 0x09, 0x101),
+         [] {
+             Machine m = state(0x0A, 0x09, 0x101);
+             m.memory = {{0x2040, 0xFF}};
+             return m;
+         }(),
          {readLine(0x2040, 0xFF), "ADC M executed. A = a"}},
         {"SUB A", {0x97}, state(0x0A, 0x00), state(0x00, 0x28, 0x101), {"", " <-- [ a ]"},
          {registerLoad("Reg A: ", 0), registerLoad("SUB A executed. [A] <- [A]", 0)}},
@@ -74,7 +75,11 @@ std::vector<SimCase> buildTable() {
              m.memory = {{0x2040, 0xFF}};
              return m;
          }(),
-         state(0x0A, 0x09, 0x101),
+         [] {
+             Machine m = state(0x0A, 0x09, 0x101);
+             m.memory = {{0x2040, 0xFF}};
+             return m;
+         }(),
          {readLine(0x2040, 0xFF), "", " <-- [ a ]"},
          {registerLoad("Reg M:", 0xFF), registerLoad("SBB M executed. [A] <- [A] - [M] - CY", 0x0A)}},
         {"ADI", {0xC6, 0x20}, state(0x10, 0x00), state(0x30, 0x08, 0x102), {readLine(0x101, 0x20), "ADI executed. A = 30"}},
