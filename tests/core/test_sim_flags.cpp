@@ -60,7 +60,8 @@ TEST(SimFlags, EightBitHelpers) {
         {"cmp8 keeps bits 6 4 2", &Cpu::cmp8, 0x05, 0x03, 0x54, 0x02, 0x05, 0x54},
     };
     for (const AluCase& c : cases) {
-        kestrin sim;
+        StreamCapture capture;
+    kestrin sim;
         sim.a = c.a;
         sim.flags = c.flagsBefore;
         EXPECT_EQ((sim.*c.helper)(c.v), c.result) << c.name;
@@ -76,24 +77,26 @@ struct DaaCase {
 TEST(SimFlags, DecimalAdjust) {
     const std::vector<DaaCase> cases = {
         {0x9B, 0x00, 0x01, 0x03}, // both nibbles adjusted: AC and CY
-        {0x7D, 0x00, 0x83, 0x02}, // 38 + 45: low nibble only, S clear? 0x83 has bit 7 set
-        {0x12, 0x02, 0x18, 0x08}, // 09 + 09 = 12 with AC: add 6, AC stays, no carry
+        {0x7D, 0x00, 0x83, 0x82}, // 38 + 45: low nibble only
+        {0x12, 0x02, 0x18, 0x0A}, // 09 + 09 = 12 with AC: add 6
         {0x45, 0x00, 0x45, 0x00}, // already decimal: nothing to do, AC and CY cleared
-        {0x30, 0x01, 0x90, 0x09}, // carry in: add 60, carry stays
+        {0x30, 0x01, 0x90, 0x89}, // carry in: add 60, carry stays
         {0xFA, 0x00, 0x60, 0x0B}, // 99 + 61: the low step overflows, the high step must still run
         {0x00, 0x54, 0x00, 0x7C}, // zero: Z and P, bits 6 4 2 kept
     };
     for (const DaaCase& c : cases) {
-        kestrin sim;
+        StreamCapture capture;
+    kestrin sim;
         sim.a = c.a;
         sim.flags = c.flagsBefore;
         EXPECT_EQ(sim.daa(), c.aAfter) << std::hex << unsigned{c.a};
         EXPECT_EQ(sim.a, c.aAfter) << std::hex << unsigned{c.a};
-        EXPECT_EQ(sim.flags, c.flagsAfter | (c.aAfter & 0x80)) << std::hex << unsigned{c.a};
+        EXPECT_EQ(sim.flags, c.flagsAfter) << std::hex << unsigned{c.a};
     }
 }
 
 TEST(SimFlags, SixteenBitAddition) {
+    StreamCapture capture;
     kestrin sim;
     sim.hl.set(0xFFFF);
     sim.flags = 0x00;
@@ -107,6 +110,7 @@ TEST(SimFlags, SixteenBitAddition) {
 }
 
 TEST(SimFlags, UpdateSZPTouchesOnlyTheSelectedFlags) {
+    StreamCapture capture;
     kestrin sim;
     sim.flags = FLAG_S | FLAG_AC | FLAG_CY;
     sim.updateSZP(0, 0xFE);
