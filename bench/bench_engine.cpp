@@ -93,8 +93,8 @@ void BM_LoopPass(benchmark::State& state) {
     for (auto _ : state)
         for (int i = 0; i < LOOP_INSTRUCTIONS; ++i)
             sim.executeNext();
-    state.counters["lines"] = benchmark::Counter(static_cast<double>(silenced.sink.lines),
-                                                 benchmark::Counter::kAvgIterations);
+    state.counters["lines"] =
+        benchmark::Counter(static_cast<double>(silenced.sink.lines), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoopPass);
 

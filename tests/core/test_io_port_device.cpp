@@ -24,7 +24,8 @@ TEST(IoPortDevice, DisconnectedDeviceRefusesReadsAndWritesSilently) {
     IO device("New Port");
     EXPECT_FALSE(device.connected);
     for (std::uint8_t port : {0, 255})
-        EXPECT_EQ(failureOf([&] { device.read(port); }), "Port not connected. Cannot read data from port: New Port");
+        EXPECT_EQ(failureOf([&] { device.read(port); }),
+                  "Port not connected. Cannot read data from port: New Port");
     EXPECT_EQ(failureOf([&] { device.write(7, 200); }),
               "Port Not Connected. Cannot Write data to port: New Port at address: 7 with value: 200");
     EXPECT_FALSE(device.connected);
@@ -40,10 +41,11 @@ TEST(IoPortDevice, ConnectedDeviceNarratesInTheStreamsBase) {
     EXPECT_EQ(device.read(0), 0xFF);
     EXPECT_EQ(device.read(255), 0xFF);
     device.write(0x1F, 200);
-    EXPECT_EQ(capture.stdoutLines(),
-              (std::vector<std::string>{"Connected to Port: Lab", "Connected to Port: Lab",
-                                        "Reading Data from port Address: 0", "Reading Data from port Address: ff",
-                                        "Writing Data: port Address { 1f } with value [ c8 ]"}));
+    EXPECT_EQ(
+        capture.stdoutLines(),
+        (std::vector<std::string>{"Connected to Port: Lab", "Connected to Port: Lab",
+                                  "Reading Data from port Address: 0", "Reading Data from port Address: ff",
+                                  "Writing Data: port Address { 1f } with value [ c8 ]"}));
 }
 
 TEST(IoPortDevice, DisconnectNarratesOnlyWhenConnected) {
@@ -66,9 +68,7 @@ TEST(IoPortDevice, DestructionThroughTheInterfaceDisconnects) {
     capture.clear();
     device.reset();
     EXPECT_EQ(capture.stdoutText(), "Disconnected from Port: Lab\n");
-    {
-        IO quiet("Quiet");
-    }
+    { IO quiet("Quiet"); }
     EXPECT_EQ(capture.stdoutText(), "Disconnected from Port: Lab\n") << "a disconnected device ends silently";
 }
 

@@ -50,12 +50,13 @@ void addConditionals(std::vector<SimCase>& table) {
                                                               "[INFO] " + jump, ""}});
             // Ccc 2000h: a call not taken reads nothing
             if (holds)
-                table.push_back({"C" + cc.name + how,
-                                 {static_cast<std::uint8_t>(0xC4 | ccc), 0x00, 0x20},
-                                 {.flags = flags, .sp = 0x3000},
-                                 {.flags = flags, .sp = 0x2FFE, .pc = 0x2000, .memory = {{0x2FFF, 0x01}, {0x2FFE, 0x03}}},
-                                 {readLine(0x102, 0x20), readLine(0x101, 0), writeLine(0x2FFF, 0x01),
-                                  writeLine(0x2FFE, 0x03), memoryAccess(cc.callTaken, 0x2000, 0)}});
+                table.push_back(
+                    {"C" + cc.name + how,
+                     {static_cast<std::uint8_t>(0xC4 | ccc), 0x00, 0x20},
+                     {.flags = flags, .sp = 0x3000},
+                     {.flags = flags, .sp = 0x2FFE, .pc = 0x2000, .memory = {{0x2FFF, 0x01}, {0x2FFE, 0x03}}},
+                     {readLine(0x102, 0x20), readLine(0x101, 0), writeLine(0x2FFF, 0x01),
+                      writeLine(0x2FFE, 0x03), memoryAccess(cc.callTaken, 0x2000, 0)}});
             else
                 table.push_back({"C" + cc.name + how,
                                  {static_cast<std::uint8_t>(0xC4 | ccc), 0x00, 0x20},
@@ -65,8 +66,9 @@ void addConditionals(std::vector<SimCase>& table) {
             // Rcc with 1234h on the stack; RZ narrates nothing
             const bool silent = cc.name == "Z";
             const std::string ret = "R" + cc.name + " executed. [PC]: ";
-            std::vector<std::string> out = holds ? std::vector<std::string>{readLine(0x3000, 0x34), readLine(0x3001, 0x12)}
-                                                 : std::vector<std::string>{};
+            std::vector<std::string> out =
+                holds ? std::vector<std::string>{readLine(0x3000, 0x34), readLine(0x3001, 0x12)}
+                      : std::vector<std::string>{};
             if (!silent) out.push_back("");
             table.push_back({"R" + cc.name + how,
                              {static_cast<std::uint8_t>(0xC0 | ccc)},
@@ -86,7 +88,9 @@ void addRestarts(std::vector<SimCase>& table) {
         table.push_back({"RST " + std::to_string(n),
                          {static_cast<std::uint8_t>(0xC7 | n << 3)},
                          {.sp = 0x3000},
-                         {.sp = 0x2FFE, .pc = static_cast<std::uint16_t>(8 * n), .memory = {{0x2FFF, 0x01}, {0x2FFE, 0x01}}},
+                         {.sp = 0x2FFE,
+                          .pc = static_cast<std::uint16_t>(8 * n),
+                          .memory = {{0x2FFF, 0x01}, {0x2FFE, 0x01}}},
                          {writeLine(0x2FFF, 0x01), writeLine(0x2FFE, 0x01)}});
 }
 
@@ -101,7 +105,8 @@ std::vector<SimCase> buildTable() {
          {0xC3, 0x34, 0x12},
          {},
          {.pc = 0x1234},
-         {readLine(0x102, 0x12), readLine(0x101, 0x34), memoryAccess("JMP executed. Unconditional jump.", 0x1234, 0)}},
+         {readLine(0x102, 0x12), readLine(0x101, 0x34),
+          memoryAccess("JMP executed. Unconditional jump.", 0x1234, 0)}},
         {"PCHL",
          {0xE9},
          {.h = 0x20, .l = 0x40},
@@ -113,18 +118,21 @@ std::vector<SimCase> buildTable() {
          {.pc = 0x1000},
          {.sp = 0xFFFD, .pc = 0x2000, .memory = {{0xFFFE, 0x10}, {0xFFFD, 0x03}}},
          {readLine(0x1002, 0x20), readLine(0x1001, 0), writeLine(0xFFFE, 0x10), writeLine(0xFFFD, 0x03),
-          readLine(0xFFFD, 0x03), "[MEMORY] CALL executed.", "(low) [SP] - [[SP]]", display("16bit-8bit", 0xFFFD, 3),
-          readLine(0xFFFE, 0x10), "(high) [SP] - [[SP]]", display("16bit-8bit", 0xFFFE, 0x10)}},
+          readLine(0xFFFD, 0x03), "[MEMORY] CALL executed.", "(low) [SP] - [[SP]]",
+          display("16bit-8bit", 0xFFFD, 3), readLine(0xFFFE, 0x10), "(high) [SP] - [[SP]]",
+          display("16bit-8bit", 0xFFFE, 0x10)}},
         {"RET pops low then high",
          {0xC9},
          {.sp = 0xFFFD, .pc = 0x2000, .memory = {{0xFFFE, 0x10}, {0xFFFD, 0x03}}},
          {.sp = 0xFFFF, .pc = 0x1003},
-         {readLine(0xFFFD, 0x03), readLine(0xFFFE, 0x10), "RET executed. [PC]: ", display("16bit-16bit", 0x1003, 0)}},
+         {readLine(0xFFFD, 0x03), readLine(0xFFFE, 0x10),
+          "RET executed. [PC]: ", display("16bit-16bit", 0x1003, 0)}},
         {"RET at ffff wraps sp",
          {0xC9},
          {.sp = 0xFFFF, .memory = {{0xFFFF, 0x05}, {0x0000, 0x01}}},
          {.sp = 0x0001, .pc = 0x0105},
-         {readLine(0xFFFF, 0x05), readLine(0, 0x01), "RET executed. [PC]: ", display("16bit-16bit", 0x105, 0)}},
+         {readLine(0xFFFF, 0x05), readLine(0, 0x01),
+          "RET executed. [PC]: ", display("16bit-16bit", 0x105, 0)}},
     };
     addConditionals(table);
     addRestarts(table);
@@ -147,7 +155,7 @@ void run(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>& progra
 TEST(SimBranch, CallAndReturnKeepTheStackBalanced) {
     StreamCapture capture;
     kestrin sim;
-    sim.memory()[0x2000] = 0xC9; // RET
+    sim.memory()[0x2000] = 0xC9;             // RET
     run(sim, 0x1000, {0xCD, 0x00, 0x20}, 2); // CALL 2000h
     EXPECT_EQ(sim.pc, 0x1003);
     EXPECT_EQ(sim.sp.get(), 0xFFFF);
@@ -160,8 +168,8 @@ TEST(SimBranch, ConditionalCallAndRestartReturnLikeCall) {
     kestrin sim;
     sim.sp = 0x3000;
     sim.flags = 0x01;
-    sim.memory()[0x2000] = 0xC9;                   // RET
-    run(sim, 0x0500, {0xDC, 0x00, 0x20}, 2);       // CC 2000h
+    sim.memory()[0x2000] = 0xC9;             // RET
+    run(sim, 0x0500, {0xDC, 0x00, 0x20}, 2); // CC 2000h
     EXPECT_EQ(sim.pc, 0x0503);
     EXPECT_EQ(sim.sp.get(), 0x3000);
     EXPECT_EQ(sim.memory()[0x2FFF], 0x05);
@@ -184,7 +192,8 @@ TEST(SimBranch, PopRightAfterCallGivesTheReturnAddress) {
 
 TEST(SimBranch, CompareThenConditionalReturn) {
     // CMP B of equal values sets Z (0x20) and P: RZ and RPE return, RNZ and RPO do not.
-    const std::vector<std::pair<std::uint8_t, bool>> returns = {{0xC8, true}, {0xE8, true}, {0xC0, false}, {0xE0, false}};
+    const std::vector<std::pair<std::uint8_t, bool>> returns = {
+        {0xC8, true}, {0xE8, true}, {0xC0, false}, {0xE0, false}};
     for (const auto& [opcode, taken] : returns) {
         StreamCapture capture;
         kestrin sim;

@@ -61,7 +61,7 @@ TEST(SimFlags, EightBitHelpers) {
     };
     for (const AluCase& c : cases) {
         StreamCapture capture;
-    kestrin sim;
+        kestrin sim;
         sim.a = c.a;
         sim.flags = c.flagsBefore;
         EXPECT_EQ((sim.*c.helper)(c.v), c.result) << c.name;
@@ -86,7 +86,7 @@ TEST(SimFlags, DecimalAdjust) {
     };
     for (const DaaCase& c : cases) {
         StreamCapture capture;
-    kestrin sim;
+        kestrin sim;
         sim.a = c.a;
         sim.flags = c.flagsBefore;
         EXPECT_EQ(sim.daa(), c.aAfter) << std::hex << unsigned{c.a};

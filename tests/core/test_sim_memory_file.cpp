@@ -17,8 +17,9 @@ class SimMemoryFile : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("kestrin-memory-file-" + std::string(info->name()) + "-" +
-                                              std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        folder =
+            fs::temp_directory_path() / ("kestrin-memory-file-" + std::string(info->name()) + "-" +
+                                         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -79,7 +80,7 @@ TEST_F(SimMemoryFile, EveryNonZeroByteValueSurvivesTheRoundTrip) {
     StreamCapture capture;
     Memory original;
     for (unsigned value = 1; value < 256; ++value) {
-        original[value] = static_cast<std::uint8_t>(value);                // one run of all values
+        original[value] = static_cast<std::uint8_t>(value);                    // one run of all values
         original[0xFFFF - value * 3] = static_cast<std::uint8_t>(256 - value); // and scattered, reversed
     }
     original.saveToFile(path("memory.csv"));
@@ -107,18 +108,18 @@ struct LoadCase {
 
 TEST_F(SimMemoryFile, RecordsReadLeniently) {
     const std::vector<LoadCase> cases = {
-        {"8192;A", 8192, 'A'},           // any separator
-        {"  8192 ,  A", 8192, 'A'},      // blanks before each part
-        {"8192,A and more", 8192, 'A'},  // the rest of the line is ignored
-        {"8192,A\r", 8192, 'A'},         // a line of a file with CRLF line ends
-        {"0,Z", 0, 'Z'},                 // the lowest address
-        {"65535,~", 65535, '~'},         // the highest address
-        {"00042,x", 42, 'x'},            // leading zeros
-        {"7,\\s", 7, ' '},               // escapes
+        {"8192;A", 8192, 'A'},          // any separator
+        {"  8192 ,  A", 8192, 'A'},     // blanks before each part
+        {"8192,A and more", 8192, 'A'}, // the rest of the line is ignored
+        {"8192,A\r", 8192, 'A'},        // a line of a file with CRLF line ends
+        {"0,Z", 0, 'Z'},                // the lowest address
+        {"65535,~", 65535, '~'},        // the highest address
+        {"00042,x", 42, 'x'},           // leading zeros
+        {"7,\\s", 7, ' '},              // escapes
         {"7,\\t", 7, '\t'},
         {"7,\\\\", 7, '\\'},
-        {"7,\\", 7, '\\'},               // a lone backslash, as files without escapes hold it
-        {"7,\\x", 7, '\\'},              // not an escape: the backslash itself, the rest ignored
+        {"7,\\", 7, '\\'},  // a lone backslash, as files without escapes hold it
+        {"7,\\x", 7, '\\'}, // not an escape: the backslash itself, the rest ignored
     };
     for (const LoadCase& c : cases) {
         StreamCapture capture;

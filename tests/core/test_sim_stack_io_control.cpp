@@ -32,13 +32,14 @@ Machine holding1234(unsigned rp, Machine m) {
 void addPushPop(std::vector<SimCase>& table) {
     for (unsigned rp = 0; rp < 4; ++rp) {
         const StackTexts& texts = STACK_TEXTS[rp];
-        table.push_back({"PUSH " + texts.pair,
-                         {static_cast<std::uint8_t>(0xC5 | rp << 4)},
-                         holding1234(rp, {}),
-                         holding1234(rp, {.sp = 0xFFFD, .pc = 0x101, .memory = {{0xFFFE, 0x12}, {0xFFFD, 0x34}}}),
-                         {writeLine(0xFFFE, 0x12), writeLine(0xFFFD, 0x34), "[INFO] " + texts.push, "",
-                          readLine(0xFFFE, 0x12), texts.high, display("16bit-8bit", 0xFFFE, 0x12), readLine(0xFFFD, 0x34),
-                          texts.low, display("16bit-8bit", 0xFFFD, 0x34)}});
+        table.push_back(
+            {"PUSH " + texts.pair,
+             {static_cast<std::uint8_t>(0xC5 | rp << 4)},
+             holding1234(rp, {}),
+             holding1234(rp, {.sp = 0xFFFD, .pc = 0x101, .memory = {{0xFFFE, 0x12}, {0xFFFD, 0x34}}}),
+             {writeLine(0xFFFE, 0x12), writeLine(0xFFFD, 0x34), "[INFO] " + texts.push, "",
+              readLine(0xFFFE, 0x12), texts.high, display("16bit-8bit", 0xFFFE, 0x12), readLine(0xFFFD, 0x34),
+              texts.low, display("16bit-8bit", 0xFFFD, 0x34)}});
         table.push_back({"POP " + texts.pair,
                          {static_cast<std::uint8_t>(0xC1 | rp << 4)},
                          {.sp = 0xFFFD, .memory = {{0xFFFE, 0x12}, {0xFFFD, 0x34}}},
@@ -82,7 +83,11 @@ std::vector<SimCase> buildTable() {
          {.a = 0x55},
          {.a = 0x55, .pc = 0x102},
          {readLine(0x101, 0x10), "OUT executed. [Port] <- [A]: ", display("8bit-8bit", 0x10, 0x55)}},
-        {"EI", {0xFB}, {}, {.pc = 0x101, .interruptsEnabled = 1}, {"[INFO] EI executed. Interrupts enabled.", ""}},
+        {"EI",
+         {0xFB},
+         {},
+         {.pc = 0x101, .interruptsEnabled = 1},
+         {"[INFO] EI executed. Interrupts enabled.", ""}},
         {"DI",
          {0xF3},
          {.interruptsEnabled = 1},
@@ -101,7 +106,11 @@ std::vector<SimCase> buildTable() {
          {""},
          {registerLoad("SIM executed. In <- [A] : ", 0x0F)}},
         {"NOP", {0x00}, {}, {.pc = 0x101}, {"[INFO] NOP executed. No operation performed.", ""}},
-        {"NOP at ffff wraps pc", {0x00}, {.pc = 0xFFFF}, {.pc = 0}, {"[INFO] NOP executed. No operation performed.", ""}},
+        {"NOP at ffff wraps pc",
+         {0x00},
+         {.pc = 0xFFFF},
+         {.pc = 0},
+         {"[INFO] NOP executed. No operation performed.", ""}},
         {"HLT", {0x76}, {.pc = 5}, {.pc = 6, .halted = true}, {"[INFO] HLT"}},
     };
     addPushPop(table);
