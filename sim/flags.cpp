@@ -68,15 +68,12 @@ std::uint8_t Cpu::sub8(std::uint8_t v) {
     return a = r;
 }
 
-// a - v - borrow. The borrow is folded into the operand for the result and the half borrow, but
-// the borrow out is taken from the full subtrahend: a - 0xFF - 1 leaves a as it was and still
-// borrows, as a multi-byte subtraction needs.
+// a - v - borrow, done as this machine does it: the borrow is folded into the operand in 8 bits
+// and the result is an ordinary subtraction of that byte. So with v = 0xFF and a borrow in, the
+// operand wraps to 0: a stays as it was and CY ends clear.
 std::uint8_t Cpu::sbb8(std::uint8_t v) {
     const unsigned borrowIn = flags & FLAG_CY ? 1 : 0;
-    const auto folded = static_cast<std::uint8_t>(v + borrowIn);
-    const auto r = static_cast<std::uint8_t>(a - folded);
-    storeArithmeticFlags(r, lowNibbleBorrows(a, folded), a < v + borrowIn);
-    return a = r;
+    return sub8(static_cast<std::uint8_t>(v + borrowIn));
 }
 
 // This machine's AND sets AC when bit 3 of either operand is 1.
@@ -108,12 +105,13 @@ std::uint8_t Cpu::cmp8(std::uint8_t v) {
 // After adding two BCD bytes, a nibble above 9 (or one that carried) is 6 short of its decimal
 // value, because a nibble counts to 16 and a decimal digit to 10. Example: 0x38 + 0x45 = 0x7D;
 // the low nibble D > 9, so add 6: 0x83, the BCD form of 38 + 45. The high nibble is tested after
-// the low adjustment, and a carry out of that adjustment counts: 0x99 + 0x61 = 0xFA becomes 0x100
-// after the low step and 0x160 after the high one, so a = 0x60 and CY is set (99 + 61 = 160).
+// the low adjustment, on the 8-bit value: this machine drops a carry out of the low step, so 0xFA
+// becomes 0x00 after it, the high nibble 0 needs no adjustment, and CY ends clear. Only the high
+// step decides the carry flag.
 std::uint8_t Cpu::daa() {
     unsigned t = a;
     const bool lowAdjust = (t & 0x0F) > 9 || (flags & FLAG_AC);
-    if (lowAdjust) t += 0x06;
+    if (lowAdjust) t = (t + 0x06) & 0xFF;
     setFlag(FLAG_AC, lowAdjust);
     const bool highAdjust = (t >> 4) > 9 || (flags & FLAG_CY);
     if (highAdjust) t += 0x60;

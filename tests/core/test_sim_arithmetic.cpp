@@ -88,7 +88,7 @@ std::vector<SimCase> buildTable() {
          state(0xFF, 0x8B, 0x101),
          {"", " <-- [ 10 ]"},
          {registerLoad("Reg A:", 0xFF), registerLoad("SBB A executed. [A] <- [A] - [A] - CY", 0xFF)}},
-        {"SBB M: ff and a borrow in leaves a and borrows out",
+        {"SBB M: ff and a borrow in subtract 0, leaving a and clearing CY",
          {0x9E},
          [] {
              Machine m = state(0x0A, 0x01);
@@ -96,7 +96,7 @@ std::vector<SimCase> buildTable() {
              return m;
          }(),
          [] {
-             Machine m = state(0x0A, 0x09, 0x101);
+             Machine m = state(0x0A, 0x08, 0x101);
              m.memory = {{0x2040, 0xFF}};
              return m;
          }(),
@@ -218,12 +218,12 @@ std::vector<SimCase> buildTable() {
          {.a = 0x01, .flags = 0x03, .pc = 0x101},
          {""},
          {registerLoad("DAA executed.", 1)}},
-        {"DAA after 99 + 61 gives 60 and a carry",
+        {"DAA of fa drops the low step's carry",
          {0x27},
          {.a = 0xFA},
-         {.a = 0x60, .flags = 0x0B, .pc = 0x101},
+         {.a = 0x00, .flags = 0x2A, .pc = 0x101},
          {""},
-         {registerLoad("DAA executed.", 0x60)}},
+         {registerLoad("DAA executed.", 0)}},
     };
     addFamily(table,
               {"ADD", [](unsigned r) { return op(0x80 | r); }, 0x0F, 0x55, 0x01, 0x10, 0x56, 0x01,
