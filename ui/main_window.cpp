@@ -62,7 +62,7 @@ void Gui::drawFileView(float height) {
         const float buttonRows = showButton ? 2.0f : 1.0f;
         const std::int32_t marked = lineAt(simulator.pc);
         ImGui::BeginChild("FileContentChild", ImVec2(0, height - buttonRows * ImGui::GetFrameHeightWithSpacing()));
-        if (!fileLoadError.empty()) ImGui::TextColored(ERROR_COLOUR, "Assembler Error: %s", fileLoadError.c_str());
+        if (!fileLoadError.empty()) ImGui::TextColored(ERROR_COLOUR, "Error: %s", fileLoadError.c_str());
         // Only the visible lines are laid out, plus the marked one so that it can be centred.
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(fileLines.size()));
