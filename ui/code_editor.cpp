@@ -24,9 +24,11 @@ void Gui::drawCodeEditor() {
     ImGui::End();
 }
 
-// Not modal: the main window stays usable while it is open.
+// Not modal: the main window stays usable while it is open. On first use it opens beside the
+// editor instead of on top of it; after that the library remembers where the user put it.
 void Gui::drawAssembledCode() {
     if (!showAssembledCode) return;
+    ImGui::SetNextWindowPos(ImVec2(500, 60), ImGuiCond_FirstUseEver);
     ImGui::Begin("Assembled Code", &showAssembledCode, ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::Text("Successfully assembled %d instructions:", static_cast<int>(assembledLines.size()));
     ImGui::Separator();

@@ -46,6 +46,7 @@ void GuiHarness::click(const std::string& label) {
     moveMouse(item(label).rect.GetCenter());
     setButton(true);
     setButton(false);
+    pass(); // the frame that shows what the press changed
 }
 
 void GuiHarness::drag(const std::string& label, float dx) {
@@ -56,6 +57,7 @@ void GuiHarness::drag(const std::string& label, float dx) {
     for (int i = 1; i <= STEPS; ++i)
         moveMouse(ImVec2(start.x + dx * static_cast<float>(i) / STEPS, start.y));
     setButton(false);
+    pass();
 }
 
 void GuiHarness::type(const std::string& text) {

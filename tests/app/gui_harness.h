@@ -18,7 +18,8 @@ class GuiHarness {
     // The widget with this label in the last frame; fails the test when there is none.
     RecordedItem item(const std::string& label) const;
     bool shows(const std::string& label) const;
-    // Presses and releases the left button over the widget, each on its own pass.
+    // Presses and releases the left button over the widget, each on its own pass, then runs one
+    // more pass so that the last frame shows the result.
     void click(const std::string& label);
     // Holds the button down over the widget, moves the mouse by dx, and releases it.
     void drag(const std::string& label, float dx);
