@@ -7,6 +7,10 @@
 // instruction, or the assembler rejecting the collected lines on the next pass.
 void Gui::drawCodeEditor() {
     if (!showCodeEditor) return;
+    // On first use it opens over the empty right half of the Register View, leaving the File View
+    // (and the "Assembled Code" window, which opens there) in sight; after that the library
+    // remembers where the user put it.
+    ImGui::SetNextWindowPos(ImVec2(840, 92), ImGuiCond_FirstUseEver);
     ImGui::Begin("8085 Code Editor", &showCodeEditor, ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::Text("Enter 8085 assembly code below (one instruction per line):");
     ImGui::Text("Example: MVI A, 1FH");
@@ -24,11 +28,9 @@ void Gui::drawCodeEditor() {
     ImGui::End();
 }
 
-// Not modal: the main window stays usable while it is open. On first use it opens beside the
-// editor instead of on top of it; after that the library remembers where the user put it.
+// Not modal: the main window stays usable while it is open.
 void Gui::drawAssembledCode() {
     if (!showAssembledCode) return;
-    ImGui::SetNextWindowPos(ImVec2(500, 60), ImGuiCond_FirstUseEver);
     ImGui::Begin("Assembled Code", &showAssembledCode, ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::Text("Successfully assembled %d instructions:", static_cast<int>(assembledLines.size()));
     ImGui::Separator();
