@@ -15,11 +15,8 @@ constexpr SDL_DialogFileFilter PROGRAM_FILTERS[] = {
 } // namespace
 
 void FileChoice::ask(SDL_Window& window) {
-    {
-        const std::lock_guard lock(guard);
-        if (asking) return;
-        asking = true;
-    }
+    void* token = beginAsking();
+    if (token == nullptr) return;
     const SDL_PropertiesID properties = SDL_CreateProperties();
     SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING, "Select Program File");
     SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_FILTERS_POINTER,
@@ -27,32 +24,33 @@ void FileChoice::ask(SDL_Window& window) {
     SDL_SetNumberProperty(properties, SDL_PROP_FILE_DIALOG_NFILTERS_NUMBER, std::size(PROGRAM_FILTERS));
     SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_WINDOW_POINTER, &window);
     SDL_SetBooleanProperty(properties, SDL_PROP_FILE_DIALOG_MANY_BOOLEAN, false);
-    SDL_ShowFileDialogWithProperties(SDL_FILEDIALOG_OPENFILE, &FileChoice::answer, this, properties);
+    SDL_ShowFileDialogWithProperties(SDL_FILEDIALOG_OPENFILE, &FileChoice::answer, token, properties);
     SDL_DestroyProperties(properties);
 }
 
 std::optional<std::string> FileChoice::take() {
-    const std::lock_guard lock(guard);
-    return std::exchange(chosen, std::nullopt);
+    const std::lock_guard lock(slot->guard);
+    return std::exchange(slot->chosen, std::nullopt);
 }
 
 bool FileChoice::isAsking() const {
-    const std::lock_guard lock(guard);
-    return asking;
+    const std::lock_guard lock(slot->guard);
+    return slot->asking;
 }
 
-void SDLCALL FileChoice::answer(void* choice, const char* const* fileList, int) {
-    auto& self = *static_cast<FileChoice*>(choice);
-    if (fileList == nullptr) {
-        std::fprintf(stderr, "Open File Dialog Error: %s\n", SDL_GetError());
-        self.settle(std::nullopt);
-    } else {
-        self.settle(fileList[0] != nullptr ? std::optional<std::string>(fileList[0]) : std::nullopt);
-    }
+// The token keeps the slot alive until the answer comes, whenever that is.
+void* FileChoice::beginAsking() {
+    const std::lock_guard lock(slot->guard);
+    if (slot->asking) return nullptr;
+    slot->asking = true;
+    return new std::shared_ptr<Slot>(slot);
 }
 
-void FileChoice::settle(std::optional<std::string> path) {
-    const std::lock_guard lock(guard);
-    asking = false;
-    if (path) chosen = std::move(path);
+void SDLCALL FileChoice::answer(void* token, const char* const* fileList, int) {
+    const std::unique_ptr<std::shared_ptr<Slot>> owner(static_cast<std::shared_ptr<Slot>*>(token));
+    Slot& answered = **owner;
+    if (fileList == nullptr) std::fprintf(stderr, "Open File Dialog Error: %s\n", SDL_GetError());
+    const std::lock_guard lock(answered.guard);
+    answered.asking = false;
+    if (fileList != nullptr && fileList[0] != nullptr) answered.chosen = fileList[0];
 }

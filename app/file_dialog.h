@@ -1,7 +1,9 @@
 #pragma once
-// The native open-file dialog. SDL may answer from another thread, so the chosen path waits in a
-// guarded slot until the main loop takes it.
+// The native open-file dialog. SDL may answer from another thread, and possibly only after the
+// window is gone, so the answer goes into a guarded slot that the dialog shares with the Gui; the
+// main loop takes the chosen path from there.
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,13 +18,17 @@ class FileChoice {
     std::optional<std::string> take();
     bool isAsking() const;
 
-    // SDL's answer: a null list on error, an empty list on cancel, else the chosen paths.
-    static void SDLCALL answer(void* choice, const char* const* fileList, int filter);
+    // Marks a dialog as open and returns the token its answer must carry, or null when one is
+    // open already.
+    void* beginAsking();
+    // SDL's answer, with the token: a null list on error, an empty list on cancel, else the paths.
+    static void SDLCALL answer(void* token, const char* const* fileList, int filter);
 
   private:
-    void settle(std::optional<std::string> path);
-
-    mutable std::mutex guard;
-    std::optional<std::string> chosen;
-    bool asking = false;
+    struct Slot {
+        std::mutex guard;
+        std::optional<std::string> chosen;
+        bool asking = false;
+    };
+    std::shared_ptr<Slot> slot = std::make_shared<Slot>();
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/gui_harness.h"
@@ -123,8 +124,13 @@ TEST_F(GuiScenario, ResetEmptiesTheFileViewAndOffersLoadFile) {
 
 // The dialog's answer may come from another thread; the File View takes it on its next frame.
 TEST_F(GuiScenario, ChosenFileIsListedAndLoadedCancelChangesNothing) {
+    FileChoice& dialog = ui.gui().fileChoice;
+    void* token = dialog.beginAsking();
+    EXPECT_TRUE(dialog.isAsking());
+    EXPECT_EQ(dialog.beginAsking(), nullptr); // one dialog at a time
     const char* const cancelled[] = {nullptr};
-    FileChoice::answer(&ui.gui().fileChoice, cancelled, -1);
+    FileChoice::answer(token, cancelled, -1);
+    EXPECT_FALSE(dialog.isAsking());
     ui.pass(2);
     EXPECT_FALSE(ui.gui().fileLoaded);
     EXPECT_TRUE(ui.shows("Load File"));
@@ -132,7 +138,7 @@ TEST_F(GuiScenario, ChosenFileIsListedAndLoadedCancelChangesNothing) {
     const std::string path = ::testing::TempDir() + "/gui_program.asm";
     std::ofstream(path) << "START:\nMVI A, 9\nHLT\n";
     const char* const chosen[] = {path.c_str(), nullptr};
-    FileChoice::answer(&ui.gui().fileChoice, chosen, 0);
+    FileChoice::answer(dialog.beginAsking(), chosen, 0);
     ui.pass(2);
     EXPECT_EQ(ui.gui().fileLines, (Lines{"START:", "MVI A, 9", "HLT"}));
     EXPECT_TRUE(ui.loop().programLoaded);
@@ -144,11 +150,25 @@ TEST_F(GuiScenario, ChosenFileIsListedAndLoadedCancelChangesNothing) {
     std::filesystem::remove(path);
 }
 
+TEST(FileChoice, AnswerFromAnotherThreadOrAfterTheWindowIsGone) {
+    const char* const chosen[] = {"/tmp/program.asm", nullptr};
+    void* lateToken = nullptr;
+    {
+        FileChoice choice;
+        void* token = choice.beginAsking();
+        std::thread([token, &chosen] { FileChoice::answer(token, chosen, 0); }).join();
+        EXPECT_EQ(choice.take(), "/tmp/program.asm");
+        EXPECT_EQ(choice.take(), std::nullopt);
+        lateToken = choice.beginAsking();
+    }
+    FileChoice::answer(lateToken, chosen, 0); // nobody is waiting any more; nothing breaks
+}
+
 TEST_F(GuiScenario, FileThatDoesNotAssembleIsShownInTheFileViewAndAnotherCanBeChosen) {
     const std::string path = ::testing::TempDir() + "/gui_bad_program.asm";
     std::ofstream(path) << "MVI A, FOO\n";
     const char* const chosen[] = {path.c_str(), nullptr};
-    FileChoice::answer(&ui.gui().fileChoice, chosen, 0);
+    FileChoice::answer(ui.gui().fileChoice.beginAsking(), chosen, 0);
     ui.pass(3);
     EXPECT_TRUE(ui.loop().running);
     EXPECT_FALSE(ui.loop().programLoaded);
