@@ -17,7 +17,9 @@ class GuiState {
     bool isFileLoaded() const { return fileLoaded; }
     // filePath while a chosen file's lines are on show, otherwise a null pointer. Lines put on
     // show by "Load into Memory" came from the editor, not from a file, so they give none either.
-    const char* loadedFilePath() const { return fileLoaded && !filePath.empty() ? filePath.c_str() : nullptr; }
+    const char* loadedFilePath() const {
+        return fileLoaded && !filePath.empty() ? filePath.c_str() : nullptr;
+    }
     bool hasAssembledCode() const { return !assembledLines.empty() && !assembleError; }
     std::vector<std::string> assembledCode() const { return assembledLines; }
     // A pending Step is taken on the next pass whether the machine is paused or running.

@@ -13,7 +13,8 @@ std::string describe(const LoadError& error) {
     return std::string(error.what()) + "\nin line: " + error.failingLine();
 }
 
-void programLoadedFrom(std::vector<std::string> lines, MainLoopState& loop, GuiState& gui, kestrin& simulator) {
+void programLoadedFrom(std::vector<std::string> lines, MainLoopState& loop, GuiState& gui,
+                       kestrin& simulator) {
     loop.programLoaded = true;
     gui.programLines = std::move(lines);
     gui.programLineAddresses = simulator.lineAddresses;

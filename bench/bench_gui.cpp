@@ -31,7 +31,8 @@ void mainWindowFrames(benchmark::State& state) {
         application->runPass();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     framesPerSecond[listEveryRow] = static_cast<double>(state.iterations()) / elapsed.count();
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(listEveryRow ? "naive: all 4096 rows" : "clipped: visible rows");
 }
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (framesPerSecond[0] > 0 && framesPerSecond[1] > 0)
-        std::printf("Main window: clipped %.0f frames/s, naive %.0f frames/s, ratio %.1f\n", framesPerSecond[0],
-                    framesPerSecond[1], framesPerSecond[0] / framesPerSecond[1]);
+        std::printf("Main window: clipped %.0f frames/s, naive %.0f frames/s, ratio %.1f\n",
+                    framesPerSecond[0], framesPerSecond[1], framesPerSecond[0] / framesPerSecond[1]);
     return 0;
 }

@@ -61,7 +61,8 @@ void Gui::drawFileView(float height) {
     if (showList) {
         const float buttonRows = showButton ? 2.0f : 1.0f;
         const std::int32_t marked = lineAt(simulator.pc);
-        ImGui::BeginChild("FileContentChild", ImVec2(0, height - buttonRows * ImGui::GetFrameHeightWithSpacing()));
+        ImGui::BeginChild("FileContentChild",
+                          ImVec2(0, height - buttonRows * ImGui::GetFrameHeightWithSpacing()));
         if (!fileLoadError.empty()) ImGui::TextColored(ERROR_COLOUR, "Error: %s", fileLoadError.c_str());
         // Only the visible lines are laid out, plus the marked one so that it can be centred.
         ImGuiListClipper clipper;
@@ -140,14 +141,15 @@ void Gui::drawControls() {
     // at it is touched; the byte is written straight into memory, without narration.
     ImGui::Text("Memory Address: ");
     ImGui::SameLine();
-    if (ImGui::InputInt("##Memory Location: ", &memoryAddress, 1, 100, ImGuiInputTextFlags_CharsHexadecimal) &&
+    if (ImGui::InputInt("##Memory Location: ", &memoryAddress, 1, 100,
+                        ImGuiInputTextFlags_CharsHexadecimal) &&
         (memoryAddress < 0 || static_cast<std::size_t>(memoryAddress) >= memory.size()))
         memoryAddress = 0;
     ImGui::Text("Memory[0x%04X]: ", memoryAddress);
     ImGui::SameLine();
     const std::uint8_t minimum = 0, maximum = 255;
-    ImGui::DragScalar("##Memory Input", ImGuiDataType_U8, &memory[static_cast<std::size_t>(memoryAddress)], 1.0f,
-                      &minimum, &maximum, "%x", 0);
+    ImGui::DragScalar("##Memory Input", ImGuiDataType_U8, &memory[static_cast<std::size_t>(memoryAddress)],
+                      1.0f, &minimum, &maximum, "%x", 0);
     ImGui::EndChild();
 }
 

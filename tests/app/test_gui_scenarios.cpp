@@ -118,7 +118,7 @@ TEST_F(GuiScenario, ResetEmptiesTheFileViewAndOffersLoadFile) {
     EXPECT_TRUE(ui.shows("Load File"));
     EXPECT_TRUE(ui.shows("Play"));
     ui.pass();
-    EXPECT_TRUE(ui.loop().programLoaded); // the editor's lines are loaded again...
+    EXPECT_TRUE(ui.loop().programLoaded);               // the editor's lines are loaded again...
     EXPECT_EQ(ui.gui().currentLine, GuiState::NO_LINE); // ...but none are on show
 }
 

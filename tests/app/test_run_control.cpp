@@ -88,31 +88,38 @@ struct Situation {
     bool executeAllAfter;
 };
 
+using enum Source;
+using enum Start;
+using enum Button;
+
+// clang-format off
 const Situation SITUATIONS[] = {
-    {"no program: Play changes only the flag", Source::EDITOR, Start::NO_PROGRAM, {Button::PLAY}, 0, 0, false, false, false},
-    {"no program: Step lapses", Source::EDITOR, Start::NO_PROGRAM, {Button::STEP}, 0, 0, false, true, false},
-    {"no program: Execute All changes only the mode", Source::EDITOR, Start::NO_PROGRAM, {Button::EXECUTE_ALL}, 0, 0, false, true, true},
-    {"Play before loading runs from the loading pass", Source::EDITOR, Start::NO_PROGRAM, {Button::PLAY, Button::ASSEMBLE}, 1, 1, true, false, false},
-    {"Step, then Assemble: the step is taken in the loading pass", Source::EDITOR, Start::NO_PROGRAM, {Button::STEP, Button::ASSEMBLE}, 1, 0, true, true, false},
-    {"loaded and paused: nothing runs", Source::EDITOR, Start::LOADED_PAUSED, {}, 0, 0, true, true, false},
-    {"loaded and paused: Play runs one per pass", Source::EDITOR, Start::LOADED_PAUSED, {Button::PLAY}, 1, 1, true, false, false},
-    {"paused: Step executes exactly one and stays paused", Source::EDITOR, Start::LOADED_PAUSED, {Button::STEP}, 1, 0, true, true, false},
-    {"paused: Step twice before a pass is one step", Source::EDITOR, Start::LOADED_PAUSED, {Button::STEP, Button::STEP}, 1, 0, true, true, false},
-    {"paused: Step then Execute All is one step", Source::EDITOR, Start::LOADED_PAUSED, {Button::STEP, Button::EXECUTE_ALL}, 1, 0, true, true, true},
-    {"paused: Execute All alone runs nothing", Source::EDITOR, Start::LOADED_PAUSED, {Button::EXECUTE_ALL}, 0, 0, true, true, true},
-    {"running: one per pass", Source::EDITOR, Start::RUNNING, {}, 1, 1, true, false, false},
-    {"running: Pause stops after the current pass", Source::EDITOR, Start::RUNNING, {Button::PAUSE}, 0, 0, true, true, false},
-    {"running: Step takes one step and running goes on", Source::EDITOR, Start::RUNNING, {Button::STEP}, 1, 1, true, false, false},
-    {"halted: nothing runs and Execute All is cleared", Source::EDITOR, Start::HALTED, {Button::EXECUTE_ALL}, 0, 0, true, false, false},
-    {"halted: Step executes the byte after HLT", Source::EDITOR, Start::HALTED, {Button::STEP}, 1, 0, true, false, false},
-    {"editor: Reset unloads, the next pass loads the lines again, paused", Source::EDITOR, Start::RUNNING, {Button::RESET}, 0, 0, true, true, false},
-    {"editor: Reload likewise", Source::EDITOR, Start::RUNNING, {Button::RELOAD}, 0, 0, true, true, false},
-    {"file: running", Source::FILE, Start::RUNNING, {}, 1, 1, true, false, false},
-    {"file: paused Step executes one", Source::FILE, Start::LOADED_PAUSED, {Button::STEP}, 1, 0, true, true, false},
-    {"file: Reset does not load the file again", Source::FILE, Start::RUNNING, {Button::RESET}, 0, 0, false, true, false},
-    {"file: Reload does not load the file again", Source::FILE, Start::RUNNING, {Button::RELOAD}, 0, 0, false, true, false},
-    {"file chosen while a program is loaded is not loaded", Source::EDITOR, Start::LOADED_PAUSED, {Button::CHOOSE_FILE, Button::PLAY}, 1, 1, true, false, false},
+    // what happens                      source  start          buttons pressed     executed loaded paused execAll
+    {"no program: Play sets the flag",   EDITOR, NO_PROGRAM,    {PLAY},              0, 0, false, false, false},
+    {"no program: Step lapses",          EDITOR, NO_PROGRAM,    {STEP},              0, 0, false, true,  false},
+    {"no program: Execute All mode",     EDITOR, NO_PROGRAM,    {EXECUTE_ALL},       0, 0, false, true,  true},
+    {"Play, then load: runs at once",    EDITOR, NO_PROGRAM,    {PLAY, ASSEMBLE},    1, 1, true,  false, false},
+    {"Step, then load: steps at once",   EDITOR, NO_PROGRAM,    {STEP, ASSEMBLE},    1, 0, true,  true,  false},
+    {"paused: nothing runs",             EDITOR, LOADED_PAUSED, {},                  0, 0, true,  true,  false},
+    {"paused: Play, one per pass",       EDITOR, LOADED_PAUSED, {PLAY},              1, 1, true,  false, false},
+    {"paused: Step executes one",        EDITOR, LOADED_PAUSED, {STEP},              1, 0, true,  true,  false},
+    {"paused: Step twice is one",        EDITOR, LOADED_PAUSED, {STEP, STEP},        1, 0, true,  true,  false},
+    {"paused: Step, Execute All: one",   EDITOR, LOADED_PAUSED, {STEP, EXECUTE_ALL}, 1, 0, true,  true,  true},
+    {"paused: Execute All alone",        EDITOR, LOADED_PAUSED, {EXECUTE_ALL},       0, 0, true,  true,  true},
+    {"running: one per pass",            EDITOR, RUNNING,       {},                  1, 1, true,  false, false},
+    {"running: Pause stops",             EDITOR, RUNNING,       {PAUSE},             0, 0, true,  true,  false},
+    {"running: Step, running goes on",   EDITOR, RUNNING,       {STEP},              1, 1, true,  false, false},
+    {"halted: Execute All is cleared",   EDITOR, HALTED,        {EXECUTE_ALL},       0, 0, true,  false, false},
+    {"halted: Step runs past HLT",       EDITOR, HALTED,        {STEP},              1, 0, true,  false, false},
+    {"editor: Reset loads it again",     EDITOR, RUNNING,       {RESET},             0, 0, true,  true,  false},
+    {"editor: Reload loads it again",    EDITOR, RUNNING,       {RELOAD},            0, 0, true,  true,  false},
+    {"file: running",                    FILE,   RUNNING,       {},                  1, 1, true,  false, false},
+    {"file: paused Step executes one",   FILE,   LOADED_PAUSED, {STEP},              1, 0, true,  true,  false},
+    {"file: Reset does not load again",  FILE,   RUNNING,       {RESET},             0, 0, false, true,  false},
+    {"file: Reload does not load again", FILE,   RUNNING,       {RELOAD},            0, 0, false, true,  false},
+    {"file chosen while loaded: listed", EDITOR, LOADED_PAUSED, {CHOOSE_FILE, PLAY}, 1, 1, true,  false, false},
 };
+// clang-format on
 
 TEST_F(RunControl, WhatEachSituationExecutes) {
     for (const Situation& situation : SITUATIONS) {
@@ -183,7 +190,8 @@ TEST_F(RunControl, ResetTriesFailedEditorCodeAgain) {
     gui.reset();
     pass();
     EXPECT_EQ(gui.editorLoadError, "Unknown instruction: FOO\nin line: FOO");
-    EXPECT_EQ(capture.stderrLines(), (std::vector<std::string>{"Error in line: FOO", "Unknown instruction: FOO"}));
+    EXPECT_EQ(capture.stderrLines(),
+              (std::vector<std::string>{"Error in line: FOO", "Unknown instruction: FOO"}));
 }
 
 TEST_F(RunControl, FileThatCannotBeOpenedIsReportedUntilChosenAgain) {
