@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/app/gui_harness.h"
+#include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
 
 namespace {
@@ -110,6 +111,19 @@ TEST_F(GuiScenario, EditorTypoShowsTheErrorAndKeepsWindowAndText) {
     EXPECT_TRUE(ui.gui().editorLoadError.empty());
 }
 
+TEST_F(GuiScenario, EmptyEditorErrorIsGoneWhenTheEditorIsOpenedAgain) {
+    ui.click("Open Code Editor");
+    ui.click("Assemble");
+    EXPECT_TRUE(ui.gui().assembleError);
+    EXPECT_EQ(ui.gui().errorMessage, "No valid instructions found");
+    EXPECT_FALSE(ui.shows("Load into Memory"));
+    ui.click("Close Code Editor");
+    EXPECT_FALSE(ui.shows("Assemble"));
+    ui.click("Open Code Editor");
+    EXPECT_FALSE(ui.gui().assembleError);
+    EXPECT_FALSE(ui.loop().programLoaded);
+}
+
 TEST_F(GuiScenario, ResetEmptiesTheFileViewAndOffersLoadFile) {
     enterProgram("nop\nhlt\n");
     EXPECT_FALSE(ui.shows("Load File"));
@@ -135,7 +149,7 @@ TEST_F(GuiScenario, ChosenFileIsListedAndLoadedCancelChangesNothing) {
     EXPECT_FALSE(ui.gui().fileLoaded);
     EXPECT_TRUE(ui.shows("Load File"));
 
-    const std::string path = ::testing::TempDir() + "/gui_program.asm";
+    const std::string path = tempPath("gui_program.asm");
     std::ofstream(path) << "START:\nMVI A, 9\nHLT\n";
     const char* const chosen[] = {path.c_str(), nullptr};
     FileChoice::answer(dialog.beginAsking(), chosen, 0);
@@ -165,7 +179,7 @@ TEST(FileChoice, AnswerFromAnotherThreadOrAfterTheWindowIsGone) {
 }
 
 TEST_F(GuiScenario, FileThatDoesNotAssembleIsShownInTheFileViewAndAnotherCanBeChosen) {
-    const std::string path = ::testing::TempDir() + "/gui_bad_program.asm";
+    const std::string path = tempPath("gui_bad_program.asm");
     std::ofstream(path) << "MVI A, FOO\n";
     const char* const chosen[] = {path.c_str(), nullptr};
     FileChoice::answer(ui.gui().fileChoice.beginAsking(), chosen, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
 
 namespace {
@@ -22,13 +23,15 @@ enum class Start { NO_PROGRAM, LOADED_PAUSED, RUNNING, HALTED };
 enum class Button { PLAY, PAUSE, STEP, EXECUTE_ALL, RESET, RELOAD, ASSEMBLE, CHOOSE_FILE };
 
 std::string writeProgramFile() {
-    const std::string path = ::testing::TempDir() + "/run_control_program.asm";
+    const std::string path = tempPath("run_control_program.asm");
     std::ofstream(path) << PROGRAM;
     return path;
 }
 
 class RunControl : public ::testing::Test {
   protected:
+    ~RunControl() override { std::filesystem::remove(tempPath("run_control_program.asm")); }
+
     // Runs one pass and returns the number of instructions it executed.
     int pass() {
         capture.clear();
@@ -195,7 +198,7 @@ TEST_F(RunControl, ResetTriesFailedEditorCodeAgain) {
 }
 
 TEST_F(RunControl, FileThatCannotBeOpenedIsReportedUntilChosenAgain) {
-    const std::string path = ::testing::TempDir() + "/no_such_program.asm";
+    const std::string path = tempPath("no_such_program.asm");
     std::filesystem::remove(path);
     gui.chooseFile(path);
     pass();
@@ -216,7 +219,7 @@ TEST_F(RunControl, FileThatCannotBeOpenedIsReportedUntilChosenAgain) {
 // The current line is the one whose first byte is at the program counter, through instructions
 // of one, two and three bytes, labels, comments and blank lines in a file.
 TEST_F(RunControl, CurrentLineIsTheLineBeingExecuted) {
-    const std::string path = ::testing::TempDir() + "/current_line.asm";
+    const std::string path = tempPath("current_line.asm");
     std::ofstream(path) << "; count to two\n"   // 0
                            "START:\n"           // 1
                            "    LXI H, 2000H\n" // 2: 0..2
