@@ -1,0 +1,133 @@
+// The stack, I/O and machine-control group: PUSH, POP, XTHL, SPHL, IN, OUT, EI, DI, RIM, SIM, NOP
+// and HLT. Only POP PSW changes flags: it replaces the whole flags byte.
+
+#include <stdexcept>
+
+#include "log/console_log.h"
+#include "sim/cpu.h"
+#include "sim/engine.h"
+
+using namespace engine;
+
+namespace {
+
+// The texts of PUSH rp and POP rp by pair code (3 being PSW).
+struct StackTexts {
+    const char* push;
+    const char* high;
+    const char* low;
+    const char* pop;
+};
+
+constexpr StackTexts STACK_TEXTS[4] = {
+    {"PUSH B executed.", "(high [B]) -> [SP] - [[SP]]: ", "(low [C]) -> [SP] - [[SP]]: ",
+     "POP B executed. Values popped into B and C registers."},
+    {"PUSH D executed.", "(high [D]) -> [SP] - [[SP]]: ", "(low [E]) -> [SP] - [[SP]]: ",
+     "POP D executed. Values popped into D and E registers."},
+    {"PUSH H executed.", "(high [HJ]) -> [SP] - [[SP]]: ", "(low [L]) -> [SP] - [[SP]]: ",
+     "POP H executed. Values popped into H and L registers."},
+    {"PUSH PSW executed.", "(high [A]) -> [SP] - [[SP]]: ", "(low [Flags]) -> [SP] - [[SP]]: ",
+     "POP PSW executed. Flags and Accumulator updated."},
+};
+
+} // namespace
+
+bool Cpu::executeStackIoControl(std::uint8_t opcode) {
+    // 11 rp0 101: PUSH rp. PSW is the accumulator (high) and the flags byte (low).
+    if ((opcode & 0xCF) == 0xC5) {
+        const unsigned code = pairCode(opcode);
+        const StackTexts& texts = STACK_TEXTS[code];
+        const std::uint16_t word =
+            code == PAIR_SP ? static_cast<std::uint16_t>((a << 8) | flags) : pair(code).get();
+        ++pc;
+        pushWord(word);
+        // The two reads only show the bytes just pushed.
+        logValue(texts.push, 0, 0, INFO);
+        const auto highAddress = static_cast<std::uint16_t>(sp.get() + 1);
+        logDisplay(texts.high, highAddress, ram.read(highAddress), WORD_BYTE);
+        logDisplay(texts.low, sp.get(), ram.read(sp.get()), WORD_BYTE);
+        return true;
+    }
+    // 11 rp0 001: POP rp
+    if ((opcode & 0xCF) == 0xC1) {
+        const unsigned code = pairCode(opcode);
+        const std::uint16_t word = popWord();
+        ++pc;
+        if (code == PAIR_SP) { // POP PSW
+            flags = static_cast<std::uint8_t>(word & 0xFF);
+            a = static_cast<std::uint8_t>(word >> 8);
+            logValue(STACK_TEXTS[code].pop, a, flags, REGISTER);
+        } else { // POP B/D/H
+            pair(code).set(word);
+            logValue(STACK_TEXTS[code].pop, static_cast<std::uint8_t>(word >> 8),
+                     static_cast<std::uint8_t>(word & 0xFF), REGISTER);
+        }
+        return true;
+    }
+    switch (opcode) {
+    case 0xE3: { // XTHL: narrated by its four memory accesses alone
+        const auto top = sp.get();
+        const auto next = static_cast<std::uint16_t>(top + 1);
+        const std::uint8_t low = ram.read(top);
+        const std::uint8_t high = ram.read(next);
+        ram.write(top, l);
+        ram.write(next, h);
+        l = low;
+        h = high;
+        ++pc;
+        return true;
+    }
+    case 0xF9: // SPHL
+        sp = hl.get();
+        ++pc;
+        logValue("SPHL executed. HL <- SP: ", static_cast<std::uint8_t>(sp.get()),
+                 static_cast<std::uint8_t>(sp.get() >> 8), REGISTER);
+        return true;
+    case 0xDB: { // IN port
+        const std::uint8_t port = fetchByte();
+        // The simulator's port device is never connected, so a read fails. The program goes on:
+        // the failure is shown and the accumulator keeps its value.
+        try {
+            a = io.read(port);
+        } catch (const std::exception& failure) {
+            logValue(failure.what(), 0, 0, ERROR);
+        }
+        return true;
+    }
+    case 0xD3: { // OUT port: only narrated, the value goes to no device
+        const std::uint8_t port = fetchByte();
+        logDisplay("OUT executed. [Port] <- [A]: ", port, a, BYTE_BYTE);
+        return true;
+    }
+    case 0xFB: // EI
+        interruptsEnabled = 1;
+        ++pc;
+        logValue("EI executed. Interrupts enabled.", 0, 0, INFO);
+        return true;
+    case 0xF3: // DI
+        interruptsEnabled = 0;
+        ++pc;
+        logValue("DI executed. Interrupts disabled.", 0, 0, INFO);
+        return true;
+    case 0x20: // RIM: the byte the last SIM stored
+        a = interruptMask.get();
+        ++pc;
+        logValue("RIM executed. [A]: ", a, 0, REGISTER);
+        return true;
+    case 0x30: // SIM
+        interruptMask.set(a);
+        ++pc;
+        logValue("SIM executed. In <- [A] : ", a, 0, REGISTER);
+        return true;
+    case 0x00: // NOP
+        ++pc;
+        logValue("NOP executed. No operation performed.", 0, 0, INFO);
+        return true;
+    case 0x76: // HLT: pc ends on the byte after it
+        logAccess("HLT", opcode, 0, INFO);
+        ++pc;
+        halted = true;
+        return true;
+    default: return false;
+    }
+}
