@@ -12,12 +12,9 @@ std::string position(const Token& token) {
 }
 
 int digitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -26,8 +23,7 @@ std::int64_t convert(std::string_view digits, int base) {
     std::uint64_t value = 0;
     for (char c : digits) {
         value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digitValue(c));
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return 0;
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return 0;
     }
     return static_cast<std::int64_t>(value);
 }
@@ -55,8 +51,12 @@ struct Radix {
 // The radix a suffix letter selects, as 8085 assemblers commonly read 00001111B and 17Q.
 Radix suffixRadix(char suffix) {
     switch (suffix) {
-    case 'b': case 'B': return {2, "binary"};
-    case 'o': case 'O': case 'q': case 'Q': return {8, "octal"};
+    case 'b':
+    case 'B': return {2, "binary"};
+    case 'o':
+    case 'O':
+    case 'q':
+    case 'Q': return {8, "octal"};
     default: return {10, "decimal"};
     }
 }
@@ -100,8 +100,7 @@ bool Parser::check(TokenType type) const {
 }
 
 const Token& Parser::advance() {
-    if (!atEnd())
-        ++index;
+    if (!atEnd()) ++index;
     return tokens[index - 1];
 }
 
@@ -114,8 +113,7 @@ NodePtr Parser::parseInstruction() {
         else
             instruction->operands.push_back(parseOperand());
     }
-    if (check(TokenType::NEWLINE))
-        advance();
+    if (check(TokenType::NEWLINE)) advance();
     return instruction;
 }
 
@@ -158,10 +156,8 @@ NodePtr Parser::parseMemoryAddress() {
     ++bracketDepth;
     auto address = std::make_unique<MemoryAddress>();
     advance();
-    if (check(TokenType::NUMBER))
-        address->displacement = parseOperand();
-    if (check(TokenType::REGISTER))
-        address->base = parseOperand();
+    if (check(TokenType::NUMBER)) address->displacement = parseOperand();
+    if (check(TokenType::REGISTER)) address->base = parseOperand();
     if (check(TokenType::PLUS)) {
         advance();
         address->index = parseOperand();

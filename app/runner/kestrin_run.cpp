@@ -65,13 +65,11 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size())
-                throw UsageError(argument + " needs a value");
+            if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
             return arguments[++i];
         };
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (havePrograms)
-                throw UsageError("only one PROGRAM may be given");
+            if (havePrograms) throw UsageError("only one PROGRAM may be given");
             options.program = argument;
             havePrograms = true;
         } else if (argument == "--") {
@@ -92,8 +90,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             throw UsageError("unknown option " + argument);
         }
     }
-    if (!havePrograms && !options.help)
-        throw UsageError("no PROGRAM given");
+    if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
     return options;
 }
 
@@ -117,8 +114,7 @@ std::string stateLine(kestrin& simulator, std::uint64_t steps) {
 std::vector<std::string> editorLines(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
+    if (file) text << file.rdbuf();
     if (!file.is_open() || file.bad()) {
         std::cerr << "Error: Cant Open the File ... " << path << std::endl;
         throw LoadError("Cannot open the file: " + path);
@@ -136,7 +132,8 @@ void loadMemoryFile(Memory& memory, const std::string& path) {
         memory.loadFromFile(path);
     } catch (const std::exception& error) {
         std::cout.flush();
-        std::cerr << "Error: cannot load the memory file " << path << " (" << error.what() << ")" << std::endl;
+        std::cerr << "Error: cannot load the memory file " << path << " (" << error.what() << ")"
+                  << std::endl;
         throw LoadError(error.what());
     }
 }
@@ -146,8 +143,7 @@ int run(const Options& options) {
     kestrin simulator;
     simulator.insertData(MEMORY_FILE_NAME);
     try {
-        if (options.loadMemory)
-            loadMemoryFile(simulator.memory(), *options.loadMemory);
+        if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
         if (options.editor)
             simulator.loadProgramLines(editorLines(options.program), startAddress);
         else
@@ -164,15 +160,13 @@ int run(const Options& options) {
     }
     const bool halted = simulator.isHalted();
 
-    if (options.saveMemory)
-        simulator.memory().saveToFile(*options.saveMemory);
+    if (options.saveMemory) simulator.memory().saveToFile(*options.saveMemory);
     if (!halted) {
         std::cout.flush();
         std::cerr << "kestrin-run: stopped after the step limit of " << std::dec << options.maxSteps
                   << " instructions without reaching HLT" << std::endl;
     }
-    if (options.state)
-        std::cout << stateLine(simulator, steps) << std::endl;
+    if (options.state) std::cout << stateLine(simulator, steps) << std::endl;
     return halted ? EXIT_HALTED : EXIT_STEP_LIMIT;
 }
 

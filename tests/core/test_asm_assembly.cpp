@@ -40,7 +40,8 @@ const std::vector<AssemblyCase> assemblyCases = {
      {"X:", "JMP X", "NOP", "X:", "JMP X"},
      {0xC3, 0x04, 0x00, 0x00, 0xC3, 0x04, 0x00}},
     {"mnemonics in any case", {"mvi A, 5", "Hlt"}, {0x3E, 0x05, 0x76}},
-    {"hexadecimal, binary, octal and a point", {"MVI A, 1FH", "MVI B, 00001111B", "MVI C, 17Q", "MVI D, 1.5"},
+    {"hexadecimal, binary, octal and a point",
+     {"MVI A, 1FH", "MVI B, 00001111B", "MVI C, 17Q", "MVI D, 1.5"},
      {0x3E, 0x1F, 0x06, 0x0F, 0x0E, 0x0F, 0x16, 0x01}},
     {"a leading comma is assembled but adds nothing in the first pass, so later labels lie low",
      {", MOV A,B", "NEXT:", "JMP NEXT"},
@@ -66,9 +67,9 @@ TEST(Assembly, EachByteIsWrittenAndShown) {
     kestrin sim;
     std::uint16_t start = 0;
     sim.loader.loadLines(sim, {"START:", "MVI A, 62"}, start);
-    EXPECT_EQ(capture.stdoutLines(), (Lines{"Memory{0} = 3e", "Loaded at: ",
-                                            "Display { 16bit-8bit } >> a: { 0 } b: { 3e }", "Memory{1} = 3e",
-                                            "Loaded at: ", "Display { 16bit-8bit } >> a: { 1 } b: { 3e }"}));
+    EXPECT_EQ(capture.stdoutLines(),
+              (Lines{"Memory{0} = 3e", "Loaded at: ", "Display { 16bit-8bit } >> a: { 0 } b: { 3e }",
+                     "Memory{1} = 3e", "Loaded at: ", "Display { 16bit-8bit } >> a: { 1 } b: { 3e }"}));
     EXPECT_EQ(start, 2) << "the loader writes back the address after the program";
     EXPECT_EQ(symbolTable.at("START"), 0);
 }
@@ -135,7 +136,8 @@ TEST(ProgramLoader, ReportsTheFailingLineAndItsMessage) {
 TEST(ProgramLoader, AFailedLineKeepsTheLinesBeforeIt) {
     StreamCapture capture;
     kestrin sim;
-    EXPECT_THROW(sim.loadProgramLines({"MVI A, 1", "MVI B, 2", "NOP", "HLT", "JMP NOWHERE", "NOP"}, 0), LoadError);
+    EXPECT_THROW(sim.loadProgramLines({"MVI A, 1", "MVI B, 2", "NOP", "HLT", "JMP NOWHERE", "NOP"}, 0),
+                 LoadError);
     EXPECT_EQ(memoryAt(sim, 0, 7), (Bytes{0x3E, 0x01, 0x06, 0x02, 0x00, 0x76, 0x00}));
     EXPECT_EQ(sim.lineAddresses, (Addresses{0, 2, 4, 5}));
 }
@@ -160,8 +162,8 @@ class ProgramFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                 ("kestrin_loader_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("kestrin_loader_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
@@ -176,7 +178,8 @@ class ProgramFiles : public ::testing::Test {
 };
 
 TEST_F(ProgramFiles, LineEndsOfEitherKindLoadTheSameBytes) {
-    for (const std::string text : {"START:\nMVI A, 5\nJMP START\n", "START:\r\nMVI A, 5\r\nJMP START", "\n\n"}) {
+    for (const std::string text :
+         {"START:\nMVI A, 5\nJMP START\n", "START:\r\nMVI A, 5\r\nJMP START", "\n\n"}) {
         StreamCapture capture;
         kestrin sim;
         std::uint16_t start = 0;
@@ -190,7 +193,8 @@ TEST_F(ProgramFiles, LineEndsOfEitherKindLoadTheSameBytes) {
 
 TEST_F(ProgramFiles, MissingEmptyAndUnreadableFiles) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {(folder / "prog.asm").string(), "Error: Cant Open the File ... " + (folder / "prog.asm").string() + "\n"},
+        {(folder / "prog.asm").string(),
+         "Error: Cant Open the File ... " + (folder / "prog.asm").string() + "\n"},
         {write("empty.asm", ""), "Error: No Code Found ... \n"},
         {folder.string(), "Error: Cant Open the File ... " + folder.string() + "\n"},
     };

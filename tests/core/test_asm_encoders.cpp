@@ -230,8 +230,7 @@ TEST(InstructionTable, HoldsTheEightyMnemonicsEachCoveredByAValidEncoding) {
     std::set<std::string> encoded;
     std::map<int, int> sizes;
     for (const auto& c : encoderCases)
-        if (c.error.empty())
-            encoded.insert(c.mnemonic);
+        if (c.error.empty()) encoded.insert(c.mnemonic);
     for (const auto& [mnemonic, info] : table) {
         EXPECT_EQ(info.name, mnemonic);
         EXPECT_TRUE(encoded.count(mnemonic)) << mnemonic << " has no valid encoding above";

@@ -41,13 +41,27 @@ const std::vector<LexerCase> lexerCases = {
       {T::COMMA, ",", 1, 6},
       {T::NUMBER, "5", 1, 8},
       {T::END_OF_INPUT, "", 1, 9}}},
-    {"MVI A, 1FH", {{T::IDENTIFIER, "MVI", 1, 1}, {T::REGISTER, "A", 1, 5}, {T::COMMA, ",", 1, 6},
-                    {T::NUMBER, "1FH", 1, 8}, {T::END_OF_INPUT, "", 1, 11}}},
+    {"MVI A, 1FH",
+     {{T::IDENTIFIER, "MVI", 1, 1},
+      {T::REGISTER, "A", 1, 5},
+      {T::COMMA, ",", 1, 6},
+      {T::NUMBER, "1FH", 1, 8},
+      {T::END_OF_INPUT, "", 1, 11}}},
     // Without the H the letters are no digits; F happens to be in the register-name table.
-    {"MVI A, 1F", {{T::IDENTIFIER, "MVI", 1, 1}, {T::REGISTER, "A", 1, 5}, {T::COMMA, ",", 1, 6},
-                   {T::NUMBER, "1", 1, 8}, {T::REGISTER, "F", 1, 9}, {T::END_OF_INPUT, "", 1, 10}}},
-    {"MVI A, 1G", {{T::IDENTIFIER, "MVI", 1, 1}, {T::REGISTER, "A", 1, 5}, {T::COMMA, ",", 1, 6},
-                   {T::NUMBER, "1", 1, 8}, {T::IDENTIFIER, "G", 1, 9}, {T::END_OF_INPUT, "", 1, 10}}},
+    {"MVI A, 1F",
+     {{T::IDENTIFIER, "MVI", 1, 1},
+      {T::REGISTER, "A", 1, 5},
+      {T::COMMA, ",", 1, 6},
+      {T::NUMBER, "1", 1, 8},
+      {T::REGISTER, "F", 1, 9},
+      {T::END_OF_INPUT, "", 1, 10}}},
+    {"MVI A, 1G",
+     {{T::IDENTIFIER, "MVI", 1, 1},
+      {T::REGISTER, "A", 1, 5},
+      {T::COMMA, ",", 1, 6},
+      {T::NUMBER, "1", 1, 8},
+      {T::IDENTIFIER, "G", 1, 9},
+      {T::END_OF_INPUT, "", 1, 10}}},
     {"MOV\tA", {{T::IDENTIFIER, "MOV", 1, 1}, {T::REGISTER, "A", 1, 5}, {T::END_OF_INPUT, "", 1, 6}}},
     // After ";" the rest counts as the next line.
     {"MVI A, 5 ; load",
@@ -59,8 +73,13 @@ const std::vector<LexerCase> lexerCases = {
       {T::IDENTIFIER, "load", 2, 2},
       {T::END_OF_INPUT, "", 2, 6}}},
     // An unknown character becomes an end token and is dropped; lexing goes on.
-    {"MVI A, #5", {{T::IDENTIFIER, "MVI", 1, 1}, {T::REGISTER, "A", 1, 5}, {T::COMMA, ",", 1, 6},
-                   {T::END_OF_INPUT, "", 1, 8}, {T::NUMBER, "5", 1, 9}, {T::END_OF_INPUT, "", 1, 10}}},
+    {"MVI A, #5",
+     {{T::IDENTIFIER, "MVI", 1, 1},
+      {T::REGISTER, "A", 1, 5},
+      {T::COMMA, ",", 1, 6},
+      {T::END_OF_INPUT, "", 1, 8},
+      {T::NUMBER, "5", 1, 9},
+      {T::END_OF_INPUT, "", 1, 10}}},
     {"_START", {{T::END_OF_INPUT, "", 1, 1}, {T::IDENTIFIER, "START", 1, 2}, {T::END_OF_INPUT, "", 1, 7}}},
     {"A\nB", {{T::REGISTER, "A", 1, 1}, {T::REGISTER, "B", 2, 1}, {T::END_OF_INPUT, "", 2, 2}}},
     // Numbers keep everything consumed for them.
@@ -91,8 +110,8 @@ const std::vector<LexerCase> lexerCases = {
       {T::RBRACKET, "]", 1, 5},
       {T::END_OF_INPUT, "", 1, 6}}},
     // Strings resolve \" \\ \n \t; any other escape keeps its backslash; no closing quote is fine.
-    {"\"a\\\"b\\tc\\qd\" \"open", {{T::STRING, "a\"b\tc\\qd", 1, 1}, {T::STRING, "open", 1, 14},
-                                    {T::END_OF_INPUT, "", 1, 19}}},
+    {"\"a\\\"b\\tc\\qd\" \"open",
+     {{T::STRING, "a\"b\tc\\qd", 1, 1}, {T::STRING, "open", 1, 14}, {T::END_OF_INPUT, "", 1, 19}}},
 };
 
 TEST(Lexer, KindsTextsLinesAndColumns) {
@@ -125,16 +144,11 @@ std::vector<NodePtr> parseLine(const std::string& line) {
 
 // A compact picture of a parse: "MNEMONIC R:A N:5 I:LOOP S:text [N:5 R:SP +R:B *4]".
 std::string describe(const ASTNode* node) {
-    if (!node)
-        return "-";
-    if (const auto* r = dynamic_cast<const Register*>(node))
-        return "R:" + r->name;
-    if (const auto* n = dynamic_cast<const NumberLiteral*>(node))
-        return "N:" + std::to_string(n->value);
-    if (const auto* i = dynamic_cast<const Identifier*>(node))
-        return "I:" + i->name;
-    if (const auto* s = dynamic_cast<const StringLiteral*>(node))
-        return "S:" + s->value;
+    if (!node) return "-";
+    if (const auto* r = dynamic_cast<const Register*>(node)) return "R:" + r->name;
+    if (const auto* n = dynamic_cast<const NumberLiteral*>(node)) return "N:" + std::to_string(n->value);
+    if (const auto* i = dynamic_cast<const Identifier*>(node)) return "I:" + i->name;
+    if (const auto* s = dynamic_cast<const StringLiteral*>(node)) return "S:" + s->value;
     if (const auto* m = dynamic_cast<const MemoryAddress*>(node))
         return "[" + describe(m->displacement.get()) + " " + describe(m->base.get()) + " +" +
                describe(m->index.get()) + " *" + std::to_string(m->scale) + "]";

@@ -38,8 +38,9 @@ std::string lastLine(const std::string& text) {
 class Runner : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("kestrin_runner_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("kestrin_runner_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -81,8 +82,8 @@ TEST_F(Runner, ProgramsRunToHaltAndPrintTheirState) {
 }
 
 TEST_F(Runner, BlockMoveWithMemoryFilesInAndOut) {
-    const RunResult result = run("--state --load-memory " + programs + "block_source.csv --save-memory saved.csv " +
-                                 programs + "block_move.asm");
+    const RunResult result = run("--state --load-memory " + programs +
+                                 "block_source.csv --save-memory saved.csv " + programs + "block_move.asm");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(lastLine(result.out),
               "STATE A=74 B=20 C=04 D=30 E=04 H=00 L=00 PC=0011 SP=FFFF FLAGS=28 HALTED=1 STEPS=28");
@@ -120,7 +121,8 @@ TEST_F(Runner, LoadErrorsGiveTheLoaderMessagesAndStatusOne) {
         {"bad.asm", "Error in line: MVI A, FOO\nUndefined symbol: FOO\n"},
         {"--editor nothere.asm", "Error: Cant Open the File ... nothere.asm\n"},
         {"--editor comments.txt", "Assembler Error: No valid instructions found\n"},
-        {"--load-memory missing.csv bad.asm", "Error: cannot load the memory file missing.csv (memory.csv not found)\n"},
+        {"--load-memory missing.csv bad.asm",
+         "Error: cannot load the memory file missing.csv (memory.csv not found)\n"},
     };
     for (const auto& [arguments, report] : cases) {
         const RunResult result = run("--state " + arguments);
@@ -152,8 +154,8 @@ TEST_F(Runner, StepLimitEndsTheRunWithStatusTwo) {
 TEST_F(Runner, BadUsageIsStatus64AndHelpIsStatus0) {
     write("halt.asm", "HLT\n");
     for (const std::string arguments :
-         {"", "--state", "--bogus halt.asm", "--max-steps", "--max-steps ten halt.asm", "--max-steps -1 halt.asm",
-          "--save-memory", "halt.asm halt.asm"}) {
+         {"", "--state", "--bogus halt.asm", "--max-steps", "--max-steps ten halt.asm",
+          "--max-steps -1 halt.asm", "--save-memory", "halt.asm halt.asm"}) {
         const RunResult result = run(arguments);
         EXPECT_EQ(result.status, 64) << arguments;
         EXPECT_NE(result.err.find("Usage: kestrin-run"), std::string::npos) << arguments;

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line(reinterpret_cast<const char*>(data), size);
 
     const auto tokens = Lexer(line).tokenize();
-    if (tokens.empty() || tokens.back().type != TokenType::END_OF_INPUT)
-        __builtin_trap();
+    if (tokens.empty() || tokens.back().type != TokenType::END_OF_INPUT) __builtin_trap();
     try {
         Parser(tokens).parse();
     } catch (const std::exception&) {
@@ -40,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint16_t address = 0xFFFE; // near the top, so multi-byte instructions wrap
     try {
         const auto bytes = assembleLine(simulator, prepared, address);
-        if (static_cast<std::uint16_t>(0xFFFE + bytes.size()) != address)
-            __builtin_trap();
+        if (static_cast<std::uint16_t>(0xFFFE + bytes.size()) != address) __builtin_trap();
     } catch (const std::exception&) {
     }
     return 0;

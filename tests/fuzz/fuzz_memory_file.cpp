@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string input = scratchFile("in");
     static const std::string saved = scratchFile("saved");
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                  static_cast<std::streamsize>(size));
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     static Memory memory;
     static Memory reloaded;
@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     memory.saveToFile(saved);
     reloaded.loadFromFile(saved);
     for (std::size_t address = 0; address < Memory::SIZE; ++address)
-        if (memory[address] != reloaded[address])
-            __builtin_trap();
+        if (memory[address] != reloaded[address]) __builtin_trap();
     return 0;
 }

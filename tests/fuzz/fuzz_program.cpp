@@ -23,11 +23,9 @@ void load(kestrin& simulator, std::vector<std::string> lines) {
     std::uint16_t start = 0;
     try {
         simulator.loader.loadLines(simulator, std::move(lines), start);
-        if (simulator.lineAddresses.size() != count)
-            __builtin_trap();
+        if (simulator.lineAddresses.size() != count) __builtin_trap();
     } catch (const LoadError&) {
-        if (simulator.lineAddresses.size() > count)
-            __builtin_trap();
+        if (simulator.lineAddresses.size() > count) __builtin_trap();
     }
 }
 
