@@ -20,12 +20,14 @@ int digitValue(char c) {
 
 // Reads digits of the base; a value beyond the signed 64-bit range reads as 0.
 std::int64_t convert(std::string_view digits, int base) {
-    std::uint64_t value = 0;
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
     for (char c : digits) {
-        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digitValue(c));
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return 0;
+        const int digit = digitValue(c);
+        if (value > (largest - digit) / base) return 0;
+        value = value * base + digit;
     }
-    return static_cast<std::int64_t>(value);
+    return value;
 }
 
 std::string_view leadingRun(std::string_view text, bool (*accept)(char)) {
@@ -68,7 +70,7 @@ std::int64_t numberValue(const Token& token) {
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         return convert(leadingRun(text.substr(2), isHexDigit), 16);
     if (!text.empty() && (text.back() == 'h' || text.back() == 'H'))
-        return convert(text.substr(0, text.size() - 1), 16);
+        return convert(leadingRun(text.substr(0, text.size() - 1), isHexDigit), 16); // 1.5H reads as 1
 
     const Radix radix = text.empty() ? Radix{10, "decimal"} : suffixRadix(text.back());
     // The digits before any point count; the point and what follows it are ignored.
