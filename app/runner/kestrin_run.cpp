@@ -113,13 +113,15 @@ std::string stateLine(kestrin& simulator, std::uint64_t steps) {
 // The program as the editor would hand it over: read as text, its lines collected as the editor does.
 std::vector<std::string> editorLines(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
+    std::string text;
+    for (std::string line; file && std::getline(file, line);)
+        text += line + '\n';
+    // A file that cannot be read (a directory, say) is reported like one that cannot be opened.
     if (!file.is_open() || file.bad()) {
         std::cerr << "Error: Cant Open the File ... " << path << std::endl;
         throw LoadError("Cannot open the file: " + path);
     }
-    auto lines = collectEditorLines(text.str());
+    auto lines = collectEditorLines(text);
     if (lines.empty()) {
         std::cerr << "Assembler Error: " << NO_VALID_INSTRUCTIONS << std::endl;
         throw LoadError(NO_VALID_INSTRUCTIONS);

@@ -120,6 +120,8 @@ TEST_F(Runner, LoadErrorsGiveTheLoaderMessagesAndStatusOne) {
         {"empty.asm", "Error: No Code Found ... \n"},
         {"bad.asm", "Error in line: MVI A, FOO\nUndefined symbol: FOO\n"},
         {"--editor nothere.asm", "Error: Cant Open the File ... nothere.asm\n"},
+        {"--editor .", "Error: Cant Open the File ... .\n"},
+        {".", "Error: Cant Open the File ... .\n"},
         {"--editor comments.txt", "Assembler Error: No valid instructions found\n"},
         {"--load-memory missing.csv bad.asm",
          "Error: cannot load the memory file missing.csv (memory.csv not found)\n"},
