@@ -14,8 +14,7 @@ namespace {
 
 std::string upperCase(std::string text) {
     for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
 }
 
@@ -25,8 +24,7 @@ bool isLabelLine(const std::string& line) {
 
 std::string symbolValue(const std::string& name) {
     const auto entry = symbolTable.find(name);
-    if (entry == symbolTable.end())
-        throw std::runtime_error("Undefined symbol: " + name);
+    if (entry == symbolTable.end()) throw std::runtime_error("Undefined symbol: " + name);
     return std::to_string(entry->second);
 }
 
@@ -36,14 +34,11 @@ std::string memoryAddressText(const MemoryAddress& address) {
     std::string text = "[";
     if (const auto* number = dynamic_cast<const NumberLiteral*>(address.displacement.get()))
         text += std::to_string(number->value);
-    if (const auto* base = dynamic_cast<const Register*>(address.base.get()))
-        text += base->name;
+    if (const auto* base = dynamic_cast<const Register*>(address.base.get())) text += base->name;
     if (address.index) {
         text += "+";
-        if (const auto* index = dynamic_cast<const Register*>(address.index.get()))
-            text += index->name;
-        if (address.scale != 1)
-            text += "*" + std::to_string(address.scale);
+        if (const auto* index = dynamic_cast<const Register*>(address.index.get())) text += index->name;
+        if (address.scale != 1) text += "*" + std::to_string(address.scale);
     }
     return text + "]";
 }
@@ -79,8 +74,7 @@ void trim(std::string& line) {
 }
 
 void prepareLine(std::string& line) {
-    if (const auto semicolon = line.find(';'); semicolon != std::string::npos)
-        line.erase(semicolon);
+    if (const auto semicolon = line.find(';'); semicolon != std::string::npos) line.erase(semicolon);
     trim(line);
 }
 
@@ -88,39 +82,34 @@ void firstPass(std::vector<std::string>& lines, std::uint16_t start) {
     std::uint16_t counter = start;
     for (std::string& line : lines) {
         prepareLine(line);
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         if (isLabelLine(line)) {
             symbolTable[line.substr(0, line.size() - 1)] = counter;
             continue;
         }
         const auto tokens = Lexer(line).tokenize();
-        if (tokens.front().type != TokenType::IDENTIFIER)
-            continue;
+        if (tokens.front().type != TokenType::IDENTIFIER) continue;
         if (const InstructionInfo* info = findInstruction(upperCase(tokens.front().text)))
             counter = static_cast<std::uint16_t>(counter + info->size);
     }
 }
 
 std::vector<std::uint8_t> assembleLine(kestrin& simulator, const std::string& line, std::uint16_t& address) {
-    if (line.empty() || line.front() == ';')
-        return {};
+    if (line.empty() || line.front() == ';') return {};
     const auto tokens = Lexer(line).tokenize();
     const auto nodes = Parser(tokens).parse();
-    if (nodes.empty())
-        return {};
+    if (nodes.empty()) return {};
     const auto& instruction = static_cast<const InstructionAST&>(*nodes.front());
 
     const std::string mnemonic = upperCase(instruction.mnemonic);
     // Operands first: an undefined symbol is reported even when the mnemonic is unknown.
     const auto operands = operandTexts(instruction);
     const InstructionInfo* info = findInstruction(mnemonic);
-    if (!info)
-        throw std::runtime_error("Unknown instruction: " + mnemonic);
+    if (!info) throw std::runtime_error("Unknown instruction: " + mnemonic);
     auto bytes = info->encoder(operands);
     if (bytes.size() != info->size)
-        throw std::runtime_error("Size mismatch for " + mnemonic + ": expected " + std::to_string(info->size) +
-                                 ", got " + std::to_string(bytes.size()));
+        throw std::runtime_error("Size mismatch for " + mnemonic + ": expected " +
+                                 std::to_string(info->size) + ", got " + std::to_string(bytes.size()));
 
     for (const std::uint8_t byte : bytes) {
         simulator.memory().write(address, byte);

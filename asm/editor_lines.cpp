@@ -11,13 +11,10 @@ std::vector<std::string> collectEditorLines(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
 
         trim(line);
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         for (char& c : line)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        if (line.front() == ';')
-            continue;
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (line.front() == ';') continue;
         lines.push_back(std::move(line));
     }
     return lines;

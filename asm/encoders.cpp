@@ -10,8 +10,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Operands = std::vector<std::string>;
 
 [[noreturn]] void fail(const std::string& message, bool runtimeError) {
-    if (runtimeError)
-        throw std::runtime_error(message);
+    if (runtimeError) throw std::runtime_error(message);
     throw std::invalid_argument(message);
 }
 
@@ -24,17 +23,16 @@ Bytes withWord(std::uint8_t opcode, std::uint16_t word) {
 }
 
 std::uint8_t registerOrFail(const std::string& name, const std::string& message, bool runtimeError) {
-    if (const auto code = registerCode(name))
-        return *code;
+    if (const auto code = registerCode(name)) return *code;
     fail(message, runtimeError);
 }
 
 // IN and OUT: one port number 0 to 255; any conversion failure becomes the instruction's own
 // message, so the user reads about the port, not about stoi.
 template <typename Convert>
-Bytes encodePort(const std::string& mnemonic, std::uint8_t opcode, const Operands& operands, Convert convert) {
-    if (operands.size() != 1)
-        throw std::invalid_argument(exactlyOneOperand(mnemonic));
+Bytes encodePort(const std::string& mnemonic, std::uint8_t opcode, const Operands& operands,
+                 Convert convert) {
+    if (operands.size() != 1) throw std::invalid_argument(exactlyOneOperand(mnemonic));
     const std::string& operand = operands[0];
     std::int64_t port = 0;
     try {
@@ -51,8 +49,7 @@ Bytes encodePort(const std::string& mnemonic, std::uint8_t opcode, const Operand
 
 Encoder noOperandEncoder(std::string mnemonic, std::uint8_t opcode) {
     return [mnemonic, opcode](const Operands& operands) -> Bytes {
-        if (!operands.empty())
-            throw std::invalid_argument(mnemonic + " instruction takes no operands.");
+        if (!operands.empty()) throw std::invalid_argument(mnemonic + " instruction takes no operands.");
         return {opcode};
     };
 }
@@ -63,19 +60,18 @@ Encoder impliedEncoder(std::uint8_t opcode) {
 
 Encoder registerTableEncoder(std::string mnemonic, std::uint8_t base) {
     return [mnemonic, base](const Operands& operands) -> Bytes {
-        if (operands.size() != 1)
-            throw std::runtime_error(mnemonic + " requires one register operand");
-        const auto r = registerOrFail(operands[0], "Invalid register for " + mnemonic + ": " + operands[0], true);
+        if (operands.size() != 1) throw std::runtime_error(mnemonic + " requires one register operand");
+        const auto r =
+            registerOrFail(operands[0], "Invalid register for " + mnemonic + ": " + operands[0], true);
         return {static_cast<std::uint8_t>(base + r)};
     };
 }
 
 Encoder registerChainEncoder(std::string mnemonic, std::uint8_t base, std::uint8_t multiplier) {
     return [mnemonic, base, multiplier](const Operands& operands) -> Bytes {
-        if (operands.size() != 1)
-            throw std::invalid_argument(exactlyOneOperand(mnemonic));
-        const auto r = registerOrFail(operands[0],
-                                      "Invalid operand for " + mnemonic + " instruction: " + operands[0], false);
+        if (operands.size() != 1) throw std::invalid_argument(exactlyOneOperand(mnemonic));
+        const auto r = registerOrFail(
+            operands[0], "Invalid operand for " + mnemonic + " instruction: " + operands[0], false);
         return {static_cast<std::uint8_t>(base + r * multiplier)};
     };
 }
@@ -83,31 +79,25 @@ Encoder registerChainEncoder(std::string mnemonic, std::uint8_t base, std::uint8
 Encoder registerPairEncoder(std::string mnemonic, std::vector<std::string> names,
                             std::vector<std::uint8_t> opcodes) {
     return [mnemonic, names, opcodes](const Operands& operands) -> Bytes {
-        if (operands.size() != 1)
-            throw std::invalid_argument(exactlyOneOperand(mnemonic));
+        if (operands.size() != 1) throw std::invalid_argument(exactlyOneOperand(mnemonic));
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (operands[0] == names[i])
-                return {opcodes[i]};
+            if (operands[0] == names[i]) return {opcodes[i]};
         throw std::invalid_argument("Invalid register pair for " + mnemonic + " instruction: " + operands[0]);
     };
 }
 
 Encoder staxEncoder() {
     return [](const Operands& operands) -> Bytes {
-        if (operands.size() != 1)
-            throw std::invalid_argument("STAX instruction takes one operands.");
-        if (operands[0] == "B")
-            return {0x02};
-        if (operands[0] == "D")
-            return {0x12};
+        if (operands.size() != 1) throw std::invalid_argument("STAX instruction takes one operands.");
+        if (operands[0] == "B") return {0x02};
+        if (operands[0] == "D") return {0x12};
         throw std::invalid_argument("Invalid operand for STAX instruction. Use 'B' or 'D'.");
     };
 }
 
 Encoder immediateEncoder(std::uint8_t opcode, std::string countMessage, bool runtimeError) {
     return [opcode, countMessage, runtimeError](const Operands& operands) -> Bytes {
-        if (operands.size() != 1)
-            fail(countMessage, runtimeError);
+        if (operands.size() != 1) fail(countMessage, runtimeError);
         return {opcode, parseByte(operands[0])};
     };
 }
@@ -115,16 +105,14 @@ Encoder immediateEncoder(std::uint8_t opcode, std::string countMessage, bool run
 // CPI reads its operand in the automatic base and ignores any further operands.
 Encoder cpiEncoder() {
     return [](const Operands& operands) -> Bytes {
-        if (operands.empty())
-            throw std::invalid_argument("CPI requires one operand.");
+        if (operands.empty()) throw std::invalid_argument("CPI requires one operand.");
         return {0xFE, static_cast<std::uint8_t>(parseAutoBase(operands[0]) & 0xFF)};
     };
 }
 
 Encoder addressEncoder(std::uint8_t opcode, std::string countMessage, bool runtimeError) {
     return [opcode, countMessage, runtimeError](const Operands& operands) -> Bytes {
-        if (operands.size() != 1)
-            fail(countMessage, runtimeError);
+        if (operands.size() != 1) fail(countMessage, runtimeError);
         return withWord(opcode, parseWord(operands[0]));
     };
 }
@@ -132,8 +120,7 @@ Encoder addressEncoder(std::uint8_t opcode, std::string countMessage, bool runti
 // MOV d,s is 01 ddd sss; MOV M,M lands on 76, the HLT opcode, as on the real chip.
 Encoder movEncoder() {
     return [](const Operands& operands) -> Bytes {
-        if (operands.size() != 2)
-            throw std::runtime_error("Invalid operands for MOV");
+        if (operands.size() != 2) throw std::runtime_error("Invalid operands for MOV");
         const auto destination = registerOrFail(operands[0], "Invalid operands for MOV", true);
         const auto source = registerOrFail(operands[1], "Invalid operands for MOV", true);
         return {static_cast<std::uint8_t>(0x40 + 8 * destination + source)};
@@ -142,8 +129,7 @@ Encoder movEncoder() {
 
 Encoder mviEncoder() {
     return [](const Operands& operands) -> Bytes {
-        if (operands.size() != 2)
-            throw std::runtime_error("MVI requires 2 operands");
+        if (operands.size() != 2) throw std::runtime_error("MVI requires 2 operands");
         const auto r = registerOrFail(operands[0], "Invalid register in MVI: " + operands[0], true);
         return {static_cast<std::uint8_t>(0x06 + 8 * r), parseByte(operands[1])};
     };
@@ -152,14 +138,12 @@ Encoder mviEncoder() {
 // The number is converted before the pair is looked at, so a bad number is reported first.
 Encoder lxiEncoder() {
     return [](const Operands& operands) -> Bytes {
-        if (operands.size() != 2)
-            throw std::invalid_argument("LXI instruction requires two operands.");
+        if (operands.size() != 2) throw std::invalid_argument("LXI instruction requires two operands.");
         const std::uint16_t word = parseWord(operands[1]);
         static const std::vector<std::pair<std::string, std::uint8_t>> pairs = {
             {"B", 0x01}, {"D", 0x11}, {"H", 0x21}, {"SP", 0x31}};
         for (const auto& [name, opcode] : pairs)
-            if (operands[0] == name)
-                return withWord(opcode, word);
+            if (operands[0] == name) return withWord(opcode, word);
         throw std::invalid_argument("Invalid register pair for LXI instruction: " + operands[0]);
     };
 }
@@ -183,8 +167,7 @@ Encoder rstEncoder() {
         if (operands.empty())
             throw std::invalid_argument("RST requires one operand (a restart number from 0 to 7).");
         const std::int32_t n = parseAutoBase(operands[0]);
-        if (n < 0 || n > 7)
-            throw std::invalid_argument("RST operand must be between 0 and 7.");
+        if (n < 0 || n > 7) throw std::invalid_argument("RST operand must be between 0 and 7.");
         return {static_cast<std::uint8_t>(0xC7 + 8 * n)};
     };
 }

@@ -19,19 +19,17 @@ bool isWhiteSpace(char c) {
 }
 
 bool isNumberSuffix(char c) {
-    switch (c) {
-    case 'h': case 'H': case 'b': case 'B': case 'o': case 'O': case 'q': case 'Q': return true;
-    default: return false;
-    }
+    return c != '\0' && std::string_view("hHbBoOqQ").find(c) != std::string_view::npos;
 }
 
 } // namespace
 
 const std::unordered_map<std::string, TokenType> registerNames = [] {
     std::unordered_map<std::string, TokenType> names;
-    for (const char* name : {"EAX", "EBX", "ECX", "EDX", "ESI", "EDI", "ESP", "EBP", "RAX", "RBX", "RCX", "RDX",
-                             "RSI", "RDI", "RSP", "RBP", "R8",  "R9",  "R10", "R11", "R12", "R13", "R14", "R15",
-                             "A",   "B",   "C",   "D",   "E",   "H",   "L",   "M",   "F",   "PC",  "SP",  "PSW"})
+    for (const char* name :
+         {"EAX", "EBX", "ECX", "EDX", "ESI", "EDI", "ESP", "EBP", "RAX", "RBX", "RCX", "RDX",
+          "RSI", "RDI", "RSP", "RBP", "R8",  "R9",  "R10", "R11", "R12", "R13", "R14", "R15",
+          "A",   "B",   "C",   "D",   "E",   "H",   "L",   "M",   "F",   "PC",  "SP",  "PSW"})
         names.emplace(name, TokenType::REGISTER);
     return names;
 }();
@@ -52,8 +50,7 @@ char Lexer::peek(std::size_t ahead) const {
 
 // Every consumed character, white space included, moves the column on by one.
 char Lexer::advance() {
-    if (position >= source.size())
-        return '\0';
+    if (position >= source.size()) return '\0';
     ++column;
     return source[position++];
 }
@@ -71,17 +68,13 @@ Token Lexer::nextToken() {
     }
     tokenLine = line;
     tokenColumn = column;
-    if (position >= source.size())
-        return make(TokenType::END_OF_INPUT, "");
+    if (position >= source.size()) return make(TokenType::END_OF_INPUT, "");
 
     // A minus sign begins a word, so "-5" is one identifier (reported later as an undefined symbol).
     const char c = peek();
-    if (isLetter(c) || c == '.' || c == '-')
-        return word();
-    if (isDigit(c))
-        return number();
-    if (c == '"')
-        return string();
+    if (isLetter(c) || c == '.' || c == '-') return word();
+    if (isDigit(c)) return number();
+    if (c == '"') return string();
 
     advance();
     switch (c) {
@@ -125,8 +118,7 @@ Token Lexer::number() {
     }
     while (isDigit(peek()) || (hex && isHexDigit(peek())) || (!hex && peek() == '.'))
         advance();
-    if (position < source.size() && isNumberSuffix(peek()))
-        advance();
+    if (position < source.size() && isNumberSuffix(peek())) advance();
     return make(TokenType::NUMBER, std::string(source.substr(start, position - start)));
 }
 
@@ -147,11 +139,9 @@ Token Lexer::string() {
         case 't': text += '\t'; break;
         default:
             text += '\\';
-            if (escaped != '\0')
-                text += escaped;
+            if (escaped != '\0') text += escaped;
         }
     }
-    if (peek() == '"')
-        advance();
+    if (peek() == '"') advance();
     return make(TokenType::STRING, std::move(text));
 }

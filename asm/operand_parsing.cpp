@@ -17,12 +17,9 @@ bool isHexDigit(char c) {
 }
 
 int digitValue(char c) {
-    if (isDecimalDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
+    if (isDecimalDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
     return 99;
 }
 
@@ -53,18 +50,15 @@ std::uint32_t parseHex(const std::string& text) {
     std::string_view digits = text;
     if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
         digits.remove_prefix(2);
-    if (endsWithH(digits))
-        digits.remove_suffix(1);
+    if (endsWithH(digits)) digits.remove_suffix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
         throw std::invalid_argument("Invalid hex string: " + text);
     return convertUnsigned(digits, 16);
 }
 
 std::uint32_t parseNumber(const std::string& text) {
-    if (text.empty())
-        throw std::invalid_argument("Empty input");
-    if (endsWithH(text))
-        return parseHex(text.substr(0, text.size() - 1));
+    if (text.empty()) throw std::invalid_argument("Empty input");
+    if (endsWithH(text)) return parseHex(text.substr(0, text.size() - 1));
     return parseDecimal(text);
 }
 
@@ -81,8 +75,7 @@ std::int32_t parseAutoBase(const std::string& text) {
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
     unsigned base = 10;
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
@@ -98,16 +91,12 @@ std::int32_t parseAutoBase(const std::string& text) {
     bool tooLarge = false;
     for (; i < text.size(); ++i) {
         const int digit = digitValue(text[i]);
-        if (digit >= static_cast<int>(base))
-            break;
+        if (digit >= static_cast<int>(base)) break;
         ++digits;
-        if (!tooLarge)
-            magnitude = magnitude * base + digit;
-        if (magnitude > std::int64_t{1} << 32)
-            tooLarge = true;
+        if (!tooLarge) magnitude = magnitude * base + digit;
+        if (magnitude > std::int64_t{1} << 32) tooLarge = true;
     }
-    if (digits == 0)
-        throw std::invalid_argument("invalid stoi argument");
+    if (digits == 0) throw std::invalid_argument("invalid stoi argument");
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (tooLarge || value < std::numeric_limits<std::int32_t>::min() ||
         value > std::numeric_limits<std::int32_t>::max())
@@ -118,7 +107,6 @@ std::int32_t parseAutoBase(const std::string& text) {
 std::optional<std::uint8_t> registerCode(const std::string& name) {
     static constexpr std::array<std::string_view, 8> names = {"B", "C", "D", "E", "H", "L", "M", "A"};
     for (std::uint8_t code = 0; code < names.size(); ++code)
-        if (name == names[code])
-            return code;
+        if (name == names[code]) return code;
     return std::nullopt;
 }

@@ -12,24 +12,22 @@ std::string position(const Token& token) {
 }
 
 int digitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // Reads digits of the base; a value beyond the signed 64-bit range reads as 0.
 std::int64_t convert(std::string_view digits, int base) {
-    std::uint64_t value = 0;
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
     for (char c : digits) {
-        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digitValue(c));
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return 0;
+        const int digit = digitValue(c);
+        if (value > (largest - digit) / base) return 0;
+        value = value * base + digit;
     }
-    return static_cast<std::int64_t>(value);
+    return value;
 }
 
 std::string_view leadingRun(std::string_view text, bool (*accept)(char)) {
@@ -55,8 +53,12 @@ struct Radix {
 // The radix a suffix letter selects, as 8085 assemblers commonly read 00001111B and 17Q.
 Radix suffixRadix(char suffix) {
     switch (suffix) {
-    case 'b': case 'B': return {2, "binary"};
-    case 'o': case 'O': case 'q': case 'Q': return {8, "octal"};
+    case 'b':
+    case 'B': return {2, "binary"};
+    case 'o':
+    case 'O':
+    case 'q':
+    case 'Q': return {8, "octal"};
     default: return {10, "decimal"};
     }
 }
@@ -68,7 +70,7 @@ std::int64_t numberValue(const Token& token) {
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         return convert(leadingRun(text.substr(2), isHexDigit), 16);
     if (!text.empty() && (text.back() == 'h' || text.back() == 'H'))
-        return convert(text.substr(0, text.size() - 1), 16);
+        return convert(leadingRun(text.substr(0, text.size() - 1), isHexDigit), 16); // 1.5H reads as 1
 
     const Radix radix = text.empty() ? Radix{10, "decimal"} : suffixRadix(text.back());
     // The digits before any point count; the point and what follows it are ignored.
@@ -100,8 +102,7 @@ bool Parser::check(TokenType type) const {
 }
 
 const Token& Parser::advance() {
-    if (!atEnd())
-        ++index;
+    if (!atEnd()) ++index;
     return tokens[index - 1];
 }
 
@@ -114,8 +115,7 @@ NodePtr Parser::parseInstruction() {
         else
             instruction->operands.push_back(parseOperand());
     }
-    if (check(TokenType::NEWLINE))
-        advance();
+    if (check(TokenType::NEWLINE)) advance();
     return instruction;
 }
 
@@ -158,10 +158,8 @@ NodePtr Parser::parseMemoryAddress() {
     ++bracketDepth;
     auto address = std::make_unique<MemoryAddress>();
     advance();
-    if (check(TokenType::NUMBER))
-        address->displacement = parseOperand();
-    if (check(TokenType::REGISTER))
-        address->base = parseOperand();
+    if (check(TokenType::NUMBER)) address->displacement = parseOperand();
+    if (check(TokenType::REGISTER)) address->base = parseOperand();
     if (check(TokenType::PLUS)) {
         advance();
         address->index = parseOperand();

@@ -34,8 +34,7 @@ void ProgramLoader::loadFile(kestrin& simulator, std::string fileName, std::uint
 
 void ProgramLoader::loadLines(kestrin& simulator, std::vector<std::string> lines, std::uint16_t& start) {
     simulator.lineAddresses.clear();
-    if (lines.empty())
-        failLoad("Error: No Code Found ... ", "No code found: the program is empty");
+    if (lines.empty()) failLoad("Error: No Code Found ... ", "No code found: the program is empty");
     symbolTable.clear();
     firstPass(lines, start);
 
@@ -52,7 +51,8 @@ void ProgramLoader::loadLines(kestrin& simulator, std::vector<std::string> lines
                 failLoad("Error in line: " + line + "\n" + error.what(), error.what(), line);
             }
         }
-        simulator.lineAddresses.push_back(written > 0 ? std::optional<std::uint16_t>(lineStart) : std::nullopt);
+        simulator.lineAddresses.push_back(written > 0 ? std::optional<std::uint16_t>(lineStart)
+                                                      : std::nullopt);
     }
     start = address;
 }

@@ -65,13 +65,11 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size())
-                throw UsageError(argument + " needs a value");
+            if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
             return arguments[++i];
         };
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (havePrograms)
-                throw UsageError("only one PROGRAM may be given");
+            if (havePrograms) throw UsageError("only one PROGRAM may be given");
             options.program = argument;
             havePrograms = true;
         } else if (argument == "--") {
@@ -92,8 +90,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             throw UsageError("unknown option " + argument);
         }
     }
-    if (!havePrograms && !options.help)
-        throw UsageError("no PROGRAM given");
+    if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
     return options;
 }
 
@@ -116,14 +113,15 @@ std::string stateLine(kestrin& simulator, std::uint64_t steps) {
 // The program as the editor would hand it over: read as text, its lines collected as the editor does.
 std::vector<std::string> editorLines(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
+    std::string text;
+    for (std::string line; file && std::getline(file, line);)
+        text += line + '\n';
+    // A file that cannot be read (a directory, say) is reported like one that cannot be opened.
     if (!file.is_open() || file.bad()) {
         std::cerr << "Error: Cant Open the File ... " << path << std::endl;
         throw LoadError("Cannot open the file: " + path);
     }
-    auto lines = collectEditorLines(text.str());
+    auto lines = collectEditorLines(text);
     if (lines.empty()) {
         std::cerr << "Assembler Error: " << NO_VALID_INSTRUCTIONS << std::endl;
         throw LoadError(NO_VALID_INSTRUCTIONS);
@@ -136,7 +134,8 @@ void loadMemoryFile(Memory& memory, const std::string& path) {
         memory.loadFromFile(path);
     } catch (const std::exception& error) {
         std::cout.flush();
-        std::cerr << "Error: cannot load the memory file " << path << " (" << error.what() << ")" << std::endl;
+        std::cerr << "Error: cannot load the memory file " << path << " (" << error.what() << ")"
+                  << std::endl;
         throw LoadError(error.what());
     }
 }
@@ -146,8 +145,7 @@ int run(const Options& options) {
     kestrin simulator;
     simulator.insertData(MEMORY_FILE_NAME);
     try {
-        if (options.loadMemory)
-            loadMemoryFile(simulator.memory(), *options.loadMemory);
+        if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
         if (options.editor)
             simulator.loadProgramLines(editorLines(options.program), startAddress);
         else
@@ -164,15 +162,13 @@ int run(const Options& options) {
     }
     const bool halted = simulator.isHalted();
 
-    if (options.saveMemory)
-        simulator.memory().saveToFile(*options.saveMemory);
+    if (options.saveMemory) simulator.memory().saveToFile(*options.saveMemory);
     if (!halted) {
         std::cout.flush();
         std::cerr << "kestrin-run: stopped after the step limit of " << std::dec << options.maxSteps
                   << " instructions without reaching HLT" << std::endl;
     }
-    if (options.state)
-        std::cout << stateLine(simulator, steps) << std::endl;
+    if (options.state) std::cout << stateLine(simulator, steps) << std::endl;
     return halted ? EXIT_HALTED : EXIT_STEP_LIMIT;
 }
 

@@ -1,0 +1,211 @@
+#pragma once
+// Table-driven instruction tests: a machine state before, the instruction's bytes at pc, the state
+// after, and the narration on both streams. Each instruction group's test file owns one table;
+// the coverage test reads all of them to show that every opcode value is exercised.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/kestrin.h"
+#include "tests/stream_capture.h"
+
+namespace simtest {
+
+using Cells = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
+
+// The state of the machine that an instruction can change.
+struct Machine {
+    std::uint8_t a = 0, b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
+    std::uint8_t flags = 0;
+    std::uint16_t sp = 0xFFFF;
+    std::uint16_t pc = 0x0100;
+    bool halted = false;
+    std::uint8_t interruptsEnabled = 0;
+    std::uint8_t interruptMask = 0;
+    // Before: cells to fill. After: cells that differ from before; every other cell must not change.
+    Cells memory = {};
+};
+
+struct SimCase {
+    std::string name;
+    std::vector<std::uint8_t> program; // placed at before.pc
+    Machine before;
+    Machine after;
+    // Standard output after the two lines of the fetch ("Reading Memory[pc]: op", "Executing
+    // Opcode: op"), which every step begins with.
+    std::vector<std::string> out;
+    // Standard error, piece by piece (the console log writes no line ends there).
+    std::vector<std::string> err = {};
+};
+
+inline std::string hex(unsigned value) {
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
+}
+
+// Narration pieces, as the console log and the narrated memory write them.
+inline std::string readLine(unsigned address, unsigned value) {
+    return "Reading Memory[" + hex(address) + "]: " + hex(value);
+}
+inline std::string writeLine(unsigned address, unsigned value) {
+    return "Memory{" + hex(address) + "} = " + hex(value);
+}
+// The standard-error part of logValue at REGISTER and MEMORY level.
+inline std::string registerLoad(const std::string& message, unsigned value) {
+    return "[REGISTER - Load] " + message + " Register-value: [ " + hex(value) + " ]";
+}
+inline std::string memoryLoad(const std::string& message, unsigned value) {
+    return "[MEMORY - Load] " + message + " Memory-value: [ " + hex(value) + " ]";
+}
+// The standard-output part of logValue: " <-- [ extra ]" or nothing.
+inline std::string extraPart(unsigned extra) {
+    return extra == 0 ? "" : " <-- [ " + hex(extra) + " ]";
+}
+inline std::string memoryAccess(const std::string& message, unsigned address, unsigned data) {
+    std::string line = "[MEMORY] " + message;
+    if (address != 0) line += " Address: { " + hex(address) + " } ";
+    if (data != 0) line += " Data : [ " + hex(data) + " ] ";
+    return line;
+}
+inline std::string display(const std::string& widths, unsigned first, unsigned second) {
+    return "Display { " + widths + " } >> a: { " + hex(first) + " } b: { " + hex(second) + " }";
+}
+
+// The registers as a test writes them: B 0x0B, C 0x0C, D 0x0D, E 0x0E, H 0x20, L 0x40, A 0x0A; so
+// M is the cell 0x2040.
+inline Machine withRegisters(Machine machine) {
+    machine.b = 0x0B;
+    machine.c = 0x0C;
+    machine.d = 0x0D;
+    machine.e = 0x0E;
+    machine.h = 0x20;
+    machine.l = 0x40;
+    machine.a = 0x0A;
+    return machine;
+}
+
+constexpr char LETTERS[] = "BCDEHLMA";
+// The register code of a letter in the 8085's numbering (B 0 ... M 6, A 7).
+inline unsigned codeOf(char letter) {
+    return static_cast<unsigned>(std::string(LETTERS).find(letter));
+}
+// The registers that are not M, in code order.
+constexpr char REGISTERS[] = "BCDEHLA";
+
+inline std::uint8_t& registerOf(Machine& machine, char letter) {
+    switch (letter) {
+    case 'B': return machine.b;
+    case 'C': return machine.c;
+    case 'D': return machine.d;
+    case 'E': return machine.e;
+    case 'H': return machine.h;
+    case 'L': return machine.l;
+    default: return machine.a;
+    }
+}
+
+inline void load(kestrin& sim, const Machine& machine) {
+    sim.a = machine.a;
+    sim.b = machine.b;
+    sim.c = machine.c;
+    sim.d = machine.d;
+    sim.e = machine.e;
+    sim.h = machine.h;
+    sim.l = machine.l;
+    sim.flags = machine.flags;
+    sim.sp = machine.sp;
+    sim.pc = machine.pc;
+    sim.halted = machine.halted;
+    sim.interruptsEnabled = machine.interruptsEnabled;
+    sim.interruptMask.set(machine.interruptMask);
+    for (const auto& [address, value] : machine.memory)
+        sim.memory()[address] = value;
+}
+
+inline void expectMachine(const kestrin& sim, const Machine& want) {
+    EXPECT_EQ(hex(sim.a), hex(want.a)) << "a";
+    EXPECT_EQ(hex(sim.b), hex(want.b)) << "b";
+    EXPECT_EQ(hex(sim.c), hex(want.c)) << "c";
+    EXPECT_EQ(hex(sim.d), hex(want.d)) << "d";
+    EXPECT_EQ(hex(sim.e), hex(want.e)) << "e";
+    EXPECT_EQ(hex(sim.h), hex(want.h)) << "h";
+    EXPECT_EQ(hex(sim.l), hex(want.l)) << "l";
+    EXPECT_EQ(hex(sim.flags), hex(want.flags)) << "flags";
+    EXPECT_EQ(hex(sim.sp.get()), hex(want.sp)) << "sp";
+    EXPECT_EQ(hex(sim.pc), hex(want.pc)) << "pc";
+    EXPECT_EQ(sim.halted, want.halted) << "halted";
+    EXPECT_EQ(sim.interruptsEnabled, want.interruptsEnabled) << "interruptsEnabled";
+    EXPECT_EQ(sim.interruptMask.get(), want.interruptMask) << "interruptMask";
+}
+
+inline std::string joined(const std::vector<std::string>& pieces) {
+    std::string text;
+    for (const std::string& piece : pieces)
+        text += piece;
+    return text;
+}
+
+// Compares line lists and names the first line that differs.
+inline void expectLines(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
+        const std::string gotLine = i < got.size() ? got[i] : "<missing>";
+        const std::string wantLine = i < want.size() ? want[i] : "<missing>";
+        if (gotLine != wantLine) {
+            ADD_FAILURE() << "stdout line " << i + 1 << " differs\n  got:  \"" << gotLine << "\"\n  want: \""
+                          << wantLine << "\"";
+            return;
+        }
+    }
+}
+
+inline void runCase(const SimCase& test) {
+    SCOPED_TRACE(test.name);
+    StreamCapture capture;
+    kestrin sim;
+    load(sim, test.before);
+    for (std::size_t i = 0; i < test.program.size(); ++i)
+        sim.memory()[static_cast<std::uint16_t>(test.before.pc + i)] = test.program[i];
+    std::vector<std::uint8_t> expectedMemory(sim.memory().size());
+    for (std::size_t i = 0; i < expectedMemory.size(); ++i)
+        expectedMemory[i] = sim.memory()[i];
+    for (const auto& [address, value] : test.after.memory)
+        expectedMemory[address] = value;
+
+    sim.executeNext();
+
+    expectMachine(sim, test.after);
+    for (std::size_t i = 0; i < expectedMemory.size(); ++i)
+        if (sim.memory()[i] != expectedMemory[i]) {
+            ADD_FAILURE() << "memory " << hex(static_cast<unsigned>(i)) << " is " << hex(sim.memory()[i])
+                          << ", want " << hex(expectedMemory[i]);
+            break;
+        }
+    std::vector<std::string> wantOut = {"Reading Memory[" + hex(test.before.pc) +
+                                            "]: " + hex(test.program[0]),
+                                        "Executing Opcode: " + hex(test.program[0])};
+    wantOut.insert(wantOut.end(), test.out.begin(), test.out.end());
+    expectLines(capture.stdoutLines(), wantOut);
+    EXPECT_EQ(capture.stderrText(), joined(test.err));
+}
+
+inline void runTable(const std::vector<SimCase>& table) {
+    for (const SimCase& test : table)
+        runCase(test);
+}
+
+// The tables of the instruction groups.
+const std::vector<SimCase>& dataTransferCases();
+const std::vector<SimCase>& arithmeticCases();
+const std::vector<SimCase>& logicalCases();
+const std::vector<SimCase>& branchCases();
+const std::vector<SimCase>& stackIoControlCases();
+const std::vector<SimCase>& undefinedOpcodeCases();
+
+} // namespace simtest
