@@ -164,6 +164,33 @@ TEST_F(GuiScenario, ChosenFileIsListedAndLoadedCancelChangesNothing) {
     std::filesystem::remove(path);
 }
 
+// Only the visible lines of a long file are laid out, yet the marked one sits in the middle.
+TEST_F(GuiScenario, LongFileViewKeepsTheMarkedLineCentred) {
+    const std::string path = tempPath("long_program.asm");
+    {
+        std::ofstream file(path);
+        for (int i = 0; i < 300; ++i)
+            file << "NOP\n";
+    }
+    const char* const chosen[] = {path.c_str(), nullptr};
+    FileChoice::answer(ui.gui().fileChoice.beginAsking(), chosen, 0);
+    ui.pass(2);
+    ASSERT_TRUE(ui.loop().programLoaded);
+
+    ui.simulator().pc = 200;
+    ui.pass(3);
+    EXPECT_EQ(ui.gui().lineAt(ui.simulator().pc), 200);
+    const ImGuiWindow* list = nullptr;
+    for (const ImGuiWindow* window : GImGui->Windows)
+        if (std::string(window->Name).find("FileContentChild") != std::string::npos) list = window;
+    ASSERT_NE(list, nullptr);
+    const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
+    const float visibleCentre = list->Scroll.y + list->InnerRect.GetHeight() / 2;
+    EXPECT_NEAR(200 * lineHeight, visibleCentre, 2 * lineHeight);
+    EXPECT_GT(list->Scroll.y, 150 * lineHeight);
+    std::filesystem::remove(path);
+}
+
 TEST(FileChoice, AnswerFromAnotherThreadOrAfterTheWindowIsGone) {
     const char* const chosen[] = {"/tmp/program.asm", nullptr};
     void* lateToken = nullptr;
