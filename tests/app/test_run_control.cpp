@@ -161,6 +161,22 @@ TEST_F(RunControl, ReloadKeepsTheLinesOnShowResetEmptiesThem) {
     EXPECT_TRUE(gui.fileLines.empty());
 }
 
+// "Load into Memory" puts the editor's lines on show; it must not make the main loop load the file
+// that was chosen before them.
+TEST_F(RunControl, LoadIntoMemoryLoadsTheEditorLinesNotAnEarlierFile) {
+    press(Button::CHOOSE_FILE);
+    pass();
+    assemble("MVI B, 9\nHLT\n");
+    gui.reset();
+    pass();
+    ASSERT_FALSE(loop.programLoaded);
+    gui.loadIntoMemory();
+    pass();
+    EXPECT_EQ(gui.programLines, (std::vector<std::string>{"MVI B, 9", "HLT"}));
+    EXPECT_EQ(simulator.memory()[0], 0x06); // MVI B
+    EXPECT_EQ(gui.currentLine, 0);
+}
+
 // An assembly error keeps the window and the editor's text; the error waits for the user.
 TEST_F(RunControl, EditorCodeThatDoesNotAssembleIsReportedNotFatal) {
     assemble("MVI A, 1\nJMP NOWHERE\n");
