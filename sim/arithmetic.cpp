@@ -95,8 +95,8 @@ bool Cpu::executeArithmetic(std::uint8_t opcode) {
         if (decrement) updateSZP16(value, SZP_OF_DECREMENT);
         ++pc;
         // The byte at the new address is read only to show it.
-        logAccess((decrement ? "DCX " : "INX ") + std::string(PAIR_LETTERS[code]) + ": ", value, ram.read(value),
-                  MEMORY);
+        logAccess((decrement ? "DCX " : "INX ") + std::string(PAIR_LETTERS[code]) + ": ", value,
+                  ram.read(value), MEMORY);
         if (code == PAIR_SP && !decrement) logAccess("INX PC: ", pc, 0, MEMORY);
         return true;
     }

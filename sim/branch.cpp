@@ -62,11 +62,13 @@ bool Cpu::executeBranch(std::uint8_t opcode) {
     // 11 ccc 000: Rcc. RZ narrates nothing; the others narrate whether or not they return.
     if ((opcode & 0xC7) == 0xC0) {
         const unsigned code = conditionCode(opcode);
-        if (conditionHolds(code)) pc = popWord();
-        else ++pc;
+        if (conditionHolds(code))
+            pc = popWord();
+        else
+            ++pc;
         if (code != CONDITION_Z)
-            logValue(std::string("R") + CONDITIONS[code].name + " executed. [PC]: ", static_cast<std::uint8_t>(pc),
-                     0, MEMORY);
+            logValue(std::string("R") + CONDITIONS[code].name + " executed. [PC]: ",
+                     static_cast<std::uint8_t>(pc), 0, MEMORY);
         return true;
     }
     // 11 nnn 111: RST n, a one-byte call to address 8 * n. Only its stack writes are narrated.

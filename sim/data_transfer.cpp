@@ -46,8 +46,8 @@ bool Cpu::executeDataTransfer(std::uint8_t opcode) {
         return true;
     }
     switch (opcode) {
-    case 0x01: // LXI B, word
-    case 0x11: // LXI D, word
+    case 0x01:   // LXI B, word
+    case 0x11:   // LXI D, word
     case 0x21: { // LXI H, word
         const unsigned code = pairCode(opcode);
         fetchPair(pair(code));
@@ -93,11 +93,11 @@ bool Cpu::executeDataTransfer(std::uint8_t opcode) {
         const unsigned code = pairCode(opcode);
         ++pc;
         a = ram.read(pair(code).get());
-        logValue("LDAX " + std::string(PAIR_LETTERS[code]) + " executed. Loaded value into accumulator.", a, 0,
-                 REGISTER);
+        logValue("LDAX " + std::string(PAIR_LETTERS[code]) + " executed. Loaded value into accumulator.", a,
+                 0, REGISTER);
         return true;
     }
-    case 0x02: // STAX B
+    case 0x02:   // STAX B
     case 0x12: { // STAX D
         const unsigned code = pairCode(opcode);
         ram.write(pair(code).get(), a);

@@ -31,7 +31,7 @@ void Cpu::execute(std::uint8_t opcode) {
 std::uint8_t& Cpu::reg(unsigned code) {
     static constexpr std::uint8_t RegisterFile::*REGISTERS[8] = {
         &RegisterFile::b, &RegisterFile::c, &RegisterFile::d, &RegisterFile::e,
-        &RegisterFile::h, &RegisterFile::l, nullptr, &RegisterFile::a};
+        &RegisterFile::h, &RegisterFile::l, nullptr,          &RegisterFile::a};
     return this->*REGISTERS[code];
 }
 

@@ -22,8 +22,10 @@ bool Cpu::executeLogical(std::uint8_t opcode) {
             if (memory) logAccess("ANA M executed.", hl.get(), v, MEMORY);
             and8(v);
             ++pc;
-            if (self) logValue("ANA A executed.", a, 0, REGISTER);
-            else logValue("ANA " + name + " executed.  => [" + name + "] - [A] : ", v, a, REGISTER);
+            if (self)
+                logValue("ANA A executed.", a, 0, REGISTER);
+            else
+                logValue("ANA " + name + " executed.  => [" + name + "] - [A] : ", v, a, REGISTER);
             break;
         case 1: // XRA r, XRA M
             xor8(v);

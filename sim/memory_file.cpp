@@ -109,7 +109,8 @@ std::optional<Record> parseRecord(const std::string& line) {
 void Memory::loadFromFile(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     std::error_code ignored;
-    if (!in || std::filesystem::is_directory(fileName, ignored)) throw std::runtime_error("memory.csv not found");
+    if (!in || std::filesystem::is_directory(fileName, ignored))
+        throw std::runtime_error("memory.csv not found");
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == ';') continue;
@@ -133,8 +134,10 @@ void Memory::saveToFile(const std::string& fileName) const {
         const std::uint8_t byte = cells[address];
         if (byte == 0) continue;
         out << std::dec << address << ',';
-        if (const std::optional<char> letter = escapeLetter(byte)) out << ESCAPE << *letter;
-        else out << static_cast<char>(byte);
+        if (const std::optional<char> letter = escapeLetter(byte))
+            out << ESCAPE << *letter;
+        else
+            out << static_cast<char>(byte);
         out << '\n';
     }
     out.close();

@@ -187,7 +187,8 @@ inline void runCase(const SimCase& test) {
                           << ", want " << hex(expectedMemory[i]);
             break;
         }
-    std::vector<std::string> wantOut = {"Reading Memory[" + hex(test.before.pc) + "]: " + hex(test.program[0]),
+    std::vector<std::string> wantOut = {"Reading Memory[" + hex(test.before.pc) +
+                                            "]: " + hex(test.program[0]),
                                         "Executing Opcode: " + hex(test.program[0])};
     wantOut.insert(wantOut.end(), test.out.begin(), test.out.end());
     expectLines(capture.stdoutLines(), wantOut);

@@ -18,7 +18,11 @@ void addMoves(std::vector<SimCase>& table) {
             registerOf(after, to) = registerOf(after, from);
             after.pc += 1;
             const std::uint8_t value = registerOf(after, to);
-            table.push_back({text, {op(0x40 | codeOf(to) << 3 | codeOf(from))}, start, after, {extraPart(value)},
+            table.push_back({text,
+                             {op(0x40 | codeOf(to) << 3 | codeOf(from))},
+                             start,
+                             after,
+                             {extraPart(value)},
                              {registerLoad(text, value)}});
         }
     for (char r : std::string(REGISTERS)) {
@@ -27,7 +31,11 @@ void addMoves(std::vector<SimCase>& table) {
         registerOf(loaded, r) = 0x4D;
         loaded.pc += 1;
         const std::string toText = std::string("MOV ") + r + ", M";
-        table.push_back({toText, {op(0x46 | codeOf(r) << 3)}, start, loaded, {readLine(0x2040, 0x4D), " <-- [ 4d ]"},
+        table.push_back({toText,
+                         {op(0x46 | codeOf(r) << 3)},
+                         start,
+                         loaded,
+                         {readLine(0x2040, 0x4D), " <-- [ 4d ]"},
                          {registerLoad(toText, 0x4D)}});
         // MOV M, r
         Machine stored = start;
@@ -35,14 +43,22 @@ void addMoves(std::vector<SimCase>& table) {
         stored.memory = {{0x2040, value}};
         stored.pc += 1;
         const std::string fromText = std::string("MOV M, ") + r;
-        table.push_back({fromText, {op(0x70 | codeOf(r))}, start, stored, {writeLine(0x2040, value), extraPart(value)},
+        table.push_back({fromText,
+                         {op(0x70 | codeOf(r))},
+                         start,
+                         stored,
+                         {writeLine(0x2040, value), extraPart(value)},
                          {memoryLoad(fromText, value)}});
         // MVI r, 99h
         Machine immediate = start;
         registerOf(immediate, r) = 0x99;
         immediate.pc += 2;
         const std::string mviText = std::string("MVI ") + r;
-        table.push_back({mviText, {op(0x06 | codeOf(r) << 3), 0x99}, start, immediate, {readLine(0x101, 0x99), ""},
+        table.push_back({mviText,
+                         {op(0x06 | codeOf(r) << 3), 0x99},
+                         start,
+                         immediate,
+                         {readLine(0x101, 0x99), ""},
                          {registerLoad(mviText, 0x99)}});
     }
 }
@@ -72,18 +88,20 @@ std::vector<SimCase> buildTable() {
          {0x11, 0x00, 0x30},
          {},
          {.d = 0x30, .e = 0x00, .pc = 0x103},
-         {readLine(0x101, 0), readLine(0x102, 0x30), readLine(0x3000, 0), memoryAccess("LXI D: ", 0x3000, 0)}},
+         {readLine(0x101, 0), readLine(0x102, 0x30), readLine(0x3000, 0),
+          memoryAccess("LXI D: ", 0x3000, 0)}},
         {"LXI H",
          {0x21, 0xFF, 0xFF},
          {},
          {.h = 0xFF, .l = 0xFF, .pc = 0x103},
-         {readLine(0x101, 0xFF), readLine(0x102, 0xFF), readLine(0xFFFF, 0), memoryAccess("LXI H: ", 0xFFFF, 0)}},
+         {readLine(0x101, 0xFF), readLine(0x102, 0xFF), readLine(0xFFFF, 0),
+          memoryAccess("LXI H: ", 0xFFFF, 0)}},
         {"LXI SP: high byte read first",
          {0x31, 0x00, 0x24},
          {.memory = {{0x2400, 0x11}}},
          {.sp = 0x2400, .pc = 0x103},
-         {readLine(0x102, 0x24), readLine(0x101, 0), readLine(0x2400, 0x11), "LXI SP executed. [SP] - [[SP]]: ",
-          display("16bit-8bit", 0x2400, 0x11)}},
+         {readLine(0x102, 0x24), readLine(0x101, 0), readLine(0x2400, 0x11),
+          "LXI SP executed. [SP] - [[SP]]: ", display("16bit-8bit", 0x2400, 0x11)}},
         {"LDA: operand reads narrated high byte first",
          {0x3A, 0x50, 0x20},
          {.pc = 0x1000, .memory = {{0x2050, 0x3C}}},
@@ -100,13 +118,15 @@ std::vector<SimCase> buildTable() {
          {0x2A, 0x00, 0x30},
          {.memory = {{0x3000, 0x34}, {0x3001, 0x12}}},
          {.h = 0x12, .l = 0x34, .pc = 0x103},
-         {readLine(0x102, 0x30), readLine(0x101, 0), readLine(0x3000, 0x34), readLine(0x3001, 0x12), " <-- [ 34 ]"},
+         {readLine(0x102, 0x30), readLine(0x101, 0), readLine(0x3000, 0x34), readLine(0x3001, 0x12),
+          " <-- [ 34 ]"},
          {registerLoad("LHLD executed. Loaded values into H and L registers.", 0x12)}},
         {"LHLD at ffff takes h from address 0",
          {0x2A, 0xFF, 0xFF},
          {.memory = {{0xFFFF, 0x34}, {0x0000, 0x12}}},
          {.h = 0x12, .l = 0x34, .pc = 0x103},
-         {readLine(0x102, 0xFF), readLine(0x101, 0xFF), readLine(0xFFFF, 0x34), readLine(0, 0x12), " <-- [ 34 ]"},
+         {readLine(0x102, 0xFF), readLine(0x101, 0xFF), readLine(0xFFFF, 0x34), readLine(0, 0x12),
+          " <-- [ 34 ]"},
          {registerLoad("LHLD executed. Loaded values into H and L registers.", 0x12)}},
         {"SHLD ffff wraps to address 0 for h",
          {0x22, 0xFF, 0xFF},
