@@ -117,6 +117,7 @@ std::vector<std::string> editorLines(const std::string& path) {
     for (std::string line; file && std::getline(file, line);)
         text += line + '\n';
     // A file that cannot be read (a directory, say) is reported like one that cannot be opened.
+    std::cout.flush();
     if (!file.is_open() || file.bad()) {
         std::cerr << "Error: Cant Open the File ... " << path << std::endl;
         throw LoadError("Cannot open the file: " + path);

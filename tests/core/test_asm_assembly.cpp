@@ -179,14 +179,14 @@ class ProgramFiles : public ::testing::Test {
 
 TEST_F(ProgramFiles, LineEndsOfEitherKindLoadTheSameBytes) {
     for (const std::string text :
-         {"START:\nMVI A, 5\nJMP START\n", "START:\r\nMVI A, 5\r\nJMP START", "\n\n"}) {
+         {"START:\nMVI A, 5\nJMP START\n", "START:\r\nMVI A, 5\r\nJMP START", "; comments only\n\n"}) {
         StreamCapture capture;
         kestrin sim;
         std::uint16_t start = 0;
         sim.loader.loadFile(sim, write("prog.asm", text), start);
-        const bool empty = text == "\n\n";
-        EXPECT_EQ(start, empty ? 0 : 5);
-        EXPECT_EQ(memoryAt(sim, 0, 5), empty ? Bytes(5, 0) : (Bytes{0x3E, 0x05, 0xC3, 0x00, 0x00}));
+        const bool commentsOnly = text[0] == ';';
+        EXPECT_EQ(start, commentsOnly ? 0 : 5);
+        EXPECT_EQ(memoryAt(sim, 0, 5), commentsOnly ? Bytes(5, 0) : (Bytes{0x3E, 0x05, 0xC3, 0x00, 0x00}));
         EXPECT_EQ(capture.stderrText(), "");
     }
 }
