@@ -84,6 +84,18 @@ TEST_F(GuiScenario, StepWhilePausedExecutesExactlyOneInstruction) {
     EXPECT_EQ(ui.simulator().pc, 3);
 }
 
+TEST_F(GuiScenario, ClosingTheWindowWhileRunningStillExecutesThatPass) {
+    enterProgram("inr a\njmp 0\n");
+    ui.click("Play");
+    const std::uint16_t before = ui.simulator().pc;
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    ui.pass();
+    EXPECT_FALSE(ui.loop().running);
+    EXPECT_NE(ui.simulator().pc, before);
+}
+
 TEST_F(GuiScenario, EditorTypoShowsTheErrorAndKeepsWindowAndText) {
     const std::string text = "mvi a, 1\nmvi q, 2\nhlt\n";
     ui.click("Open Code Editor");
