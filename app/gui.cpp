@@ -31,8 +31,12 @@ void Gui::newFrame() {
 
 void Gui::render() {
     ImGui::Render();
+    paint();
+    SDL_RenderPresent(&renderer);
+}
+
+void Gui::paint() {
     SDL_SetRenderDrawColor(&renderer, 45, 45, 45, 255);
     SDL_RenderClear(&renderer);
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), &renderer);
-    SDL_RenderPresent(&renderer);
 }

@@ -3,6 +3,7 @@
 
 #include <SDL3/SDL.h>
 
+#include "app/file_dialog.h"
 #include "app/gui_state.h"
 #include "sim/kestrin.h"
 
@@ -18,10 +19,24 @@ class Gui : public GuiState {
     bool processEvent(const SDL_Event& event);
     void newFrame();
     void drawMainWindow();
+    // Draws the frame and shows it.
     void render();
+    // Draws the last frame into the renderer's target without showing it (render and screenshots).
+    void paint();
+
+    void drawFileView(float height);
+    void drawRegisterView(float height);
+    void drawControls();
+    void drawMemoryView();
+    void drawCodeEditor();
+    void drawAssembledCode();
 
     SDL_Window& window;
     SDL_Renderer& renderer;
     kestrin& simulator;
     Memory& memory;
+    // The path the open-file dialog hands over, possibly from another thread.
+    FileChoice fileChoice;
+    // Submits every Memory View row instead of the visible ones: the benchmark's baseline.
+    bool memoryViewListsEveryRow = false;
 };

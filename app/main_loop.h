@@ -15,5 +15,7 @@ struct MainLoopState {
     std::uint16_t startAddress = 0;
 };
 
-// Program loading, Reset and Reload requests, and at most one executed instruction.
+// Program loading, Reset and Reload requests, and at most one executed instruction; then the
+// current line is set to the line whose first byte is at the program counter. A load that fails
+// leaves no program loaded and its error on show in the GuiState; nothing of the user's is lost.
 void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator);

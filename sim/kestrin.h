@@ -2,6 +2,7 @@
 // The simulated 8085 machine and the operations the front ends drive.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,4 +32,8 @@ class kestrin : public Cpu {
 
     ProgramLoader loader;
     std::string memoryFile;
+    // Where each source line of the last load went: element i is the address of the first byte of
+    // line i, or empty for a line that wrote nothing (blank, comment, label). Cleared by every load;
+    // after a failed load it covers the lines assembled before the failure.
+    std::vector<std::optional<std::uint16_t>> lineAddresses;
 };

@@ -1,10 +1,29 @@
-// ImGui calls these hooks for every item it lays out when compiled with IMGUI_ENABLE_TEST_ENGINE.
-#include <imgui.h>
-#include <imgui_internal.h>
+// ImGui calls these hooks for every item it lays out when compiled with IMGUI_ENABLE_TEST_ENGINE
+// and GImGui->TestEngineHookItems is set: first the item's rectangle, then (for most widgets) its
+// label.
+#include "tests/app/item_recorder.h"
 
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID, const ImRect&, const ImGuiLastItemData*) {}
-void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID, const char*, ImGuiItemStatusFlags) {}
+std::vector<RecordedItem>& recordedItems() {
+    static std::vector<RecordedItem> items;
+    return items;
+}
+
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, const ImRect& rect, const ImGuiLastItemData*) {
+    recordedItems().push_back({id, "", rect});
+}
+
+void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
+    std::vector<RecordedItem>& items = recordedItems();
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        if (item->id == id) {
+            item->label = label != nullptr ? label : "";
+            return;
+        }
+    }
+}
+
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}
+
 const char* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) {
     return nullptr;
 }

@@ -12,6 +12,7 @@
 
 #include "app/application.h"
 #include "app/gui.h"
+#include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
 
 namespace {
@@ -50,8 +51,10 @@ std::string readFile(const std::string& path) {
 
 // The real program: SDL turns SIGTERM into its quit event, so the window closes normally.
 TEST(Application, RealProgramClosesOnQuitAndSaysFarewell) {
-    const std::string dir = ::testing::TempDir();
-    const std::string out = dir + "/kestrin_out.txt", err = dir + "/kestrin_err.txt";
+    const std::string out = tempPath("kestrin_out.txt"), err = tempPath("kestrin_err.txt");
+    // A previous run's output must not pass for this one's start-up.
+    std::remove(out.c_str());
+    std::remove(err.c_str());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -1,0 +1,56 @@
+#include "app/file_dialog.h"
+
+#include <cstdio>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// Program sources are plain text; hex and bin are the names students often give them.
+constexpr SDL_DialogFileFilter PROGRAM_FILTERS[] = {
+    {"Program files", "asm;hex;bin"},
+    {"All files", "*"},
+};
+
+} // namespace
+
+void FileChoice::ask(SDL_Window& window) {
+    void* token = beginAsking();
+    if (token == nullptr) return;
+    const SDL_PropertiesID properties = SDL_CreateProperties();
+    SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING, "Select Program File");
+    SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_FILTERS_POINTER,
+                           const_cast<SDL_DialogFileFilter*>(PROGRAM_FILTERS));
+    SDL_SetNumberProperty(properties, SDL_PROP_FILE_DIALOG_NFILTERS_NUMBER, std::size(PROGRAM_FILTERS));
+    SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_WINDOW_POINTER, &window);
+    SDL_SetBooleanProperty(properties, SDL_PROP_FILE_DIALOG_MANY_BOOLEAN, false);
+    SDL_ShowFileDialogWithProperties(SDL_FILEDIALOG_OPENFILE, &FileChoice::answer, token, properties);
+    SDL_DestroyProperties(properties);
+}
+
+std::optional<std::string> FileChoice::take() {
+    const std::lock_guard lock(slot->guard);
+    return std::exchange(slot->chosen, std::nullopt);
+}
+
+bool FileChoice::isAsking() const {
+    const std::lock_guard lock(slot->guard);
+    return slot->asking;
+}
+
+// The token keeps the slot alive until the answer comes, whenever that is.
+void* FileChoice::beginAsking() {
+    const std::lock_guard lock(slot->guard);
+    if (slot->asking) return nullptr;
+    slot->asking = true;
+    return new std::shared_ptr<Slot>(slot);
+}
+
+void SDLCALL FileChoice::answer(void* token, const char* const* fileList, int) {
+    const std::unique_ptr<std::shared_ptr<Slot>> owner(static_cast<std::shared_ptr<Slot>*>(token));
+    Slot& answered = **owner;
+    if (fileList == nullptr) std::fprintf(stderr, "Open File Dialog Error: %s\n", SDL_GetError());
+    const std::lock_guard lock(answered.guard);
+    answered.asking = false;
+    if (fileList != nullptr && fileList[0] != nullptr) answered.chosen = fileList[0];
+}

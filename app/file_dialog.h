@@ -1,0 +1,34 @@
+#pragma once
+// The native open-file dialog. SDL may answer from another thread, and possibly only after the
+// window is gone, so the answer goes into a guarded slot that the dialog shares with the Gui; the
+// main loop takes the chosen path from there.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <SDL3/SDL.h>
+
+class FileChoice {
+  public:
+    // Opens the dialog unless one is already open; returns at once.
+    void ask(SDL_Window& window);
+    // The path chosen since the last call, if any; cancelling the dialog leaves none.
+    std::optional<std::string> take();
+    bool isAsking() const;
+
+    // Marks a dialog as open and returns the token its answer must carry, or null when one is
+    // open already.
+    void* beginAsking();
+    // SDL's answer, with the token: a null list on error, an empty list on cancel, else the paths.
+    static void SDLCALL answer(void* token, const char* const* fileList, int filter);
+
+  private:
+    struct Slot {
+        std::mutex guard;
+        std::optional<std::string> chosen;
+        bool asking = false;
+    };
+    std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The code editor's line collection: the lines the loader will see, cleaned as the editor does.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr const char* NO_VALID_INSTRUCTIONS = "No valid instructions found";
+
+// Splits the text at line feeds (up to its first NUL, as the editor's buffer ends there), trims
+// blanks, tabs, carriage returns and line feeds from both ends of each line, upper-cases it (ASCII
+// letters, comments and labels included) and drops blank lines and lines beginning with ";".
+// An empty result is the caller's to report, with NO_VALID_INSTRUCTIONS.
+std::vector<std::string> collectEditorLines(std::string_view text);

@@ -1,0 +1,33 @@
+#pragma once
+// The instruction encoders, by family. Each factory returns the encoder of one mnemonic; the
+// instruction table registers them. A 16-bit operand is stored low byte first, as the 8085 reads it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "asm/instruction_table.h"
+
+// No operand allowed (NOP, HLT, ...).
+Encoder noOperandEncoder(std::string mnemonic, std::uint8_t opcode);
+// Operands are not looked at (RET, CMA, ...).
+Encoder impliedEncoder(std::uint8_t opcode);
+// One register, opcode = base + r; runtime-error messages (ADD, ADC, ANA).
+Encoder registerTableEncoder(std::string mnemonic, std::uint8_t base);
+// One register, opcode = base + r * multiplier; invalid-argument messages (SUB, INR, ...).
+Encoder registerChainEncoder(std::string mnemonic, std::uint8_t base, std::uint8_t multiplier);
+// One register pair; names and opcodes in the order they are tried.
+Encoder registerPairEncoder(std::string mnemonic, std::vector<std::string> names,
+                            std::vector<std::uint8_t> opcodes);
+Encoder staxEncoder();
+// One 8-bit immediate operand; the count message and whether it is a runtime error.
+Encoder immediateEncoder(std::uint8_t opcode, std::string countMessage, bool runtimeError);
+Encoder cpiEncoder();
+// One 16-bit address operand.
+Encoder addressEncoder(std::uint8_t opcode, std::string countMessage, bool runtimeError);
+Encoder movEncoder();
+Encoder mviEncoder();
+Encoder lxiEncoder();
+Encoder inEncoder();
+Encoder outEncoder();
+Encoder rstEncoder();

@@ -1,0 +1,182 @@
+#include "asm/parser.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string position(const Token& token) {
+    return " at line " + std::to_string(token.line) + ", column " + std::to_string(token.column);
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads digits of the base; a value beyond the signed 64-bit range reads as 0.
+std::int64_t convert(std::string_view digits, int base) {
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    for (char c : digits) {
+        const int digit = digitValue(c);
+        if (value > (largest - digit) / base) return 0;
+        value = value * base + digit;
+    }
+    return value;
+}
+
+std::string_view leadingRun(std::string_view text, bool (*accept)(char)) {
+    std::size_t length = 0;
+    while (length < text.size() && accept(text[length]))
+        ++length;
+    return text.substr(0, length);
+}
+
+bool isHexDigit(char c) {
+    return digitValue(c) >= 0;
+}
+
+bool isDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+struct Radix {
+    int base;
+    const char* name;
+};
+
+// The radix a suffix letter selects, as 8085 assemblers commonly read 00001111B and 17Q.
+Radix suffixRadix(char suffix) {
+    switch (suffix) {
+    case 'b':
+    case 'B': return {2, "binary"};
+    case 'o':
+    case 'O':
+    case 'q':
+    case 'Q': return {8, "octal"};
+    default: return {10, "decimal"};
+    }
+}
+
+} // namespace
+
+std::int64_t numberValue(const Token& token) {
+    std::string_view text = token.text;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return convert(leadingRun(text.substr(2), isHexDigit), 16);
+    if (!text.empty() && (text.back() == 'h' || text.back() == 'H'))
+        return convert(leadingRun(text.substr(0, text.size() - 1), isHexDigit), 16); // 1.5H reads as 1
+
+    const Radix radix = text.empty() ? Radix{10, "decimal"} : suffixRadix(text.back());
+    // The digits before any point count; the point and what follows it are ignored.
+    const std::string_view digits = leadingRun(text, isDecimalDigit);
+    for (char c : digits)
+        if (digitValue(c) >= radix.base)
+            throw std::runtime_error("Invalid " + std::string(radix.name) + " number: " + token.text +
+                                     position(token));
+    return convert(digits, radix.base);
+}
+
+std::vector<NodePtr> Parser::parse() {
+    std::vector<NodePtr> nodes;
+    while (!atEnd()) {
+        if (check(TokenType::IDENTIFIER))
+            nodes.push_back(parseInstruction());
+        else
+            advance(); // NEWLINE, or anything in front of the first word
+    }
+    return nodes;
+}
+
+bool Parser::atEnd() const {
+    return index >= tokens.size() || tokens[index].type == TokenType::END_OF_INPUT;
+}
+
+bool Parser::check(TokenType type) const {
+    return !atEnd() && current().type == type;
+}
+
+const Token& Parser::advance() {
+    if (!atEnd()) ++index;
+    return tokens[index - 1];
+}
+
+NodePtr Parser::parseInstruction() {
+    auto instruction = std::make_unique<InstructionAST>();
+    instruction->mnemonic = advance().text;
+    while (!atEnd() && !check(TokenType::NEWLINE)) {
+        if (check(TokenType::COMMA))
+            advance();
+        else
+            instruction->operands.push_back(parseOperand());
+    }
+    if (check(TokenType::NEWLINE)) advance();
+    return instruction;
+}
+
+NodePtr Parser::parseOperand() {
+    const Token& token = index < tokens.size() ? current() : tokens.back();
+    switch (atEnd() ? TokenType::END_OF_INPUT : token.type) {
+    case TokenType::LBRACKET: return parseMemoryAddress();
+    case TokenType::IDENTIFIER: {
+        auto node = std::make_unique<Identifier>();
+        node->name = advance().text;
+        return node;
+    }
+    case TokenType::REGISTER: {
+        auto node = std::make_unique<Register>();
+        node->name = advance().text;
+        return node;
+    }
+    case TokenType::NUMBER: {
+        auto node = std::make_unique<NumberLiteral>();
+        node->value = numberValue(token);
+        advance();
+        return node;
+    }
+    case TokenType::STRING: {
+        auto node = std::make_unique<StringLiteral>();
+        node->value = advance().text;
+        return node;
+    }
+    default:
+        throw std::runtime_error("Unexpected token type: " + std::to_string(static_cast<int>(token.type)) +
+                                 position(token));
+    }
+}
+
+NodePtr Parser::parseMemoryAddress() {
+    const Token& open = current();
+    if (bracketDepth >= MAX_BRACKET_DEPTH)
+        throw std::runtime_error("Brackets nested deeper than " + std::to_string(MAX_BRACKET_DEPTH) +
+                                 " levels" + position(open));
+    ++bracketDepth;
+    auto address = std::make_unique<MemoryAddress>();
+    advance();
+    if (check(TokenType::NUMBER)) address->displacement = parseOperand();
+    if (check(TokenType::REGISTER)) address->base = parseOperand();
+    if (check(TokenType::PLUS)) {
+        advance();
+        address->index = parseOperand();
+        if (check(TokenType::PLUS)) {
+            advance();
+            if (check(TokenType::NUMBER)) {
+                const auto scale = numberValue(current());
+                advance();
+                address->scale = static_cast<std::int32_t>(static_cast<std::uint32_t>(scale & 0xFFFFFFFF));
+            }
+        }
+    }
+    --bracketDepth;
+    if (!check(TokenType::RBRACKET)) {
+        const Token& found = index < tokens.size() ? current() : tokens.back();
+        throw std::runtime_error("Expected ']'" + position(found));
+    }
+    advance();
+    return address;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Colours shared by the panels and windows.
+
+#include <imgui.h>
+
+// The File View's line being executed.
+inline const ImVec4 MARKED_LINE_COLOUR(1.0f, 1.0f, 0.0f, 1.0f);
+// Assembler errors, in the code editor and in the File View.
+inline const ImVec4 ERROR_COLOUR(1.0f, 0.3f, 0.3f, 1.0f);
