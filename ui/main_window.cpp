@@ -20,9 +20,11 @@ void Gui::drawMainWindow() {
     const ImVec2 displaySize = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(0, 0), 0, ImVec2(0, 0));
     ImGui::SetNextWindowSize(displaySize, 0);
+    // The main window stays behind the floating editor windows even when it is clicked, so they
+    // never disappear behind it.
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                   ImGuiWindowFlags_NoCollapse;
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus;
     ImGui::Begin("Kestrin", nullptr, flags);
     const float halfHeight = ImGui::GetContentRegionAvail().y * 0.5f;
 

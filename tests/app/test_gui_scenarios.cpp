@@ -84,6 +84,17 @@ TEST_F(GuiScenario, StepWhilePausedExecutesExactlyOneInstruction) {
     EXPECT_EQ(ui.simulator().pc, 3);
 }
 
+// Clicking the main window must not bury the editor behind it: its buttons still take clicks.
+TEST_F(GuiScenario, EditorStaysUsableAfterTheMainWindowIsClicked) {
+    ui.click("Open Code Editor");
+    ui.click("##sourcecode");
+    ui.type("hlt\n");
+    ui.click("Step");
+    ui.click("Assemble");
+    EXPECT_EQ(ui.gui().assembledLines, Lines{"HLT"});
+    EXPECT_TRUE(ui.shows("Load into Memory"));
+}
+
 TEST_F(GuiScenario, ClosingTheWindowWhileRunningStillExecutesThatPass) {
     enterProgram("inr a\njmp 0\n");
     ui.click("Play");
