@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "asm/ascii.h"
 #include "asm/instruction_table.h"
 #include "asm/lexer.h"
 #include "asm/parser.h"
@@ -11,12 +12,6 @@
 std::unordered_map<std::string, std::uint16_t> symbolTable;
 
 namespace {
-
-std::string upperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 bool isLabelLine(const std::string& line) {
     return !line.empty() && line.back() == ':';
@@ -89,7 +84,7 @@ void firstPass(std::vector<std::string>& lines, std::uint16_t start) {
         }
         const auto tokens = Lexer(line).tokenize();
         if (tokens.front().type != TokenType::IDENTIFIER) continue;
-        if (const InstructionInfo* info = findInstruction(upperCase(tokens.front().text)))
+        if (const InstructionInfo* info = findInstruction(upperCaseAscii(tokens.front().text)))
             counter = static_cast<std::uint16_t>(counter + info->size);
     }
 }
@@ -101,7 +96,7 @@ std::vector<std::uint8_t> assembleLine(kestrin& simulator, const std::string& li
     if (nodes.empty()) return {};
     const auto& instruction = static_cast<const InstructionAST&>(*nodes.front());
 
-    const std::string mnemonic = upperCase(instruction.mnemonic);
+    const std::string mnemonic = upperCaseAscii(instruction.mnemonic);
     // Operands first: an undefined symbol is reported even when the mnemonic is unknown.
     const auto operands = operandTexts(instruction);
     const InstructionInfo* info = findInstruction(mnemonic);

@@ -1,5 +1,6 @@
 #include "asm/editor_lines.h"
 
+#include "asm/ascii.h"
 #include "asm/assembler.h"
 
 std::vector<std::string> collectEditorLines(std::string_view text) {
@@ -12,8 +13,7 @@ std::vector<std::string> collectEditorLines(std::string_view text) {
 
         trim(line);
         if (line.empty()) continue;
-        for (char& c : line)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        line = upperCaseAscii(std::move(line));
         if (line.front() == ';') continue;
         lines.push_back(std::move(line));
     }

@@ -1,18 +1,8 @@
 #include "asm/lexer.h"
 
+#include "asm/ascii.h"
+
 namespace {
-
-bool isLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -72,8 +62,8 @@ Token Lexer::nextToken() {
 
     // A minus sign begins a word, so "-5" is one identifier (reported later as an undefined symbol).
     const char c = peek();
-    if (isLetter(c) || c == '.' || c == '-') return word();
-    if (isDigit(c)) return number();
+    if (isAsciiLetter(c) || c == '.' || c == '-') return word();
+    if (isAsciiDigit(c)) return number();
     if (c == '"') return string();
 
     advance();
@@ -94,7 +84,7 @@ Token Lexer::nextToken() {
 
 Token Lexer::word() {
     const std::size_t start = position;
-    while (isLetter(peek()) || isDigit(peek()) || peek() == '_' || peek() == '-' || peek() == '.')
+    while (isAsciiLetter(peek()) || isAsciiDigit(peek()) || peek() == '_' || peek() == '-' || peek() == '.')
         advance();
     std::string text(source.substr(start, position - start));
     const auto entry = registerNames.find(text);
@@ -112,11 +102,11 @@ Token Lexer::number() {
         hex = true;
     } else {
         std::size_t ahead = 0;
-        while (isHexDigit(peek(ahead)))
+        while (isAsciiHexDigit(peek(ahead)))
             ++ahead;
         hex = peek(ahead) == 'h' || peek(ahead) == 'H';
     }
-    while (isDigit(peek()) || (hex && isHexDigit(peek())) || (!hex && peek() == '.'))
+    while (isAsciiDigit(peek()) || (hex && isAsciiHexDigit(peek())) || (!hex && peek() == '.'))
         advance();
     if (position < source.size() && isNumberSuffix(peek())) advance();
     return make(TokenType::NUMBER, std::string(source.substr(start, position - start)));

@@ -6,22 +6,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "asm/ascii.h"
+
 namespace {
-
-bool isDecimalDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isHexDigit(char c) {
-    return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int digitValue(char c) {
-    if (isDecimalDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-    return 99;
-}
 
 // Converts a run of digits already checked to be valid in the base; fails above 32 bits.
 std::uint32_t convertUnsigned(std::string_view digits, unsigned base) {
@@ -79,7 +66,7 @@ std::int32_t parseAutoBase(const std::string& text) {
 
     unsigned base = 10;
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-        i + 2 < text.size() && isHexDigit(text[i + 2])) {
+        i + 2 < text.size() && isAsciiHexDigit(text[i + 2])) {
         base = 16;
         i += 2;
     } else if (i < text.size() && text[i] == '0') {
@@ -91,7 +78,7 @@ std::int32_t parseAutoBase(const std::string& text) {
     bool tooLarge = false;
     for (; i < text.size(); ++i) {
         const int digit = digitValue(text[i]);
-        if (digit >= static_cast<int>(base)) break;
+        if (digit < 0 || digit >= static_cast<int>(base)) break;
         ++digits;
         if (!tooLarge) magnitude = magnitude * base + digit;
         if (magnitude > std::int64_t{1} << 32) tooLarge = true;

@@ -5,17 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "asm/ascii.h"
+
 namespace {
 
 std::string position(const Token& token) {
     return " at line " + std::to_string(token.line) + ", column " + std::to_string(token.column);
-}
-
-int digitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // Reads digits of the base; a value beyond the signed 64-bit range reads as 0.
@@ -35,14 +30,6 @@ std::string_view leadingRun(std::string_view text, bool (*accept)(char)) {
     while (length < text.size() && accept(text[length]))
         ++length;
     return text.substr(0, length);
-}
-
-bool isHexDigit(char c) {
-    return digitValue(c) >= 0;
-}
-
-bool isDecimalDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 struct Radix {
@@ -68,13 +55,13 @@ Radix suffixRadix(char suffix) {
 std::int64_t numberValue(const Token& token) {
     std::string_view text = token.text;
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return convert(leadingRun(text.substr(2), isHexDigit), 16);
+        return convert(leadingRun(text.substr(2), isAsciiHexDigit), 16);
     if (!text.empty() && (text.back() == 'h' || text.back() == 'H'))
-        return convert(leadingRun(text.substr(0, text.size() - 1), isHexDigit), 16); // 1.5H reads as 1
+        return convert(leadingRun(text.substr(0, text.size() - 1), isAsciiHexDigit), 16); // 1.5H reads as 1
 
     const Radix radix = text.empty() ? Radix{10, "decimal"} : suffixRadix(text.back());
     // The digits before any point count; the point and what follows it are ignored.
-    const std::string_view digits = leadingRun(text, isDecimalDigit);
+    const std::string_view digits = leadingRun(text, isAsciiDigit);
     for (char c : digits)
         if (digitValue(c) >= radix.base)
             throw std::runtime_error("Invalid " + std::string(radix.name) + " number: " + token.text +

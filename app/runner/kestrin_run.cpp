@@ -167,7 +167,8 @@ int run(const Options& options) {
     if (!halted) {
         std::cout.flush();
         std::cerr << "kestrin-run: stopped after the step limit of " << std::dec << options.maxSteps
-                  << " instructions without reaching HLT" << std::endl;
+                  << (options.maxSteps == 1 ? " instruction" : " instructions") << " without reaching HLT"
+                  << std::endl;
     }
     if (options.state) std::cout << stateLine(simulator, steps) << std::endl;
     return halted ? EXIT_HALTED : EXIT_STEP_LIMIT;

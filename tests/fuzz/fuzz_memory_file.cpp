@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     memory.saveToFile(saved);
     reloaded.loadFromFile(saved);
-    for (std::size_t address = 0; address < Memory::SIZE; ++address)
-        if (memory[address] != reloaded[address]) __builtin_trap();
+    // One memcmp rather than a loop: the fuzzer traces every comparison the target makes.
+    if (std::memcmp(&memory[0], &reloaded[0], Memory::SIZE) != 0) __builtin_trap();
     return 0;
 }
