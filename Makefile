@@ -39,7 +39,8 @@ bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # libFuzzer targets (clang, ASan + UBSan), each run for FUZZ_SECONDS; any crash, leak, sanitizer
-# report or timeout fails. New corpus entries go to $(FUZZ_BUILD)/corpus, the seeds in the repo stay.
+# report or timeout fails. New corpus entries go to $(FUZZ_BUILD)/corpus, the seeds in the repo stay;
+# the whole-program target also starts from the example programs in tests/programs.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = line:512 program:4096 memory_file:4096
@@ -50,9 +51,10 @@ fuzz:
 	  name=$${entry%%:*}; maxlen=$${entry##*:}; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 	  echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
+	  seeds=tests/fuzz/corpus/$$name; [ $$name = program ] && seeds="$$seeds tests/programs"; \
 	  ./$(FUZZ_BUILD)/tests/fuzz/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$$maxlen -timeout=10 \
 	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/ \
-	    $(FUZZ_BUILD)/corpus/$$name tests/fuzz/corpus/$$name; \
+	    $(FUZZ_BUILD)/corpus/$$name $$seeds; \
 	done
 
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
