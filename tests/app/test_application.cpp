@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <SDL3/SDL.h>
 
@@ -49,22 +50,32 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// The real program: SDL turns SIGTERM into its quit event, so the window closes normally.
-TEST(Application, RealProgramClosesOnQuitAndSaysFarewell) {
-    const std::string out = tempPath("kestrin_out.txt"), err = tempPath("kestrin_err.txt");
-    // A previous run's output must not pass for this one's start-up.
-    std::remove(out.c_str());
-    std::remove(err.c_str());
+const std::string OUT_FILE = tempPath("kestrin_out.txt"), ERR_FILE = tempPath("kestrin_err.txt");
+
+// Starts the real program headless, its standard output and error going to OUT_FILE and ERR_FILE,
+// with one more SDL setting in its environment.
+pid_t startRealProgram(const char* setting = "SDL_VIDEODRIVER", const char* value = "dummy") {
+    // A previous run's output must not pass for this one's.
+    std::remove(OUT_FILE.c_str());
+    std::remove(ERR_FILE.c_str());
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
-            std::freopen(err.c_str(), "w", stderr) == nullptr)
+        if (std::freopen(OUT_FILE.c_str(), "w", stdout) == nullptr ||
+            std::freopen(ERR_FILE.c_str(), "w", stderr) == nullptr)
             _exit(99);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv(setting, value, 1);
         execl(KESTRIN_APP, KESTRIN_APP, "ignored-argument", static_cast<char*>(nullptr));
         _exit(98);
     }
+    return child;
+}
+
+// The real program: SDL turns SIGTERM into its quit event, so the window closes normally.
+TEST(Application, RealProgramClosesOnQuitAndSaysFarewell) {
+    const std::string out = OUT_FILE, err = ERR_FILE;
+    const pid_t child = startRealProgram();
+    ASSERT_GE(child, 0);
     for (int i = 0; i < 200 && readFile(out).empty(); ++i)
         usleep(50 * 1000);
     usleep(200 * 1000);
@@ -75,6 +86,34 @@ TEST(Application, RealProgramClosesOnQuitAndSaysFarewell) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readFile(out), "[INFO] Insert data in Memory ...\n\n");
     EXPECT_EQ(readFile(err), "kestrin instance deconstructed\n");
+}
+
+// SDL failing at start-up ends the program with -1 and one message, before the simulator exists:
+// no narration and no farewell line.
+TEST(Application, StartUpFailureIsReportedBeforeTheSimulatorExists) {
+    struct Failure {
+        const char* setting;
+        const char* value;
+        const char* message;
+    };
+    const Failure failures[] = {
+        {"SDL_VIDEODRIVER", "no-such-driver", "SDL_Init Error: "},
+        {"SDL_RENDER_DRIVER", "no-such-driver", "SDL_CreateRenderer Error: "},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.message);
+        const pid_t child = startRealProgram(failure.setting, failure.value);
+        ASSERT_GE(child, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 255);
+        EXPECT_EQ(readFile(OUT_FILE), "");
+        const std::vector<std::string> errors = StreamCapture::splitLines(readFile(ERR_FILE));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(failure.message, 0), 0u) << errors[0];
+        EXPECT_GT(errors[0].size(), std::string(failure.message).size()); // SDL's own reason follows
+    }
 }
 
 } // namespace
