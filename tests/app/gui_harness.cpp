@@ -8,6 +8,9 @@ GuiHarness::GuiHarness() : application(Application::start()) {
     if (!application) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
     // Tests must not depend on, or leave behind, window positions of earlier runs.
     ImGui::GetIO().IniFilename = nullptr;
+    // Passes run far faster than a user clicks: two presses on one spot are two single clicks,
+    // never a double click (which would turn a drag field into a text field).
+    ImGui::GetIO().MouseDoubleClickTime = 0.0f;
     GImGui->TestEngineHookItems = true;
     pass(2);
 }

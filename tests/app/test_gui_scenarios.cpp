@@ -273,6 +273,14 @@ TEST_F(GuiScenario, MemoryEditorAddressRuleAndDragWrite) {
     EXPECT_EQ(ui.simulator().memory()[0x2001], 0);
     EXPECT_TRUE(capture.stdoutText().empty());
 
+    // Dragged far past either end, the byte stops at FF or 00.
+    ui.drag("##Memory Input", 400.0f);
+    EXPECT_EQ(ui.simulator().memory()[0x2000], 0xFF);
+    ui.drag("##Memory Input", -400.0f);
+    EXPECT_EQ(ui.simulator().memory()[0x2000], 0x00);
+    ui.drag("##Memory Input", 40.0f);
+    ASSERT_EQ(ui.simulator().memory()[0x2000], dragged);
+
     // The Memory View shows the byte, and a program reads it.
     enterProgram("lda 2000h\nhlt\n");
     ui.click("Step");
