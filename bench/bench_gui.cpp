@@ -36,7 +36,8 @@ void mainWindowFrames(benchmark::State& state) {
     state.SetLabel(listEveryRow ? "naive: all 4096 rows" : "clipped: visible rows");
 }
 
-BENCHMARK(mainWindowFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Frames per second by the wall clock, as the user sees them, in the counter as in the summary.
+BENCHMARK(mainWindowFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 
