@@ -231,6 +231,20 @@ TEST(SimStackIoControl, ProgramGoesOnAfterAFailedIn) {
     EXPECT_EQ(capture.stderrText(), registerLoad("MVI B", 5));
 }
 
+TEST(SimStackIoControl, InFromAConnectedPortLoadsTheAccumulator) {
+    StreamCapture capture;
+    kestrin sim;
+    sim.io.connect();
+    capture.clear();
+    place(sim, 0x100, {0xDB, 0x10}); // IN 10h
+    sim.executeNext();
+    EXPECT_EQ(sim.a, 0xFF);
+    EXPECT_EQ(sim.pc, 0x102);
+    EXPECT_EQ(capture.stdoutLines(),
+              (std::vector<std::string>{readLine(0x100, 0xDB), "Executing Opcode: db", readLine(0x101, 0x10),
+                                        "Reading Data from port Address: 10"}));
+}
+
 } // namespace
 
 const std::vector<SimCase>& stackIoControlCases() {
