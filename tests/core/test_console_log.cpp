@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "log/console_log.h"
 #include "tests/stream_capture.h"
 
@@ -31,6 +33,17 @@ TEST(ConsoleLog, LogValueTagsStreamsAndExtraPart) {
         EXPECT_EQ(capture.stdoutText(), c.expectedOut) << "level " << c.level;
         EXPECT_EQ(capture.stderrText(), c.expectedErr) << "level " << c.level;
     }
+}
+
+TEST(ConsoleLog, SplitLinesReadAsOneLineOnAConsoleShowingBothStreams) {
+    StreamCapture capture;
+    std::ostringstream console;
+    std::cerr.rdbuf(console.rdbuf());
+    std::cout.rdbuf(console.rdbuf());
+    logValue("MOV B, C", 0x0A, 0x0A, REGISTER);
+    logValue("CPI executed.", 5, 0, MEMORY);
+    EXPECT_EQ(console.str(), "[REGISTER - Load] MOV B, C Register-value: [ a ] <-- [ a ]\n"
+                             "[MEMORY - Load] CPI executed. Memory-value: [ 5 ]\n");
 }
 
 struct AccessCase {

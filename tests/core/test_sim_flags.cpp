@@ -71,6 +71,18 @@ TEST(SimFlags, EightBitHelpers) {
     }
 }
 
+TEST(SimFlags, EveryEightBitHelperKeepsTheUnusedBits) {
+    for (Helper helper :
+         {&Cpu::add8, &Cpu::adc8, &Cpu::sub8, &Cpu::sbb8, &Cpu::and8, &Cpu::or8, &Cpu::xor8, &Cpu::cmp8}) {
+        StreamCapture capture;
+        kestrin sim;
+        sim.a = 0x3C;
+        sim.flags = 0x54;
+        (sim.*helper)(0xA5);
+        EXPECT_EQ(sim.flags & 0x54, 0x54);
+    }
+}
+
 struct DaaCase {
     std::uint8_t a, flagsBefore, aAfter, flagsAfter;
 };

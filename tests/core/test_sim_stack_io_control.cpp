@@ -180,6 +180,19 @@ TEST(SimStackIoControl, PushPswPopPswRestoresAllEightFlagBits) {
     EXPECT_EQ(sim.flags, 0xD7);
 }
 
+TEST(SimStackIoControl, PopPswOfAllOnesMakesEveryFlagConditionHold) {
+    for (std::uint8_t jump : {0xCA, 0xDA, 0xEA, 0xFA}) { // JZ, JC, JPE, JM 2000h
+        StreamCapture capture;
+        kestrin sim;
+        sim.sp = 0x3000;
+        sim.memory()[0x3000] = 0xFF;
+        place(sim, 0x100, {0xF1, jump, 0x00, 0x20}); // POP PSW; Jcc 2000h
+        sim.executeNext();
+        sim.executeNext();
+        EXPECT_EQ(sim.pc, 0x2000) << hex(jump);
+    }
+}
+
 TEST(SimStackIoControl, RimReturnsWhatSimStored) {
     StreamCapture capture;
     kestrin sim;
@@ -216,6 +229,20 @@ TEST(SimStackIoControl, ProgramGoesOnAfterAFailedIn) {
     EXPECT_TRUE(sim.isHalted());
     EXPECT_FALSE(sim.io.connected);
     EXPECT_EQ(capture.stderrText(), registerLoad("MVI B", 5));
+}
+
+TEST(SimStackIoControl, InFromAConnectedPortLoadsTheAccumulator) {
+    StreamCapture capture;
+    kestrin sim;
+    sim.io.connect();
+    capture.clear();
+    place(sim, 0x100, {0xDB, 0x10}); // IN 10h
+    sim.executeNext();
+    EXPECT_EQ(sim.a, 0xFF);
+    EXPECT_EQ(sim.pc, 0x102);
+    EXPECT_EQ(capture.stdoutLines(),
+              (std::vector<std::string>{readLine(0x100, 0xDB), "Executing Opcode: db", readLine(0x101, 0x10),
+                                        "Reading Data from port Address: 10"}));
 }
 
 } // namespace
