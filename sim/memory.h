@@ -21,9 +21,10 @@ class Memory {
     std::uint8_t& operator[](std::size_t index) { return cells[index]; }
     const std::uint8_t& operator[](std::size_t index) const { return cells[index]; }
 
-    // The memory file: one "address,byte" record per non-zero byte.
+    // The memory file: one "address,byte" record per non-zero byte. The save answers whether the
+    // file was written; its failures are reported on standard error.
     void loadFromFile(const std::string& fileName);
-    void saveToFile(const std::string& fileName) const;
+    bool saveToFile(const std::string& fileName) const;
 
   private:
     std::array<std::uint8_t, SIZE> cells{};

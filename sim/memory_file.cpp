@@ -124,11 +124,11 @@ void Memory::loadFromFile(const std::string& fileName) {
     }
 }
 
-void Memory::saveToFile(const std::string& fileName) const {
+bool Memory::saveToFile(const std::string& fileName) const {
     std::ofstream out(fileName, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!out) {
         std::cerr << "Error: Could not open " << fileName << " for writing." << std::endl;
-        return;
+        return false;
     }
     for (std::size_t address = 0; address < SIZE; ++address) {
         const std::uint8_t byte = cells[address];
@@ -143,4 +143,5 @@ void Memory::saveToFile(const std::string& fileName) const {
     out.close();
     // A full disk or a device that refuses the data must not pass for a saved file.
     if (!out) std::cerr << "Error: Could not write " << fileName << "." << std::endl;
+    return static_cast<bool>(out);
 }

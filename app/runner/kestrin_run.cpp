@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int EXIT_HALTED = 0;
-constexpr int EXIT_LOAD_ERROR = 1;
+constexpr int EXIT_ERROR = 1; // a load or assembly error, or a memory file that was not saved
 constexpr int EXIT_STEP_LIMIT = 2;
 constexpr int EXIT_USAGE = 64;
 
@@ -35,8 +35,8 @@ constexpr const char* USAGE =
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
     "  --help              print this text and exit\n"
     "\n"
-    "Exit status: 0 after HLT, 1 on a load or assembly error, 2 when the step limit ends the run,\n"
-    "64 for bad usage.\n";
+    "Exit status: 0 after HLT, 1 on a load or assembly error or a memory file not saved, 2 when the\n"
+    "step limit ends the run, 64 for bad usage.\n";
 
 struct Options {
     bool editor = false;
@@ -152,7 +152,7 @@ int run(const Options& options) {
         else
             simulator.loadProgramFile(options.program, startAddress);
     } catch (const LoadError&) {
-        return EXIT_LOAD_ERROR; // the loader has written its messages
+        return EXIT_ERROR; // the loader has written its messages
     }
     simulator.setStart(startAddress, MEMORY_FILE_NAME);
 
@@ -163,7 +163,8 @@ int run(const Options& options) {
     }
     const bool halted = simulator.isHalted();
 
-    if (options.saveMemory) simulator.memory().saveToFile(*options.saveMemory);
+    // A memory file asked for and not written fails the run, whatever the program did.
+    const bool saved = !options.saveMemory || simulator.memory().saveToFile(*options.saveMemory);
     if (!halted) {
         std::cout.flush();
         std::cerr << "kestrin-run: stopped after the step limit of " << std::dec << options.maxSteps
@@ -171,6 +172,7 @@ int run(const Options& options) {
                   << std::endl;
     }
     if (options.state) std::cout << stateLine(simulator, steps) << std::endl;
+    if (!saved) return EXIT_ERROR;
     return halted ? EXIT_HALTED : EXIT_STEP_LIMIT;
 }
 

@@ -118,6 +118,7 @@ const std::vector<EncoderCase> encoderCases = {
     {"ADI", {"FF"}, {}, "Invalid decimal string: FF"},
     {"ADI", {"0x1F"}, {}, "Invalid decimal string: 0x1F"},
     {"ADI", {"1GH"}, {}, "Invalid hex string: 1G"},
+    {"ADI", {"0xH"}, {}, "Invalid hex string: 0x"},
     {"ADI", {""}, {}, "Empty input"},
     {"ADI", {" 5"}, {}, "Invalid decimal string:  5"},
     {"ADI", {"-1"}, {}, "Invalid decimal string: -1"},

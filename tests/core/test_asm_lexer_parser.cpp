@@ -112,6 +112,8 @@ const std::vector<LexerCase> lexerCases = {
     // Strings resolve \" \\ \n \t; any other escape keeps its backslash; no closing quote is fine.
     {"\"a\\\"b\\tc\\qd\" \"open",
      {{T::STRING, "a\"b\tc\\qd", 1, 1}, {T::STRING, "open", 1, 14}, {T::END_OF_INPUT, "", 1, 19}}},
+    // A backslash as the very last character keeps itself; nothing is read past the end.
+    {"\"ab\\", {{T::STRING, "ab\\", 1, 1}, {T::END_OF_INPUT, "", 1, 5}}},
 };
 
 TEST(Lexer, KindsTextsLinesAndColumns) {
@@ -208,6 +210,7 @@ TEST(Parser, ReportsErrorsWithTheirPositions) {
         {"LOOP: MOV A,B", "Unexpected token type: 5 at line 1, column 5"},
         {"MOV A,B]", "Unexpected token type: 7 at line 1, column 8"},
         {"MOV [A+]", "Unexpected token type: 7 at line 1, column 8"},
+        {"MOV [A+,B]", "Unexpected token type: 4 at line 1, column 8"},
         {"MOV [A+", "Unexpected token type: 12 at line 1, column 8"},
         {"LOOP :", "Unexpected token type: 5 at line 1, column 6"},
         {"MOV [A+B", "Expected ']' at line 1, column 9"},

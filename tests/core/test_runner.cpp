@@ -134,6 +134,17 @@ TEST_F(Runner, LoadErrorsGiveTheLoaderMessagesAndStatusOne) {
     }
 }
 
+// The run itself went well, but a memory file that was asked for and not written is a failure.
+TEST_F(Runner, AFailedMemorySaveIsStatusOne) {
+    write("halt.asm", "MVI A, 1\nSTA 2000H\nHLT\n");
+    for (const std::string target : {"nofolder/saved.csv", "/dev/full"}) {
+        if (target == "/dev/full" && !fs::exists(target)) continue;
+        const RunResult result = run("--save-memory " + target + " halt.asm");
+        EXPECT_EQ(result.status, 1) << target << "\n" << result.err;
+        EXPECT_NE(result.err.find(target), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(Runner, EditorTextIsCollectedAsTheEditorDoes) {
     write("prog.txt", "  ; lower case works from the editor\n  loop:\n\tmvi a, 5\r\n  hlt\n");
     const RunResult result = run("--editor --state prog.txt");
