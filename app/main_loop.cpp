@@ -17,7 +17,7 @@ void programLoadedFrom(std::vector<std::string> lines, MainLoopState& loop, GuiS
                        kestrin& simulator) {
     loop.programLoaded = true;
     gui.programLines = std::move(lines);
-    gui.programLineAddresses = simulator.lineAddresses;
+    gui.programLineAddresses = simulator.loadedProgram().lineAddresses();
     simulator.setStart(loop.startAddress, loop.memoryFileName);
 }
 

@@ -6,20 +6,14 @@
 #include "asm/instruction_table.h"
 #include "asm/lexer.h"
 #include "asm/parser.h"
-#include "log/console_log.h"
-#include "sim/kestrin.h"
 
-std::unordered_map<std::string, std::uint16_t> symbolTable;
+SymbolTable symbolTable;
 
 namespace {
 
-bool isLabelLine(const std::string& line) {
-    return !line.empty() && line.back() == ':';
-}
-
-std::string symbolValue(const std::string& name) {
-    const auto entry = symbolTable.find(name);
-    if (entry == symbolTable.end()) throw std::runtime_error("Undefined symbol: " + name);
+std::string symbolValue(const SymbolTable& symbols, const std::string& name) {
+    const auto entry = symbols.find(name);
+    if (entry == symbols.end()) throw std::runtime_error("Undefined symbol: " + name);
     return std::to_string(entry->second);
 }
 
@@ -40,7 +34,7 @@ std::string memoryAddressText(const MemoryAddress& address) {
 
 // Every operand as the text an encoder reads: register names as written, numbers and labels as
 // decimal values. A string operand is dropped.
-std::vector<std::string> operandTexts(const InstructionAST& instruction) {
+std::vector<std::string> operandTexts(const InstructionAST& instruction, const SymbolTable& symbols) {
     std::vector<std::string> texts;
     for (const auto& operand : instruction.operands) {
         if (const auto* reg = dynamic_cast<const Register*>(operand.get()))
@@ -48,7 +42,7 @@ std::vector<std::string> operandTexts(const InstructionAST& instruction) {
         else if (const auto* number = dynamic_cast<const NumberLiteral*>(operand.get()))
             texts.push_back(std::to_string(number->value));
         else if (const auto* identifier = dynamic_cast<const Identifier*>(operand.get()))
-            texts.push_back(symbolValue(identifier->name));
+            texts.push_back(symbolValue(symbols, identifier->name));
         else if (const auto* address = dynamic_cast<const MemoryAddress*>(operand.get()))
             texts.push_back(memoryAddressText(*address));
     }
@@ -73,43 +67,37 @@ void prepareLine(std::string& line) {
     trim(line);
 }
 
-void firstPass(std::vector<std::string>& lines, std::uint16_t start) {
-    std::uint16_t counter = start;
-    for (std::string& line : lines) {
-        prepareLine(line);
-        if (line.empty()) continue;
-        if (isLabelLine(line)) {
-            symbolTable[line.substr(0, line.size() - 1)] = counter;
-            continue;
-        }
+bool isLabelLine(const std::string& prepared) {
+    return !prepared.empty() && prepared.back() == ':' && prepared.find(' ') == std::string::npos;
+}
+
+std::uint8_t firstPassSize(const std::string& line) {
+    try {
         const auto tokens = Lexer(line).tokenize();
-        if (tokens.front().type != TokenType::IDENTIFIER) continue;
-        if (const InstructionInfo* info = findInstruction(upperCaseAscii(tokens.front().text)))
-            counter = static_cast<std::uint16_t>(counter + info->size);
+        if (tokens.front().type != TokenType::IDENTIFIER) return 0;
+        const InstructionInfo* info = findInstruction(upperCaseAscii(tokens.front().text));
+        return info ? info->size : 0;
+    } catch (const std::exception&) {
+        return 0; // the second pass reports the line
     }
 }
 
-std::vector<std::uint8_t> assembleLine(kestrin& simulator, const std::string& line, std::uint16_t& address) {
+std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable& symbols,
+                                     std::uint64_t lineNumber) {
     if (line.empty() || line.front() == ';') return {};
-    const auto tokens = Lexer(line).tokenize();
+    const auto tokens = Lexer(line, Syntax::STANDARD, lineNumber).tokenize();
     const auto nodes = Parser(tokens).parse();
     if (nodes.empty()) return {};
     const auto& instruction = static_cast<const InstructionAST&>(*nodes.front());
 
     const std::string mnemonic = upperCaseAscii(instruction.mnemonic);
     // Operands first: an undefined symbol is reported even when the mnemonic is unknown.
-    const auto operands = operandTexts(instruction);
+    const auto operands = operandTexts(instruction, symbols);
     const InstructionInfo* info = findInstruction(mnemonic);
     if (!info) throw std::runtime_error("Unknown instruction: " + mnemonic);
     auto bytes = info->encoder(operands);
     if (bytes.size() != info->size)
         throw std::runtime_error("Size mismatch for " + mnemonic + ": expected " +
                                  std::to_string(info->size) + ", got " + std::to_string(bytes.size()));
-
-    for (const std::uint8_t byte : bytes) {
-        simulator.memory().write(address, byte);
-        logDisplay("Loaded at: ", address, byte, WORD_BYTE);
-        address = static_cast<std::uint16_t>(address + 1);
-    }
     return bytes;
 }

@@ -1,17 +1,18 @@
 #pragma once
-// Two-pass assembly: the first pass records the address of every label, the second assembles one
-// line at a time into the simulator's memory, narrating each byte.
+// The standard syntax's line rules, shared by both passes: preparing a line, telling a label line,
+// and encoding one instruction line into bytes. Nothing here touches a machine: the bytes go back
+// to the caller (see asm/assembly.h).
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-class kestrin;
+// Label text (exact, case-sensitive) to address.
+using SymbolTable = std::unordered_map<std::string, std::uint16_t>;
 
-// Label text (exact, case-sensitive) to address. Emptied by the loader at the start of every load;
-// a label defined twice keeps its last address.
-extern std::unordered_map<std::string, std::uint16_t> symbolTable;
+// The labels of the last program loaded into the machine; a failed load leaves it as it was.
+extern SymbolTable symbolTable;
 
 // Removes leading and trailing blanks, tabs, carriage returns and line feeds, in place.
 void trim(std::string& line);
@@ -19,10 +20,17 @@ void trim(std::string& line);
 // Cuts the line at its first ";" and trims it, in place. Both passes prepare lines this way.
 void prepareLine(std::string& line);
 
-// Prepares every line in place and adds each label line's address to symbolTable. Never fails: a
-// line that is not a known instruction simply takes no bytes.
-void firstPass(std::vector<std::string>& lines, std::uint16_t start);
+// The second pass's label line: a prepared line ending in ":" with no blank in it. (The first pass
+// takes every line ending in ":" as a label, blank or not.)
+bool isLabelLine(const std::string& prepared);
 
-// Assembles one prepared line at address (advanced past the bytes, wrapping at 65536) and writes
-// the bytes into the simulator's memory. Throws on any error before writing anything.
-std::vector<std::uint8_t> assembleLine(kestrin& simulator, const std::string& line, std::uint16_t& address);
+// The bytes a prepared instruction line assembles to, given the labels: operands become texts (a
+// register as written, a number or label as its decimal value) and the mnemonic's encoder turns
+// them into bytes. Throws on any error with the message the user sees. lineNumber (1-based) only
+// places an unexpected character.
+std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable& symbols,
+                                     std::uint64_t lineNumber = 1);
+
+// The size the first pass gives a prepared line: the table size of its first word when that is a
+// mnemonic, otherwise 0 (an unknown word fails later, in the second pass).
+std::uint8_t firstPassSize(const std::string& line);

@@ -1,5 +1,7 @@
 #include "asm/editor_lines.h"
 
+#include <algorithm>
+
 #include "asm/ascii.h"
 #include "asm/assembler.h"
 
@@ -18,4 +20,13 @@ std::vector<std::string> collectEditorLines(std::string_view text) {
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::optional<std::string> nulByteError(std::string_view text) {
+    const auto nul = text.find('\0');
+    if (nul == std::string_view::npos) return std::nullopt;
+    const auto lineStart = text.rfind('\n', nul);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + nul, '\n'));
+    const std::size_t column = lineStart == std::string_view::npos ? nul + 1 : nul - lineStart;
+    return "NUL byte at line " + std::to_string(line) + ", column " + std::to_string(column);
 }

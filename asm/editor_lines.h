@@ -1,6 +1,7 @@
 #pragma once
 // The code editor's line collection: the lines the loader will see, cleaned as the editor does.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,3 +13,8 @@ inline constexpr const char* NO_VALID_INSTRUCTIONS = "No valid instructions foun
 // letters, comments and labels included) and drops blank lines and lines beginning with ";".
 // An empty result is the caller's to report, with NO_VALID_INSTRUCTIONS.
 std::vector<std::string> collectEditorLines(std::string_view text);
+
+// A text handed over as editor text (not typed into the editor's buffer) must not hold a NUL: the
+// buffer would end there and the rest would silently vanish. The message places the first one
+// ("NUL byte at line 2, column 5"), or nullopt.
+std::optional<std::string> nulByteError(std::string_view text);

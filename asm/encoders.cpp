@@ -9,9 +9,14 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Operands = std::vector<std::string>;
 
-[[noreturn]] void fail(const std::string& message, bool runtimeError) {
-    if (runtimeError) throw std::runtime_error(message);
+[[noreturn]] void refuse(const std::string& message, Refusal kind) {
+    if (kind == Refusal::RUNTIME_ERROR) throw std::runtime_error(message);
     throw std::invalid_argument(message);
+}
+
+CountRefusal countRefusal(const std::string& mnemonic, const std::optional<CountRefusal>& irregular) {
+    return irregular ? *irregular : CountRefusal{mnemonic + " instruction requires exactly one operand.",
+                                                 Refusal::INVALID_ARGUMENT};
 }
 
 std::string exactlyOneOperand(const std::string& mnemonic) {
@@ -22,9 +27,9 @@ Bytes withWord(std::uint8_t opcode, std::uint16_t word) {
     return {opcode, static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
 }
 
-std::uint8_t registerOrFail(const std::string& name, const std::string& message, bool runtimeError) {
+std::uint8_t registerOrRefuse(const std::string& name, const std::string& message, Refusal kind) {
     if (const auto code = registerCode(name)) return *code;
-    fail(message, runtimeError);
+    refuse(message, kind);
 }
 
 // IN and OUT: one port number 0 to 255; any conversion failure becomes the instruction's own
@@ -62,7 +67,8 @@ Encoder registerTableEncoder(std::string mnemonic, std::uint8_t base) {
     return [mnemonic, base](const Operands& operands) -> Bytes {
         if (operands.size() != 1) throw std::runtime_error(mnemonic + " requires one register operand");
         const auto r =
-            registerOrFail(operands[0], "Invalid register for " + mnemonic + ": " + operands[0], true);
+            registerOrRefuse(operands[0], "Invalid register for " + mnemonic + ": " + operands[0],
+                                        Refusal::RUNTIME_ERROR);
         return {static_cast<std::uint8_t>(base + r)};
     };
 }
@@ -70,8 +76,8 @@ Encoder registerTableEncoder(std::string mnemonic, std::uint8_t base) {
 Encoder registerChainEncoder(std::string mnemonic, std::uint8_t base, std::uint8_t multiplier) {
     return [mnemonic, base, multiplier](const Operands& operands) -> Bytes {
         if (operands.size() != 1) throw std::invalid_argument(exactlyOneOperand(mnemonic));
-        const auto r = registerOrFail(
-            operands[0], "Invalid operand for " + mnemonic + " instruction: " + operands[0], false);
+        const auto r = registerOrRefuse(operands[0], "Invalid operand for " + mnemonic + " instruction: " + operands[0],
+                                        Refusal::INVALID_ARGUMENT);
         return {static_cast<std::uint8_t>(base + r * multiplier)};
     };
 }
@@ -95,9 +101,9 @@ Encoder staxEncoder() {
     };
 }
 
-Encoder immediateEncoder(std::uint8_t opcode, std::string countMessage, bool runtimeError) {
-    return [opcode, countMessage, runtimeError](const Operands& operands) -> Bytes {
-        if (operands.size() != 1) fail(countMessage, runtimeError);
+Encoder immediateEncoder(const std::string& mnemonic, std::uint8_t opcode, std::optional<CountRefusal> irregular) {
+    return [opcode, count = countRefusal(mnemonic, irregular)](const Operands& operands) -> Bytes {
+        if (operands.size() != 1) refuse(count.message, count.kind);
         return {opcode, parseByte(operands[0])};
     };
 }
@@ -110,9 +116,9 @@ Encoder cpiEncoder() {
     };
 }
 
-Encoder addressEncoder(std::uint8_t opcode, std::string countMessage, bool runtimeError) {
-    return [opcode, countMessage, runtimeError](const Operands& operands) -> Bytes {
-        if (operands.size() != 1) fail(countMessage, runtimeError);
+Encoder addressEncoder(const std::string& mnemonic, std::uint8_t opcode, std::optional<CountRefusal> irregular) {
+    return [opcode, count = countRefusal(mnemonic, irregular)](const Operands& operands) -> Bytes {
+        if (operands.size() != 1) refuse(count.message, count.kind);
         return withWord(opcode, parseWord(operands[0]));
     };
 }
@@ -121,8 +127,8 @@ Encoder addressEncoder(std::uint8_t opcode, std::string countMessage, bool runti
 Encoder movEncoder() {
     return [](const Operands& operands) -> Bytes {
         if (operands.size() != 2) throw std::runtime_error("Invalid operands for MOV");
-        const auto destination = registerOrFail(operands[0], "Invalid operands for MOV", true);
-        const auto source = registerOrFail(operands[1], "Invalid operands for MOV", true);
+        const auto destination = registerOrRefuse(operands[0], "Invalid operands for MOV", Refusal::RUNTIME_ERROR);
+        const auto source = registerOrRefuse(operands[1], "Invalid operands for MOV", Refusal::RUNTIME_ERROR);
         return {static_cast<std::uint8_t>(0x40 + 8 * destination + source)};
     };
 }
@@ -130,7 +136,7 @@ Encoder movEncoder() {
 Encoder mviEncoder() {
     return [](const Operands& operands) -> Bytes {
         if (operands.size() != 2) throw std::runtime_error("MVI requires 2 operands");
-        const auto r = registerOrFail(operands[0], "Invalid register in MVI: " + operands[0], true);
+        const auto r = registerOrRefuse(operands[0], "Invalid register in MVI: " + operands[0], Refusal::RUNTIME_ERROR);
         return {static_cast<std::uint8_t>(0x06 + 8 * r), parseByte(operands[1])};
     };
 }

@@ -3,10 +3,21 @@
 // instruction table registers them. A 16-bit operand is stored low byte first, as the 8085 reads it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "asm/instruction_table.h"
+
+// The exception kind of a refusal. Both carry the message; the design's messages come in both.
+enum class Refusal { INVALID_ARGUMENT, RUNTIME_ERROR };
+
+// A refusal of a wrong operand count that differs from the usual "<M> instruction requires exactly
+// one operand." (an invalid argument).
+struct CountRefusal {
+    std::string message;
+    Refusal kind;
+};
 
 // No operand allowed (NOP, HLT, ...).
 Encoder noOperandEncoder(std::string mnemonic, std::uint8_t opcode);
@@ -20,11 +31,11 @@ Encoder registerChainEncoder(std::string mnemonic, std::uint8_t base, std::uint8
 Encoder registerPairEncoder(std::string mnemonic, std::vector<std::string> names,
                             std::vector<std::uint8_t> opcodes);
 Encoder staxEncoder();
-// One 8-bit immediate operand; the count message and whether it is a runtime error.
-Encoder immediateEncoder(std::uint8_t opcode, std::string countMessage, bool runtimeError);
+// One 8-bit immediate operand.
+Encoder immediateEncoder(const std::string& mnemonic, std::uint8_t opcode, std::optional<CountRefusal> irregular = {});
 Encoder cpiEncoder();
 // One 16-bit address operand.
-Encoder addressEncoder(std::uint8_t opcode, std::string countMessage, bool runtimeError);
+Encoder addressEncoder(const std::string& mnemonic, std::uint8_t opcode, std::optional<CountRefusal> irregular = {});
 Encoder movEncoder();
 Encoder mviEncoder();
 Encoder lxiEncoder();

@@ -1,11 +1,18 @@
 #include "asm/lexer.h"
 
+#include <stdexcept>
+
 #include "asm/ascii.h"
 
 namespace {
 
 bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Labels of other 8085 tools use _ ? and @ too; a minus sign is the operator there.
+bool isExtendedWordStart(char c) {
+    return isAsciiLetter(c) || c == '.' || c == '_' || c == '?' || c == '@';
 }
 
 bool isNumberSuffix(char c) {
@@ -23,6 +30,12 @@ const std::unordered_map<std::string, TokenType> registerNames = [] {
         names.emplace(name, TokenType::REGISTER);
     return names;
 }();
+
+bool is8085RegisterName(std::string_view upper) {
+    for (const std::string_view name : {"A", "B", "C", "D", "E", "H", "L", "M", "SP", "PSW"})
+        if (upper == name) return true;
+    return false;
+}
 
 std::vector<Token> Lexer::tokenize() {
     std::vector<Token> tokens;
@@ -54,18 +67,26 @@ Token Lexer::nextToken() {
         if (advance() == '\n') {
             ++line;
             column = 1;
+            inComment = false;
         }
     }
     tokenLine = line;
     tokenColumn = column;
     if (position >= source.size()) return make(TokenType::END_OF_INPUT, "");
 
-    // A minus sign begins a word, so "-5" is one identifier (reported later as an undefined symbol).
+    const bool extended = syntax == Syntax::EXTENDED;
     const char c = peek();
-    if (isAsciiLetter(c) || c == '.' || c == '-') return word();
+    // In the standard syntax a minus sign begins a word, so "-5" is one identifier (reported later
+    // as an undefined symbol); in the extended syntax it is the operator.
+    if (isAsciiLetter(c) || c == '.' || (extended ? isExtendedWordStart(c) : c == '-')) return word();
     if (isAsciiDigit(c)) return number();
     if (c == '"') return string();
+    if (extended && c == '\'') return character();
+    return symbol(c);
+}
 
+Token Lexer::symbol(char c) {
+    const bool extended = syntax == Syntax::EXTENDED;
     advance();
     switch (c) {
     case ',': return make(TokenType::COMMA, ",");
@@ -77,13 +98,61 @@ Token Lexer::nextToken() {
         // Only the ";" is consumed; what follows counts as the next line.
         ++line;
         column = 1;
+        inComment = true;
         return make(TokenType::COMMENT, "");
-    default: return make(TokenType::END_OF_INPUT, ""); // the character is dropped
+    default: break;
     }
+    if (extended) {
+        switch (c) {
+        case '-': return make(TokenType::MINUS, "-");
+        case '(': return make(TokenType::LPAREN, "(");
+        case ')': return make(TokenType::RPAREN, ")");
+        case '*': return make(TokenType::STAR, "*");
+        case '/': return make(TokenType::SLASH, "/");
+        case '$': return make(TokenType::DOLLAR, "$");
+        default: break;
+        }
+    }
+    if (inComment) return make(TokenType::END_OF_INPUT, ""); // dropped, as the comment's text
+    unexpected(c);
+}
+
+void Lexer::unexpected(char c) const {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    throw std::runtime_error(std::string("Unexpected character 0x") + digits[byte >> 4] + digits[byte & 0xF] +
+                             " at line " + std::to_string(sourceLine + tokenLine - 1) + ", column " +
+                             std::to_string(tokenColumn));
+}
+
+// 'A' is the character's code; 'HELLO' is a string that only DB takes. A quote inside is doubled.
+Token Lexer::character() {
+    advance(); // opening quote
+    std::string text;
+    for (;;) {
+        if (position >= source.size())
+            throw std::runtime_error("Missing closing quote of the character literal at line " +
+                                     std::to_string(sourceLine + tokenLine - 1) + ", column " +
+                                     std::to_string(tokenColumn));
+        const char c = advance();
+        if (c == '\'') {
+            if (peek() != '\'') break;
+            advance();
+        }
+        text += c;
+    }
+    return make(TokenType::CHARACTER, std::move(text));
 }
 
 Token Lexer::word() {
     const std::size_t start = position;
+    if (syntax == Syntax::EXTENDED) {
+        while (isExtendedWordStart(peek()) || isAsciiDigit(peek()))
+            advance();
+        std::string text(source.substr(start, position - start));
+        const bool isRegister = is8085RegisterName(upperCaseAscii(text));
+        return make(isRegister ? TokenType::REGISTER : TokenType::IDENTIFIER, std::move(text));
+    }
     while (isAsciiLetter(peek()) || isAsciiDigit(peek()) || peek() == '_' || peek() == '-' || peek() == '.')
         advance();
     std::string text(source.substr(start, position - start));

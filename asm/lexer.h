@@ -1,13 +1,15 @@
 #pragma once
-// The lexer: cuts one line of 8085 source into tokens with their line and column. It never fails:
-// a character that no rule takes becomes an END_OF_INPUT token, which ends the statement for the
-// parser.
+// The lexer: cuts one line of 8085 source into tokens with their line and column. A byte that no
+// rule takes, outside a comment or string, is an error naming it in hexadecimal: a non-breaking
+// space pasted from a web page must not silently end the line.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "asm/syntax.h"
 
 // The numeric values are part of the output: the parser's error message names the kind by number.
 // Scoped, since the console log's levels also have a REGISTER.
@@ -25,6 +27,13 @@ enum class TokenType : std::int32_t {
     COMMENT = 10,
     NEWLINE = 11,
     END_OF_INPUT = 12,
+    // The extended syntax only: expressions, the location counter and character literals.
+    LPAREN = 13,
+    RPAREN = 14,
+    STAR = 15,
+    SLASH = 16,
+    DOLLAR = 17,
+    CHARACTER = 18,
 };
 
 struct Token {
@@ -38,10 +47,16 @@ struct Token {
 // names BC, DE and HL are not here; some other processors' names are.
 extern const std::unordered_map<std::string, TokenType> registerNames;
 
+// The 8085's own register and pair names (upper case): B C D E H L M A, SP and PSW. The extended
+// syntax reads these, in any case, as registers and no others.
+bool is8085RegisterName(std::string_view upper);
+
 class Lexer {
   public:
     // The text is viewed, not copied: it must outlive tokenize().
-    explicit Lexer(std::string_view source) : source(source) {}
+    // sourceLine is the line's number in its program, used only to place an unexpected character.
+    explicit Lexer(std::string_view source, Syntax syntax = Syntax::STANDARD, std::uint64_t sourceLine = 1)
+        : source(source), syntax(syntax), sourceLine(sourceLine) {}
 
     // All tokens in source order, always ending with an END_OF_INPUT token.
     std::vector<Token> tokenize();
@@ -51,11 +66,17 @@ class Lexer {
     Token word();
     Token number();
     Token string();
+    Token character();
+    Token symbol(char c);
+    [[noreturn]] void unexpected(char c) const;
     char peek(std::size_t ahead = 0) const;
     char advance();
     Token make(TokenType type, std::string text) const;
 
     std::string_view source;
+    Syntax syntax;
+    std::uint64_t sourceLine;
+    bool inComment = false;
     std::size_t position = 0;
     std::uint64_t line = 1;
     std::uint64_t column = 1;

@@ -1,6 +1,7 @@
 #include "asm/parser.h"
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,14 +14,17 @@ std::string position(const Token& token) {
     return " at line " + std::to_string(token.line) + ", column " + std::to_string(token.column);
 }
 
-// Reads digits of the base; a value beyond the signed 64-bit range reads as 0.
-std::int64_t convert(std::string_view digits, int base) {
-    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+// The largest value a number may have: what the operand conversions read (32 bits). Anything
+// larger is one clear error whatever its length, instead of a conversion failure at 11 digits
+// and a silent 0 at 20.
+constexpr std::int64_t LARGEST_NUMBER = 0xFFFFFFFF;
+
+// Reads digits of the base; nullopt when the value passes LARGEST_NUMBER.
+std::optional<std::int64_t> convert(std::string_view digits, int base) {
     std::int64_t value = 0;
     for (char c : digits) {
-        const int digit = digitValue(c);
-        if (value > (largest - digit) / base) return 0;
-        value = value * base + digit;
+        value = value * base + digitValue(c);
+        if (value > LARGEST_NUMBER) return std::nullopt;
     }
     return value;
 }
@@ -53,11 +57,15 @@ Radix suffixRadix(char suffix) {
 } // namespace
 
 std::int64_t numberValue(const Token& token) {
+    const auto checked = [&token](std::optional<std::int64_t> value) {
+        if (!value) throw std::runtime_error("Number too large: " + token.text + position(token));
+        return *value;
+    };
     std::string_view text = token.text;
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return convert(leadingRun(text.substr(2), isAsciiHexDigit), 16);
-    if (!text.empty() && (text.back() == 'h' || text.back() == 'H'))
-        return convert(leadingRun(text.substr(0, text.size() - 1), isAsciiHexDigit), 16); // 1.5H reads as 1
+        return checked(convert(leadingRun(text.substr(2), isAsciiHexDigit), 16));
+    if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) // 1.5H reads as 1
+        return checked(convert(leadingRun(text.substr(0, text.size() - 1), isAsciiHexDigit), 16));
 
     const Radix radix = text.empty() ? Radix{10, "decimal"} : suffixRadix(text.back());
     // The digits before any point count; the point and what follows it are ignored.
@@ -66,7 +74,7 @@ std::int64_t numberValue(const Token& token) {
         if (digitValue(c) >= radix.base)
             throw std::runtime_error("Invalid " + std::string(radix.name) + " number: " + token.text +
                                      position(token));
-    return convert(digits, radix.base);
+    return checked(convert(digits, radix.base));
 }
 
 std::vector<NodePtr> Parser::parse() {

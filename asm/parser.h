@@ -34,7 +34,7 @@ class Parser {
 };
 
 // The value of a NUMBER token's text: 0x prefix or H suffix hexadecimal, B suffix binary, O or Q
-// suffix octal, otherwise the leading decimal digits (so 1.5 reads as 1). A value beyond the signed
-// 64-bit range reads as 0. A digit outside the radix throws std::runtime_error naming the literal
-// and its position.
+// suffix octal, otherwise the leading decimal digits (so 1.5 reads as 1). A digit outside the radix,
+// or a value above FFFFFFFF hexadecimal ("Number too large: "), throws std::runtime_error naming the
+// literal and its position.
 std::int64_t numberValue(const Token& token);

@@ -1,58 +1,58 @@
 #include "asm/program_loader.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "asm/assembler.h"
-#include "sim/kestrin.h"
+#include "asm/source_file.h"
+#include "log/console_log.h"
 
 namespace {
 
-// The loaders' messages are plain lines on standard error, not tagged narration.
-[[noreturn]] void failLoad(const std::string& report, const std::string& message,
-                           const std::string& failingLine = "") {
+// The loaders' messages are plain lines on standard error, not tagged narration; the narration
+// so far is flushed first so the two streams read in order.
+void report(const std::string& text) {
     std::cout.flush();
-    std::cerr << report << std::endl;
-    throw LoadError(message, failingLine);
+    std::cerr << text << std::endl;
+}
+
+[[noreturn]] void fail(const AssemblyError& error) {
+    if (error.lineNumber == 0) {
+        report("Error: No Code Found ... ");
+        throw LoadError(error.message);
+    }
+    std::string text = "Error in line: " + error.line + "\n" + error.message;
+    if (!error.hint.empty()) text += "\n" + error.hint;
+    report(text);
+    throw LoadError(error.message, error.line, error.lineNumber, error.hint);
 }
 
 } // namespace
 
-void ProgramLoader::insertData(kestrin&, const std::string&) {}
+void ProgramLoader::insertData(const std::string&) {}
 
-void ProgramLoader::loadFile(kestrin& simulator, std::string fileName, std::uint16_t& start) {
-    simulator.lineAddresses.clear();
-    std::ifstream file(fileName);
+Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
+                                 Syntax syntax) {
     std::vector<std::string> lines;
-    for (std::string line; file && std::getline(file, line);)
-        lines.push_back(std::move(line));
-    // A file that cannot be read (a directory, say) is reported like one that cannot be opened.
-    if (!file.is_open() || file.bad())
-        failLoad("Error: Cant Open the File ... " + fileName, "Cannot open the file: " + fileName);
-    loadLines(simulator, std::move(lines), start);
+    try {
+        lines = readSourceLines(fileName);
+    } catch (const SourceFileError& error) {
+        report(error.what());
+        throw LoadError("Cannot open the file: " + fileName + " (" + error.cause() + ")");
+    }
+    return loadLines(write, lines, start, syntax);
 }
 
-void ProgramLoader::loadLines(kestrin& simulator, std::vector<std::string> lines, std::uint16_t& start) {
-    simulator.lineAddresses.clear();
-    if (lines.empty()) failLoad("Error: No Code Found ... ", "No code found: the program is empty");
-    symbolTable.clear();
-    firstPass(lines, start);
-
-    std::uint16_t address = start;
-    for (std::string& line : lines) {
-        prepareLine(line);
-        const bool labelLine = !line.empty() && line.back() == ':' && line.find(' ') == std::string::npos;
-        const std::uint16_t lineStart = address;
-        std::size_t written = 0;
-        if (!line.empty() && !labelLine) {
-            try {
-                written = assembleLine(simulator, line, address).size();
-            } catch (const std::exception& error) {
-                failLoad("Error in line: " + line + "\n" + error.what(), error.what(), line);
-            }
-        }
-        simulator.lineAddresses.push_back(written > 0 ? std::optional<std::uint16_t>(lineStart)
-                                                      : std::nullopt);
+Assembly ProgramLoader::loadLines(const ByteWriter& write, const std::vector<std::string>& lines,
+                                  std::uint16_t& start, Syntax syntax) {
+    Assembly assembly = assemble(lines, {start, syntax});
+    if (!assembly.ok()) fail(*assembly.error);
+    std::uint32_t end = start;
+    for (const PlacedByte& byte : assembly.bytes) {
+        write(byte.address, byte.value);
+        logDisplay("Loaded at: ", byte.address, byte.value, WORD_BYTE);
+        end = byte.address + 1u;
     }
-    start = address;
+    start = static_cast<std::uint16_t>(end);
+    symbolTable = SymbolTable(assembly.symbols.begin(), assembly.symbols.end());
+    return assembly;
 }

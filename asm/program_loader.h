@@ -1,34 +1,48 @@
 #pragma once
 // The program loaders: the entry into the assembler. They assemble a source file or a list of
-// lines into the simulator's memory. A failed load writes its messages to standard error and throws
-// LoadError; the front end decides what the failure does (the window keeps the user's code, the
-// runner ends with status 1).
+// lines and, only when the whole program assembled, write its bytes into memory through the
+// caller's writer, narrating each one. A failed load writes nothing: it writes its messages to
+// standard error and throws LoadError; the front end decides what the failure does (the window
+// keeps the user's code, the runner ends with status 1).
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-class kestrin;
+#include "asm/assembly.h"
 
 class LoadError : public std::runtime_error {
   public:
-    explicit LoadError(const std::string& message, std::string failingLine = "")
-        : std::runtime_error(message), line(std::move(failingLine)) {}
+    explicit LoadError(const std::string& message, std::string failingLine = "", std::size_t lineNumber = 0,
+                       std::string hint = "")
+        : std::runtime_error(message), line(std::move(failingLine)), number(lineNumber), why(std::move(hint)) {}
 
     // The prepared source line that failed to assemble; empty when the failure was not in a line.
     const std::string& failingLine() const { return line; }
+    // Its 1-based number in the program, or 0.
+    std::size_t lineNumber() const { return number; }
+    // "hint: ..." when a known cause fits, otherwise empty.
+    const std::string& hint() const { return why; }
 
   private:
     std::string line;
+    std::size_t number;
+    std::string why;
 };
+
+// Where a load puts each byte: the machine's narrated memory write.
+using ByteWriter = std::function<void(std::uint16_t address, std::uint8_t value)>;
 
 class ProgramLoader {
   public:
     // The start-up hook that receives the memory file's name; it loads nothing.
-    void insertData(kestrin& simulator, const std::string& fileName);
-    // Reads the file line by line and loads the lines. start: in, the address of the first byte;
-    // out, the address after the last byte written.
-    void loadFile(kestrin& simulator, std::string fileName, std::uint16_t& start);
-    void loadLines(kestrin& simulator, std::vector<std::string> lines, std::uint16_t& start);
+    void insertData(const std::string& fileName);
+    // Reads the file (readSourceLines) and loads its lines. start: in, the address of the first
+    // byte; out, the address after the last byte written.
+    Assembly loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
+                      Syntax syntax = Syntax::STANDARD);
+    Assembly loadLines(const ByteWriter& write, const std::vector<std::string>& lines, std::uint16_t& start,
+                       Syntax syntax = Syntax::STANDARD);
 };

@@ -14,18 +14,20 @@ kestrin::~kestrin() {
 
 void kestrin::insertData(const std::string& fileName) {
     logValue("Insert data in Memory ...", 0, 0, INFO);
-    loader.insertData(*this, fileName);
+    loader.insertData(fileName);
 }
 
 // The loaders write back the address after the program; that goes to this call's own copy.
-void kestrin::loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress) {
+void kestrin::loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress, Syntax syntax) {
     logValue("Loading Program in Main Memory ...", 0, 0, INFO);
-    loader.loadLines(*this, std::move(lines), startAddress);
+    program = loader.loadLines([this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); },
+                               lines, startAddress, syntax);
 }
 
-void kestrin::loadProgramFile(std::string path, std::uint16_t startAddress) {
+void kestrin::loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax) {
     logValue("Loading Program in Main Memory ...", 0, 0, INFO);
-    loader.loadFile(*this, path, startAddress);
+    program = loader.loadFile([this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); },
+                              path, startAddress, syntax);
 }
 
 void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {

@@ -20,8 +20,14 @@ class kestrin : public Cpu {
     RegisterFile& registers() { return *this; }
 
     void insertData(const std::string& fileName);
-    void loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress);
-    void loadProgramFile(std::string path, std::uint16_t startAddress);
+    // Assemble, then (only on success) write the bytes into memory with their narration. A failure
+    // reports on standard error, throws LoadError and leaves memory and loadedProgram() as they were.
+    void loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress,
+                          Syntax syntax = Syntax::STANDARD);
+    void loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax = Syntax::STANDARD);
+    // The last program loaded successfully: its lines with addresses and bytes (lineAddresses()),
+    // symbols and start address.
+    const Assembly& loadedProgram() const { return program; }
     void setStart(std::uint16_t startAddress, std::string memoryFileName);
     // Fetches the opcode at pc (narrated) and executes it. Does not look at the halted flag.
     void executeNext();
@@ -32,8 +38,9 @@ class kestrin : public Cpu {
 
     ProgramLoader loader;
     std::string memoryFile;
-    // Where each source line of the last load went: element i is the address of the first byte of
-    // line i, or empty for a line that wrote nothing (blank, comment, label). Cleared by every load;
-    // after a failed load it covers the lines assembled before the failure.
-    std::vector<std::optional<std::uint16_t>> lineAddresses;
+
+  private:
+    void writeProgram(std::uint16_t address, std::uint8_t value) { ram.write(address, value); }
+
+    Assembly program;
 };

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "asm/editor_lines.h"
+#include "asm/listing.h"
 #include "asm/program_loader.h"
+#include "asm/source_file.h"
 #include "sim/kestrin.h"
 
 namespace {
@@ -24,11 +26,16 @@ constexpr int EXIT_USAGE = 64;
 constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 
 constexpr const char* USAGE =
-    "Usage: kestrin-run [--editor] [--max-steps N] [--state] [--load-memory FILE] [--save-memory FILE] "
-    "PROGRAM\n"
-    "Assembles the 8085 program PROGRAM at address 0 and runs it until HLT, narrating every step.\n"
+    "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
+    "                   [--load-memory FILE] [--save-memory FILE] PROGRAM\n"
+    "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
+    "narrating every step.\n"
     "\n"
     "  --editor            read PROGRAM as code-editor text (trimmed, upper-cased, comment lines dropped)\n"
+    "  --syntax S          standard (the default: Kestrin's own syntax) or extended (labels before\n"
+    "                      instructions, any letter case, ORG DB DW DS EQU SET END, $ and expressions;\n"
+    "                      the first ORG or END label sets where the run starts)\n"
+    "  --listing FILE      write the listing (address, bytes, source) and the symbol table to FILE\n"
     "  --max-steps N       stop after N instructions if the program has not halted (default 1000000)\n"
     "  --state             print the final registers as one STATE line on standard output\n"
     "  --load-memory FILE  fill memory from the memory file FILE before loading the program\n"
@@ -42,6 +49,8 @@ struct Options {
     bool editor = false;
     bool state = false;
     bool help = false;
+    Syntax syntax = Syntax::STANDARD;
+    std::optional<std::string> listing;
     std::uint64_t maxSteps = 1000000;
     std::optional<std::string> loadMemory;
     std::optional<std::string> saveMemory;
@@ -56,6 +65,12 @@ std::uint64_t parseStepCount(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
         throw UsageError("--max-steps needs a whole number of instructions, not '" + text + "'");
     return std::stoull(text);
+}
+
+Syntax parseSyntax(const std::string& text) {
+    if (text == "standard") return Syntax::STANDARD;
+    if (text == "extended") return Syntax::EXTENDED;
+    throw UsageError("--syntax is standard or extended, not '" + text + "'");
 }
 
 Options parseArguments(const std::vector<std::string>& arguments) {
@@ -80,6 +95,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.editor = true;
         } else if (argument == "--state") {
             options.state = true;
+        } else if (argument == "--syntax") {
+            options.syntax = parseSyntax(value());
+        } else if (argument == "--listing") {
+            options.listing = value();
         } else if (argument == "--max-steps") {
             options.maxSteps = parseStepCount(value());
         } else if (argument == "--load-memory") {
@@ -110,24 +129,41 @@ std::string stateLine(kestrin& simulator, std::uint64_t steps) {
     return line.str();
 }
 
-// The program as the editor would hand it over: read as text, its lines collected as the editor does.
-std::vector<std::string> editorLines(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string text;
-    for (std::string line; file && std::getline(file, line);)
-        text += line + '\n';
-    // A file that cannot be read (a directory, say) is reported like one that cannot be opened.
+void reportError(const std::string& text) {
     std::cout.flush();
-    if (!file.is_open() || file.bad()) {
-        std::cerr << "Error: Cant Open the File ... " << path << std::endl;
-        throw LoadError("Cannot open the file: " + path);
+    std::cerr << text << std::endl;
+}
+
+// The program as the editor would hand it over: read as text, its lines collected as the editor
+// does. The editor's buffer cannot hold a NUL, so a text with one is refused, not cut short.
+std::vector<std::string> editorLines(const std::string& path) {
+    std::string text;
+    try {
+        text = readSourceText(path);
+    } catch (const SourceFileError& error) {
+        reportError(error.what());
+        throw LoadError("Cannot open the file: " + path + " (" + error.cause() + ")");
+    }
+    if (const auto nul = nulByteError(text)) {
+        reportError("Assembler Error: " + *nul);
+        throw LoadError(*nul);
     }
     auto lines = collectEditorLines(text);
     if (lines.empty()) {
-        std::cerr << "Assembler Error: " << NO_VALID_INSTRUCTIONS << std::endl;
+        reportError(std::string("Assembler Error: ") + NO_VALID_INSTRUCTIONS);
         throw LoadError(NO_VALID_INSTRUCTIONS);
     }
     return lines;
+}
+
+void writeListing(const Assembly& assembly, const std::string& path) {
+    std::ofstream file(path, std::ios::binary);
+    file << listingText(assembly) << "\n" << symbolTableText(assembly);
+    file.flush();
+    if (!file) {
+        reportError("Error: cannot write the listing " + path);
+        throw LoadError("cannot write the listing " + path);
+    }
 }
 
 void loadMemoryFile(Memory& memory, const std::string& path) {
@@ -148,13 +184,14 @@ int run(const Options& options) {
     try {
         if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
         if (options.editor)
-            simulator.loadProgramLines(editorLines(options.program), startAddress);
+            simulator.loadProgramLines(editorLines(options.program), startAddress, options.syntax);
         else
-            simulator.loadProgramFile(options.program, startAddress);
+            simulator.loadProgramFile(options.program, startAddress, options.syntax);
+        if (options.listing) writeListing(simulator.loadedProgram(), *options.listing);
     } catch (const LoadError&) {
         return EXIT_ERROR; // the loader has written its messages
     }
-    simulator.setStart(startAddress, MEMORY_FILE_NAME);
+    simulator.setStart(simulator.loadedProgram().startAddress, MEMORY_FILE_NAME);
 
     std::uint64_t steps = 0;
     while (!simulator.isHalted() && steps < options.maxSteps) {

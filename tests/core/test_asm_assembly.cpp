@@ -4,12 +4,16 @@
 #include <fstream>
 
 #include "asm/assembler.h"
+#include "asm/assembly.h"
 #include "asm/editor_lines.h"
 #include "asm/program_loader.h"
 #include "sim/kestrin.h"
 #include "tests/stream_capture.h"
 
 namespace {
+
+const std::string USE_EXTENDED =
+    "use the extended syntax (kestrin-run --syntax extended, or \"Extended syntax\" in the code editor)";
 
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
@@ -50,23 +54,51 @@ const std::vector<AssemblyCase> assemblyCases = {
     {"blank and comment lines", {"", "   ", "; only a comment", "\tNOP\r"}, {0x00}},
 };
 
+Bytes bytesOf(const Assembly& assembly) {
+    Bytes bytes;
+    for (const PlacedByte& byte : assembly.bytes)
+        bytes.push_back(byte.value);
+    return bytes;
+}
+
 TEST(Assembly, TwoPassesPlaceLabelsAndBytes) {
     for (const auto& c : assemblyCases) {
         SCOPED_TRACE(c.what);
+        const Assembly assembly = assemble(c.lines);
+        ASSERT_TRUE(assembly.ok()) << assembly.error->message;
+        const Bytes produced = bytesOf(assembly);
+        EXPECT_EQ(Bytes(produced.begin(), produced.begin() + std::min(produced.size(), c.bytes.size())),
+                  Bytes(c.bytes.begin(), c.bytes.begin() + std::min(produced.size(), c.bytes.size())));
+
         StreamCapture capture;
         kestrin sim;
-        std::uint16_t start = 0;
-        sim.loader.loadLines(sim, c.lines, start);
+        sim.loadProgramLines(c.lines, 0);
         EXPECT_EQ(memoryAt(sim, 0, c.bytes.size()), c.bytes);
         EXPECT_EQ(capture.stderrText(), "");
     }
+}
+
+// Assembly alone touches nothing: no narration, no machine, no process-wide labels.
+TEST(Assembly, IsAPureStep) {
+    StreamCapture capture;
+    symbolTable = {{"KEPT", 7}};
+    const Assembly assembly = assemble({"START:", "MVI A, 5", "JMP START"}, {0x100, Syntax::STANDARD});
+    EXPECT_EQ(capture.stdoutText(), "");
+    EXPECT_EQ(capture.stderrText(), "");
+    EXPECT_EQ(symbolTable, (SymbolTable{{"KEPT", 7}}));
+    EXPECT_EQ(assembly.symbols, (std::map<std::string, std::uint16_t>{{"START", 0x100}}));
+    EXPECT_EQ(bytesOf(assembly), (Bytes{0x3E, 0x05, 0xC3, 0x00, 0x01}));
+    EXPECT_EQ(assembly.bytes.front().address, 0x100);
+    EXPECT_EQ(assembly.startAddress, 0x100);
+    EXPECT_EQ(assembly.lineAddresses(), (Addresses{std::nullopt, 0x100, 0x102}));
 }
 
 TEST(Assembly, EachByteIsWrittenAndShown) {
     StreamCapture capture;
     kestrin sim;
     std::uint16_t start = 0;
-    sim.loader.loadLines(sim, {"START:", "MVI A, 62"}, start);
+    ProgramLoader().loadLines([&sim](std::uint16_t address, std::uint8_t value) { sim.memory().write(address, value); },
+                              {"START:", "MVI A, 62"}, start);
     EXPECT_EQ(capture.stdoutLines(),
               (Lines{"Memory{0} = 3e", "Loaded at: ", "Display { 16bit-8bit } >> a: { 0 } b: { 3e }",
                      "Memory{1} = 3e", "Loaded at: ", "Display { 16bit-8bit } >> a: { 1 } b: { 3e }"}));
@@ -74,21 +106,25 @@ TEST(Assembly, EachByteIsWrittenAndShown) {
     EXPECT_EQ(symbolTable.at("START"), 0);
 }
 
-TEST(Assembly, ThreeByteInstructionAtTheTopWrapsToZero) {
-    StreamCapture capture;
-    kestrin sim;
-    std::uint16_t start = 65534;
-    sim.loader.loadLines(sim, {"HERE:", "JMP HERE"}, start);
-    EXPECT_EQ(memoryAt(sim, 65534, 3), (Bytes{0xC3, 0xFE, 0xFF}));
-    EXPECT_EQ(start, 1);
-    EXPECT_EQ(sim.lineAddresses, (Addresses{std::nullopt, 65534}));
+// A program may end exactly at FFFF; one byte more is refused instead of wrapping over address 0.
+TEST(Assembly, AProgramPastFFFFDoesNotFit) {
+    const Assembly fits = assemble({"HERE:", "JMP HERE"}, {65533, Syntax::STANDARD});
+    ASSERT_TRUE(fits.ok());
+    EXPECT_EQ(fits.bytes.back().address, 0xFFFF);
+
+    const Assembly past = assemble({"HERE:", "JMP HERE"}, {65534, Syntax::STANDARD});
+    ASSERT_FALSE(past.ok());
+    EXPECT_EQ(past.error->message, "Program does not fit in memory");
+    EXPECT_EQ(past.error->lineNumber, 2u);
+    EXPECT_TRUE(past.bytes.empty());
 }
 
 TEST(Assembly, LineAddressesFollowTheSourceLines) {
     StreamCapture capture;
     kestrin sim;
     sim.loadProgramLines({"; counter", "START:", "  MVI A, 5", "", "JMP START", "A"}, 0);
-    EXPECT_EQ(sim.lineAddresses, (Addresses{std::nullopt, std::nullopt, 0, std::nullopt, 2, std::nullopt}));
+    EXPECT_EQ(sim.loadedProgram().lineAddresses(),
+              (Addresses{std::nullopt, std::nullopt, 0, std::nullopt, 2, std::nullopt}));
 }
 
 // A line that does not assemble: the exact message, and what the loader writes on standard error.
@@ -96,16 +132,20 @@ struct FailureCase {
     Lines lines;
     std::string failingLine;
     std::string message;
+    std::string hint = "";
 };
 
 const std::vector<FailureCase> failureCases = {
     {{"  MVI A, FOO ; load"}, "MVI A, FOO", "Undefined symbol: FOO"},
-    {{"MVI a, 5"}, "MVI a, 5", "Undefined symbol: a"},
-    {{"loop:", "JMP LOOP"}, "JMP LOOP", "Undefined symbol: LOOP"},
-    {{"MVI A, FFH"}, "MVI A, FFH", "Undefined symbol: FFH"},
+    {{"MVI a, 5"},
+     "MVI a, 5",
+     "Undefined symbol: a",
+     "hint: register names are upper case in a program file: write A, or " + USE_EXTENDED},
+    {{"loop:", "JMP LOOP"}, "JMP LOOP", "Undefined symbol: LOOP", "hint: labels keep their letter case: the label is written loop"},
+    {{"MVI A, FFH"}, "MVI A, FFH", "Undefined symbol: FFH", "hint: a hexadecimal number must begin with a digit: write 0FFH"},
     {{"MVI A, -5"}, "MVI A, -5", "Undefined symbol: -5"},
-    {{"ORG 2000H"}, "ORG 2000H", "Unknown instruction: ORG"},
-    {{"db 5"}, "db 5", "Unknown instruction: DB"},
+    {{"ORG 2000H"}, "ORG 2000H", "Unknown instruction: ORG", "hint: ORG is a directive of the extended syntax: " + USE_EXTENDED},
+    {{"db 5"}, "db 5", "Unknown instruction: DB", "hint: DB is a directive of the extended syntax: " + USE_EXTENDED},
     {{"FOO BAR, 5"}, "FOO BAR, 5", "Undefined symbol: BAR"},
     {{"LOOP :"}, "LOOP :", "Unexpected token type: 5 at line 1, column 6"},
     {{"MY LABEL:"}, "MY LABEL:", "Unexpected token type: 5 at line 1, column 9"},
@@ -121,32 +161,38 @@ TEST(ProgramLoader, ReportsTheFailingLineAndItsMessage) {
         SCOPED_TRACE(c.lines.back());
         StreamCapture capture;
         kestrin sim;
-        std::uint16_t start = 0;
         try {
-            sim.loader.loadLines(sim, c.lines, start);
+            sim.loadProgramLines(c.lines, 0);
             ADD_FAILURE() << "loaded without error";
         } catch (const LoadError& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
             EXPECT_EQ(error.failingLine(), c.failingLine);
+            EXPECT_EQ(error.lineNumber(), c.lines.size());
+            EXPECT_EQ(error.hint(), c.hint);
         }
-        EXPECT_EQ(capture.stderrText(), "Error in line: " + c.failingLine + "\n" + c.message + "\n");
+        EXPECT_EQ(capture.stderrText(), "Error in line: " + c.failingLine + "\n" + c.message + "\n" +
+                                            (c.hint.empty() ? "" : c.hint + "\n"));
     }
 }
 
-TEST(ProgramLoader, AFailedLineKeepsTheLinesBeforeIt) {
+// A failed load writes nothing: memory and the last program stay as they were.
+TEST(ProgramLoader, AFailedLoadChangesNothing) {
     StreamCapture capture;
     kestrin sim;
+    sim.loadProgramLines({"OLD:", "MVI C, 9"}, 0);
+    capture.clear();
     EXPECT_THROW(sim.loadProgramLines({"MVI A, 1", "MVI B, 2", "NOP", "HLT", "JMP NOWHERE", "NOP"}, 0),
                  LoadError);
-    EXPECT_EQ(memoryAt(sim, 0, 7), (Bytes{0x3E, 0x01, 0x06, 0x02, 0x00, 0x76, 0x00}));
-    EXPECT_EQ(sim.lineAddresses, (Addresses{0, 2, 4, 5}));
+    EXPECT_EQ(memoryAt(sim, 0, 7), (Bytes{0x0E, 0x09, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sim.loadedProgram().lineAddresses(), (Addresses{std::nullopt, 0}));
+    EXPECT_EQ(symbolTable.at("OLD"), 0);
+    EXPECT_EQ(capture.stdoutText().find("Loaded at"), std::string::npos) << "no byte narrated";
 }
 
 TEST(ProgramLoader, EmptyListIsNoCode) {
     StreamCapture capture;
     kestrin sim;
-    std::uint16_t start = 0;
-    EXPECT_THROW(sim.loader.loadLines(sim, {}, start), LoadError);
+    EXPECT_THROW(sim.loadProgramLines({}, 0), LoadError);
     EXPECT_EQ(capture.stderrText(), "Error: No Code Found ... \n");
 }
 
@@ -182,10 +228,9 @@ TEST_F(ProgramFiles, LineEndsOfEitherKindLoadTheSameBytes) {
          {"START:\nMVI A, 5\nJMP START\n", "START:\r\nMVI A, 5\r\nJMP START", "; comments only\n\n"}) {
         StreamCapture capture;
         kestrin sim;
-        std::uint16_t start = 0;
-        sim.loader.loadFile(sim, write("prog.asm", text), start);
+        sim.loadProgramFile(write("prog.asm", text), 0);
         const bool commentsOnly = text[0] == ';';
-        EXPECT_EQ(start, commentsOnly ? 0 : 5);
+        EXPECT_EQ(sim.loadedProgram().size(), commentsOnly ? 0u : 5u);
         EXPECT_EQ(memoryAt(sim, 0, 5), commentsOnly ? Bytes(5, 0) : (Bytes{0x3E, 0x05, 0xC3, 0x00, 0x00}));
         EXPECT_EQ(capture.stderrText(), "");
     }
@@ -194,17 +239,16 @@ TEST_F(ProgramFiles, LineEndsOfEitherKindLoadTheSameBytes) {
 TEST_F(ProgramFiles, MissingEmptyAndUnreadableFiles) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {(folder / "prog.asm").string(),
-         "Error: Cant Open the File ... " + (folder / "prog.asm").string() + "\n"},
+         "Error: Cant Open the File ... " + (folder / "prog.asm").string() + "\nNo such file or directory\n"},
         {write("empty.asm", ""), "Error: No Code Found ... \n"},
-        {folder.string(), "Error: Cant Open the File ... " + folder.string() + "\n"},
+        {folder.string(), "Error: Cant Open the File ... " + folder.string() + "\nIs a directory\n"},
     };
     for (const auto& [path, report] : cases) {
         StreamCapture capture;
         kestrin sim;
-        sim.lineAddresses = {1, 2};
         EXPECT_THROW(sim.loadProgramFile(path, 0), LoadError) << path;
         EXPECT_EQ(capture.stderrText(), report);
-        EXPECT_TRUE(sim.lineAddresses.empty());
+        EXPECT_TRUE(sim.loadedProgram().lines.empty());
     }
 }
 

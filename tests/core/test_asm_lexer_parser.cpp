@@ -72,15 +72,8 @@ const std::vector<LexerCase> lexerCases = {
       {T::COMMENT, "", 1, 10},
       {T::IDENTIFIER, "load", 2, 2},
       {T::END_OF_INPUT, "", 2, 6}}},
-    // An unknown character becomes an end token and is dropped; lexing goes on.
-    {"MVI A, #5",
-     {{T::IDENTIFIER, "MVI", 1, 1},
-      {T::REGISTER, "A", 1, 5},
-      {T::COMMA, ",", 1, 6},
-      {T::END_OF_INPUT, "", 1, 8},
-      {T::NUMBER, "5", 1, 9},
-      {T::END_OF_INPUT, "", 1, 10}}},
-    {"_START", {{T::END_OF_INPUT, "", 1, 1}, {T::IDENTIFIER, "START", 1, 2}, {T::END_OF_INPUT, "", 1, 7}}},
+    // An unknown character after ";" is part of the comment and is dropped.
+    {"NOP ;\xC2\xA0", {{T::IDENTIFIER, "NOP", 1, 1}, {T::COMMENT, "", 1, 5}, {T::END_OF_INPUT, "", 2, 1}, {T::END_OF_INPUT, "", 2, 2}, {T::END_OF_INPUT, "", 2, 3}}},
     {"A\nB", {{T::REGISTER, "A", 1, 1}, {T::REGISTER, "B", 2, 1}, {T::END_OF_INPUT, "", 2, 2}}},
     // Numbers keep everything consumed for them.
     {"0FFH 0x1F 1.5 17Q 101B 0x",
@@ -179,12 +172,10 @@ TEST(Parser, BuildsInstructionNodes) {
         {", MOV A,B", "MOV R:A R:B"},
         {"MOV A B", "MOV R:A R:B"},
         {"MOV A,,B,", "MOV R:A R:B"},
-        {"MVI A, #5", "MVI R:A"},
         {"MVI A, \"hi\"", "MVI R:A S:hi"},
         {"X 0x1F 1FH 0FFH 2000H 20 007", "X N:31 N:31 N:255 N:8192 N:20 N:7"},
         {"X 1.5 101B 00001111B 17Q 17O 0x", "X N:1 N:5 N:15 N:15 N:15 N:0"},
-        {"X 9223372036854775807 9223372036854775808 99999999999999999999", "X N:9223372036854775807 N:0 N:0"},
-        {"X 7FFFFFFFFFFFFFFFH 0x8000000000000000 7FFFFFFFFFFFFFFF0H", "X N:9223372036854775807 N:0 N:0"},
+        {"X 4294967295 0FFFFFFFFH 0xFFFFFFFF", "X N:4294967295 N:4294967295 N:4294967295"},
         {"X 1.5H 2.H", "X N:1 N:2"},
         {"LDA [5]", "LDA [N:5 - +- *1]"},
         {"MOV [5 SP]", "MOV [N:5 R:SP +- *1]"},
@@ -220,6 +211,19 @@ TEST(Parser, ReportsErrorsWithTheirPositions) {
         {"MVI A, 19Q", "Invalid octal number: 19Q at line 1, column 8"},
         {"MVI A, 8.5o", "Invalid octal number: 8.5o at line 1, column 8"},
         {"LDA " + nested(40), "Brackets nested deeper than 32 levels at line 1, column 69"},
+        // A byte no rule takes is named, not dropped with the rest of the line.
+        {"MVI A, #5", "Unexpected character 0x23 at line 1, column 8"},
+        {"_START", "Unexpected character 0x5F at line 1, column 1"},
+        {"\xC2\xA0MVI A, 5", "Unexpected character 0xC2 at line 1, column 1"},
+        {"JMP $", "Unexpected character 0x24 at line 1, column 5"},
+        {"MVI A, 'A'", "Unexpected character 0x27 at line 1, column 8"},
+        {std::string("NOP\0", 4), "Unexpected character 0x00 at line 1, column 4"},
+        // A number too large is one error at every length.
+        {"MVI A, 4294967296", "Number too large: 4294967296 at line 1, column 8"},
+        {"MVI A, 99999999999", "Number too large: 99999999999 at line 1, column 8"},
+        {"MVI A, 99999999999999999999", "Number too large: 99999999999999999999 at line 1, column 8"},
+        {"MVI A, 100000000H", "Number too large: 100000000H at line 1, column 8"},
+        {"MVI A, 0x8000000000000000", "Number too large: 0x8000000000000000 at line 1, column 8"},
     };
     for (const auto& [line, message] : cases) {
         try {

@@ -116,12 +116,12 @@ TEST_F(Runner, LoadErrorsGiveTheLoaderMessagesAndStatusOne) {
     write("empty.asm", "");
     write("comments.txt", "; nothing\n\n   ;\n");
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"nothere.asm", "Error: Cant Open the File ... nothere.asm\n"},
+        {"nothere.asm", "Error: Cant Open the File ... nothere.asm\nNo such file or directory\n"},
         {"empty.asm", "Error: No Code Found ... \n"},
         {"bad.asm", "Error in line: MVI A, FOO\nUndefined symbol: FOO\n"},
-        {"--editor nothere.asm", "Error: Cant Open the File ... nothere.asm\n"},
-        {"--editor .", "Error: Cant Open the File ... .\n"},
-        {".", "Error: Cant Open the File ... .\n"},
+        {"--editor nothere.asm", "Error: Cant Open the File ... nothere.asm\nNo such file or directory\n"},
+        {"--editor .", "Error: Cant Open the File ... .\nIs a directory\n"},
+        {".", "Error: Cant Open the File ... .\nIs a directory\n"},
         {"--editor comments.txt", "Assembler Error: No valid instructions found\n"},
         {"--load-memory missing.csv bad.asm",
          "Error: cannot load the memory file missing.csv (memory.csv not found)\n"},
@@ -168,7 +168,8 @@ TEST_F(Runner, BadUsageIsStatus64AndHelpIsStatus0) {
     write("halt.asm", "HLT\n");
     for (const std::string arguments :
          {"", "--state", "--bogus halt.asm", "--max-steps", "--max-steps ten halt.asm",
-          "--max-steps -1 halt.asm", "--save-memory", "halt.asm halt.asm"}) {
+          "--max-steps -1 halt.asm", "--save-memory", "halt.asm halt.asm", "--syntax halt.asm",
+          "--syntax intel halt.asm", "--listing"}) {
         const RunResult result = run(arguments);
         EXPECT_EQ(result.status, 64) << arguments;
         EXPECT_NE(result.err.find("Usage: kestrin-run"), std::string::npos) << arguments;
@@ -176,7 +177,8 @@ TEST_F(Runner, BadUsageIsStatus64AndHelpIsStatus0) {
     }
     const RunResult help = run("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: kestrin-run [--editor] [--max-steps N] [--state]", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE]", 0), 0u)
+        << help.out;
     EXPECT_EQ(help.err, "");
 }
 

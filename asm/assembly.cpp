@@ -1,0 +1,92 @@
+#include "asm/assembly.h"
+
+#include <stdexcept>
+
+#include "asm/assembler.h"
+#include "asm/extended_syntax.h"
+#include "asm/hints.h"
+#include "asm/program_builder.h"
+
+namespace {
+
+bool beginsWithDigit(const std::string& text) {
+    return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
+
+// The standard syntax's two passes. The first gives every label line the address the instruction
+// sizes lead to; the second assembles each remaining line. Each pass keeps its own counter, as the
+// design's loader does (a line the first pass cannot size shifts the labels after it).
+void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result) {
+    std::vector<std::string> prepared = lines;
+    SymbolTable symbols;
+    std::uint32_t counter = options.start;
+    for (std::string& line : prepared) {
+        prepareLine(line);
+        if (line.empty()) continue;
+        if (line.back() == ':')
+            symbols[line.substr(0, line.size() - 1)] = static_cast<std::uint16_t>(counter);
+        else
+            counter += firstPassSize(line);
+    }
+    result.symbols.insert(symbols.begin(), symbols.end());
+
+    ProgramBuilder builder(result, options.start);
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+        builder.beginLine(lines[i]);
+        const std::string& line = prepared[i];
+        try {
+            if (line.empty()) continue;
+            if (isLabelLine(line)) {
+                // "9:" would make JNC 9 jump to address 9, not to the label.
+                if (beginsWithDigit(line))
+                    throw std::runtime_error("Label cannot begin with a digit: " + line.substr(0, line.size() - 1));
+                continue;
+            }
+            builder.emit(encodeLine(line, symbols, i + 1));
+        } catch (const std::exception& error) {
+            throw LineFailure{i, error.what()};
+        }
+    }
+}
+
+std::string preparedFor(const std::string& line, Syntax syntax) {
+    if (syntax == Syntax::EXTENDED) return prepareExtendedLine(line);
+    std::string prepared = line;
+    prepareLine(prepared);
+    return prepared;
+}
+
+} // namespace
+
+std::vector<std::optional<std::uint16_t>> Assembly::lineAddresses() const {
+    std::vector<std::optional<std::uint16_t>> addresses;
+    addresses.reserve(lines.size());
+    for (const AssembledLine& line : lines)
+        addresses.push_back(line.bytes.empty() ? std::nullopt : std::optional<std::uint16_t>(line.address));
+    return addresses;
+}
+
+std::string clipForReport(const std::string& text) {
+    if (text.size() <= MAX_REPORTED_CHARACTERS) return text;
+    return text.substr(0, MAX_REPORTED_CHARACTERS) + "...";
+}
+
+Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& options) {
+    Assembly result;
+    result.startAddress = options.start;
+    if (lines.empty()) {
+        result.error = AssemblyError{NO_CODE_MESSAGE, "", 0, ""};
+        return result;
+    }
+    try {
+        if (options.syntax == Syntax::EXTENDED)
+            assembleExtended(lines, options, result);
+        else
+            assembleStandard(lines, options, result);
+    } catch (const LineFailure& failure) {
+        const std::string line = preparedFor(lines[failure.index], options.syntax);
+        result.error = AssemblyError{clipForReport(failure.message), clipForReport(line), failure.index + 1,
+                                     hintFor(line, failure.message, options.syntax, result.symbols)};
+    }
+    return result;
+}

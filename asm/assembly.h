@@ -1,0 +1,70 @@
+#pragma once
+// Assembly as a pure step: source lines in, machine code and everything known about it out. It
+// reads and writes no machine state and narrates nothing; loading a program into memory is the
+// loader's business (asm/program_loader.h), and so is reporting a failure.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "asm/syntax.h"
+
+struct AssemblyOptions {
+    // The address of the first byte, unless the program says otherwise with ORG (extended syntax).
+    std::uint16_t start = 0;
+    Syntax syntax = Syntax::STANDARD;
+};
+
+// One byte of machine code and where it goes.
+struct PlacedByte {
+    std::uint16_t address;
+    std::uint8_t value;
+};
+
+// One source line: the location counter when the line began, the bytes it produced and its text.
+struct AssembledLine {
+    std::uint16_t address = 0;
+    std::vector<std::uint8_t> bytes;
+    std::string source; // as written
+};
+
+// The first error: the message the user sees, the prepared line it was found in and that line's
+// 1-based number (0 when the failure is not in a line, as for an empty program), and a hint on how
+// to fix it ("" when no known cause fits).
+struct AssemblyError {
+    std::string message;
+    std::string line;
+    std::size_t lineNumber = 0;
+    std::string hint;
+};
+
+struct Assembly {
+    // Every byte in the order of the source, which is the order loading writes them.
+    std::vector<PlacedByte> bytes;
+    // One entry per source line, as far as assembly got.
+    std::vector<AssembledLine> lines;
+    // Label (and EQU or SET name) to value; sorted, so a listing prints it in order.
+    std::map<std::string, std::uint16_t> symbols;
+    // Where execution starts: the start option, or the first ORG, or the label named by END.
+    std::uint16_t startAddress = 0;
+    std::optional<AssemblyError> error;
+
+    bool ok() const { return !error.has_value(); }
+    // Per source line, the address of its first byte, or empty for a line that produced none
+    // (blank, comment, label, directive without data). This is how the window finds the line
+    // being executed.
+    std::vector<std::optional<std::uint16_t>> lineAddresses() const;
+    // The number of bytes of machine code.
+    std::size_t size() const { return bytes.size(); }
+};
+
+// The longest part of a line or message an error report repeats; the rest becomes "...".
+inline constexpr std::size_t MAX_REPORTED_CHARACTERS = 200;
+std::string clipForReport(const std::string& text);
+
+inline constexpr const char* NO_CODE_MESSAGE = "No code found: the program is empty";
+inline constexpr const char* DOES_NOT_FIT_MESSAGE = "Program does not fit in memory";
+
+Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& options = {});

@@ -1,0 +1,25 @@
+#pragma once
+// The extended syntax: the two passes over programs written for other 8085 tools. Labels may stand
+// before an instruction, mnemonics and register names take any case (labels keep theirs), the
+// directives ORG, DB, DW, DS, EQU, SET and END place data and name values, and an operand may be
+// an expression with + - * /, parentheses, character literals and "$" (the line's own address).
+
+#include <string>
+#include <vector>
+
+#include "asm/assembly.h"
+
+// Cuts the line at its first ";" outside a string or character literal and trims it.
+std::string prepareExtendedLine(const std::string& line);
+
+// The directive words, upper case.
+bool isDirective(const std::string& upperWord);
+
+// Fills result (lines, bytes, symbols, start) from the lines; throws LineFailure at the first error.
+void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result);
+
+// An error in the line with this 0-based index, with the message the user sees.
+struct LineFailure {
+    std::size_t index;
+    std::string message;
+};

@@ -1,0 +1,71 @@
+#include "asm/source_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// Closes the descriptor however the read ends.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int descriptor) : descriptor(descriptor) {}
+    ~FileDescriptor() {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return descriptor; }
+
+  private:
+    int descriptor;
+};
+
+} // namespace
+
+SourceFileError::SourceFileError(const std::string& path, const std::string& cause)
+    : std::runtime_error("Error: Cant Open the File ... " + path + "\n" + cause), why(cause) {}
+
+std::string readSourceText(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw SourceFileError(path, std::strerror(errno));
+
+    std::string text;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throw SourceFileError(path, std::strerror(errno)); // EISDIR and EIO land here
+        }
+        if (count == 0) break;
+        if (text.size() + static_cast<std::size_t>(count) > MAX_SOURCE_BYTES)
+            throw SourceFileError(path, std::strerror(EFBIG));
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (text.starts_with(UTF8_BYTE_ORDER_MARK)) text.erase(0, UTF8_BYTE_ORDER_MARK.size());
+    return text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(begin));
+            break;
+        }
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> readSourceLines(const std::string& path) {
+    return splitLines(readSourceText(path));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Reading a program file. One reader for the loader, the window and the runner, so that every
+// front end refuses the same files with the same words.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// No 8085 program comes near this; a larger file (or an endless one, like /dev/zero) is refused
+// before it can fill the host's memory.
+inline constexpr std::size_t MAX_SOURCE_BYTES = std::size_t{16} * 1024 * 1024;
+
+// A file that could not be read. what() is the full report: "Error: Cant Open the File ... " and
+// the path, then the cause on its own line (the system's text, e.g. "Permission denied").
+class SourceFileError : public std::runtime_error {
+  public:
+    SourceFileError(const std::string& path, const std::string& cause);
+    const std::string& cause() const { return why; }
+
+  private:
+    std::string why;
+};
+
+// The whole file as bytes, a UTF-8 byte-order mark at its start removed. A read error is an error,
+// never the end of the file.
+std::string readSourceText(const std::string& path);
+
+// The file's lines without their line feeds: a last line without a line feed counts, a final line
+// feed yields no empty line after it. A carriage return is left for trimming.
+std::vector<std::string> readSourceLines(const std::string& path);
+
+// Splits text into lines with the same rule.
+std::vector<std::string> splitLines(const std::string& text);
