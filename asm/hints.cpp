@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* USE_EXTENDED = "use the extended syntax (kestrin-run --syntax extended, or \"Extended syntax\" in the code editor)";
+constexpr const char* EXTENDED = "the extended syntax (kestrin-run --syntax extended, or \"Extended syntax\" in the code editor)";
 
 bool isWordCharacter(char c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '.' || c == '?' || c == '@';
@@ -87,22 +87,20 @@ std::string hintFor(const std::string& line, const std::string& message, Syntax 
     if (standard) {
         if (const auto label = labelWithInstruction(line))
             return "hint: put the label on its own line (" + *label +
-                   ":) and the instruction on the next, or " + USE_EXTENDED;
+                   ":) and the instruction on the next, or use " + EXTENDED;
         for (const std::string& word : wordsOf(line))
             if (isDirective(upperCaseAscii(word)))
-                return "hint: " + upperCaseAscii(word) + " is a directive of the extended syntax: " + USE_EXTENDED;
+                return "hint: " + upperCaseAscii(word) + " is a directive of " + EXTENDED;
         if (containsOutsideQuotes(line, '$'))
-            return std::string("hint: $ (the address of the current line) belongs to the extended syntax: ") +
-                   USE_EXTENDED;
+            return std::string("hint: $ (the address of the current line) belongs to ") + EXTENDED;
         if (containsOutsideQuotes(line, '\''))
-            return std::string("hint: a character literal such as 'A' belongs to the extended syntax: write its "
-                               "code (41H for 'A'), or ") +
-                   USE_EXTENDED;
+            return std::string("hint: a character literal such as 'A' belongs to ") + EXTENDED +
+                   "; here write its code (41H for 'A')";
     }
     if (const auto name = after(message, "Undefined symbol: ")) {
         const std::string upper = upperCaseAscii(*name);
         if (standard && is8085RegisterName(upper))
-            return "hint: register names are upper case in a program file: write " + upper + ", or " + USE_EXTENDED;
+            return "hint: register names are upper case in a program file: write " + upper + ", or use " + EXTENDED;
         if (isHexWithLetterFirst(*name))
             return "hint: a hexadecimal number must begin with a digit: write 0" + *name;
         for (const auto& [label, address] : labels)

@@ -12,8 +12,8 @@
 
 namespace {
 
-const std::string USE_EXTENDED =
-    "use the extended syntax (kestrin-run --syntax extended, or \"Extended syntax\" in the code editor)";
+const std::string EXTENDED =
+    "the extended syntax (kestrin-run --syntax extended, or \"Extended syntax\" in the code editor)";
 
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
@@ -140,12 +140,12 @@ const std::vector<FailureCase> failureCases = {
     {{"MVI a, 5"},
      "MVI a, 5",
      "Undefined symbol: a",
-     "hint: register names are upper case in a program file: write A, or " + USE_EXTENDED},
+     "hint: register names are upper case in a program file: write A, or use " + EXTENDED},
     {{"loop:", "JMP LOOP"}, "JMP LOOP", "Undefined symbol: LOOP", "hint: labels keep their letter case: the label is written loop"},
     {{"MVI A, FFH"}, "MVI A, FFH", "Undefined symbol: FFH", "hint: a hexadecimal number must begin with a digit: write 0FFH"},
     {{"MVI A, -5"}, "MVI A, -5", "Undefined symbol: -5"},
-    {{"ORG 2000H"}, "ORG 2000H", "Unknown instruction: ORG", "hint: ORG is a directive of the extended syntax: " + USE_EXTENDED},
-    {{"db 5"}, "db 5", "Unknown instruction: DB", "hint: DB is a directive of the extended syntax: " + USE_EXTENDED},
+    {{"ORG 2000H"}, "ORG 2000H", "Unknown instruction: ORG", "hint: ORG is a directive of " + EXTENDED},
+    {{"db 5"}, "db 5", "Unknown instruction: DB", "hint: DB is a directive of " + EXTENDED},
     {{"FOO BAR, 5"}, "FOO BAR, 5", "Undefined symbol: BAR"},
     {{"LOOP :"}, "LOOP :", "Unexpected token type: 5 at line 1, column 6"},
     {{"MY LABEL:"}, "MY LABEL:", "Unexpected token type: 5 at line 1, column 9"},
