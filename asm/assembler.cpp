@@ -1,5 +1,6 @@
 #include "asm/assembler.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "asm/ascii.h"
@@ -32,22 +33,21 @@ std::string memoryAddressText(const MemoryAddress& address) {
     return text + "]";
 }
 
-// Every operand as the text an encoder reads: register names as written, numbers and labels as
-// decimal values. A string operand is dropped.
-std::vector<std::string> operandTexts(const InstructionAST& instruction, const SymbolTable& symbols) {
-    std::vector<std::string> texts;
-    for (const auto& operand : instruction.operands) {
-        if (const auto* reg = dynamic_cast<const Register*>(operand.get()))
-            texts.push_back(reg->name);
-        else if (const auto* number = dynamic_cast<const NumberLiteral*>(operand.get()))
-            texts.push_back(std::to_string(number->value));
-        else if (const auto* identifier = dynamic_cast<const Identifier*>(operand.get()))
-            texts.push_back(symbolValue(symbols, identifier->name));
-        else if (const auto* address = dynamic_cast<const MemoryAddress*>(operand.get()))
-            texts.push_back(memoryAddressText(*address));
-    }
-    return texts;
+// An operand as the text an encoder reads: a register name as written, a number or label as its
+// decimal value, or nothing for a string (dropped).
+std::optional<std::string> operandText(const ASTNode& operand, const SymbolTable& symbols) {
+    if (const auto* reg = dynamic_cast<const Register*>(&operand)) return reg->name;
+    if (const auto* number = dynamic_cast<const NumberLiteral*>(&operand)) return std::to_string(number->value);
+    if (const auto* identifier = dynamic_cast<const Identifier*>(&operand))
+        return symbolValue(symbols, identifier->name);
+    if (const auto* address = dynamic_cast<const MemoryAddress*>(&operand)) return memoryAddressText(*address);
+    return std::nullopt;
 }
+
+// No encoder looks past its third operand: with three or more, every count check fails alike and
+// CPI, RST and the implied family read at most the first. So only three texts are kept, and a line
+// of millions of operands needs no more memory than a short one.
+constexpr std::size_t KEPT_OPERANDS = 3;
 
 } // namespace
 
@@ -73,9 +73,9 @@ bool isLabelLine(const std::string& prepared) {
 
 std::uint8_t firstPassSize(const std::string& line) {
     try {
-        const auto tokens = Lexer(line).tokenize();
-        if (tokens.front().type != TokenType::IDENTIFIER) return 0;
-        const InstructionInfo* info = findInstruction(upperCaseAscii(tokens.front().text));
+        const Token first = Lexer(line).next();
+        if (first.type != TokenType::IDENTIFIER) return 0;
+        const InstructionInfo* info = findInstruction(upperCaseAscii(first.text));
         return info ? info->size : 0;
     } catch (const std::exception&) {
         return 0; // the second pass reports the line
@@ -85,14 +85,23 @@ std::uint8_t firstPassSize(const std::string& line) {
 std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable& symbols,
                                      std::uint64_t lineNumber) {
     if (line.empty() || line.front() == ';') return {};
-    const auto tokens = Lexer(line, Syntax::STANDARD, lineNumber).tokenize();
-    const auto nodes = Parser(tokens).parse();
-    if (nodes.empty()) return {};
-    const auto& instruction = static_cast<const InstructionAST&>(*nodes.front());
-
-    const std::string mnemonic = upperCaseAscii(instruction.mnemonic);
+    Lexer lexer(line, Syntax::STANDARD, lineNumber);
+    std::vector<std::string> operands;
+    // The whole line is parsed before an undefined symbol is reported, as a parse error comes first.
+    std::optional<std::string> undefined;
+    const auto mnemonicAsWritten = Parser(lexer).parseFirstInstruction([&](NodePtr operand) {
+        try {
+            auto text = operandText(*operand, symbols);
+            if (text && operands.size() < KEPT_OPERANDS) operands.push_back(std::move(*text));
+        } catch (const std::runtime_error& error) {
+            if (!undefined) undefined = error.what();
+        }
+    });
+    if (!mnemonicAsWritten) return {};
     // Operands first: an undefined symbol is reported even when the mnemonic is unknown.
-    const auto operands = operandTexts(instruction, symbols);
+    if (undefined) throw std::runtime_error(*undefined);
+
+    const std::string mnemonic = upperCaseAscii(*mnemonicAsWritten);
     const InstructionInfo* info = findInstruction(mnemonic);
     if (!info) throw std::runtime_error("Unknown instruction: " + mnemonic);
     auto bytes = info->encoder(operands);

@@ -36,14 +36,6 @@ std::string at(const Token& token) {
                              " at line 1, column " + std::to_string(token.column));
 }
 
-// One line cut into its parts: [label[:]] [mnemonic or directive] [operand {, operand}].
-struct Statement {
-    std::string label;
-    std::string word; // upper case; empty on a line that holds only a label
-    Directive directive = Directive::NONE;
-    std::vector<Tokens> operands;
-};
-
 bool isWord(const Token& token) {
     return token.type == TokenType::IDENTIFIER;
 }
@@ -53,51 +45,91 @@ bool isKnownWord(const Token& token) {
     return directiveOf(upper) != Directive::NONE || findInstruction(upper) != nullptr;
 }
 
-std::vector<Tokens> splitOperands(const Tokens& tokens, std::size_t from) {
-    std::vector<Tokens> operands;
-    if (tokens[from].type == TokenType::END_OF_INPUT) return operands;
-    Tokens current;
-    int depth = 0;
-    for (std::size_t i = from; i < tokens.size(); ++i) {
-        const Token& token = tokens[i];
-        const bool end = token.type == TokenType::END_OF_INPUT;
-        if (end || (token.type == TokenType::COMMA && depth == 0)) {
-            if (current.empty()) throw std::runtime_error("Missing operand" + at(token));
-            current.push_back(Token{TokenType::END_OF_INPUT, "", token.line, token.column});
-            operands.push_back(std::move(current));
-            current.clear();
-            if (end) break;
-            continue;
+// One line cut into its parts: [label[:]] [mnemonic or directive] [operand {, operand}]. The
+// operands are read one at a time, so a DB of millions of values needs no list of them.
+class Statement {
+  public:
+    Statement(const std::string& prepared, std::size_t index) : lexer(prepared, Syntax::EXTENDED, index + 1) {
+        const Token first = take();
+        const Token second = take();
+        if (second.type == TokenType::COLON) {
+            if (first.type == TokenType::NUMBER)
+                throw std::runtime_error("Label cannot begin with a digit: " + first.text);
+            if (first.type != TokenType::IDENTIFIER && first.type != TokenType::REGISTER) unexpectedToken(first);
+            label = first.text;
+        } else if (isWord(first) && isWord(second) && !isKnownWord(first) && isKnownWord(second)) {
+            label = first.text; // COUNT EQU 5, or LOOP DCR C as some tools allow
+            pending.push_back(second);
+        } else {
+            pending.push_back(first);
+            pending.push_back(second);
         }
-        if (token.type == TokenType::LPAREN) ++depth;
-        if (token.type == TokenType::RPAREN) --depth;
-        current.push_back(token);
+        const Token word = take();
+        if (word.type == TokenType::END_OF_INPUT) {
+            finished = true;
+            return;
+        }
+        if (!isWord(word)) unexpectedToken(word);
+        this->word = upperCaseAscii(word.text);
+        directive = directiveOf(this->word);
     }
-    return operands;
-}
 
-Statement parseStatement(const Tokens& tokens) {
-    Statement statement;
-    std::size_t i = 0;
-    const Token& first = tokens[0];
-    if (tokens.size() > 1 && tokens[1].type == TokenType::COLON) {
-        if (first.type == TokenType::NUMBER)
-            throw std::runtime_error("Label cannot begin with a digit: " + first.text);
-        if (first.type != TokenType::IDENTIFIER && first.type != TokenType::REGISTER) unexpectedToken(first);
-        statement.label = first.text;
-        i = 2;
-    } else if (isWord(first) && tokens.size() > 1 && isWord(tokens[1]) && !isKnownWord(first) &&
-               isKnownWord(tokens[1])) {
-        statement.label = first.text; // COUNT EQU 5, or LOOP DCR C as some tools allow
-        i = 1;
+    // The next operand's tokens, ending with an end token; nullopt after the last.
+    std::optional<Tokens> nextOperand() {
+        if (finished) return std::nullopt;
+        Tokens operand;
+        int depth = 0;
+        for (;;) {
+            const Token token = take();
+            const bool end = token.type == TokenType::END_OF_INPUT;
+            if (end || (token.type == TokenType::COMMA && depth == 0)) {
+                finished = end;
+                if (operand.empty()) {
+                    if (end && !readAny) return std::nullopt;
+                    throw std::runtime_error("Missing operand" + at(token));
+                }
+                operand.push_back(Token{TokenType::END_OF_INPUT, "", token.line, token.column});
+                readAny = true;
+                return operand;
+            }
+            if (token.type == TokenType::LPAREN) ++depth;
+            if (token.type == TokenType::RPAREN) --depth;
+            operand.push_back(token);
+        }
     }
-    if (tokens[i].type == TokenType::END_OF_INPUT) return statement;
-    if (!isWord(tokens[i])) unexpectedToken(tokens[i]);
-    statement.word = upperCaseAscii(tokens[i].text);
-    statement.directive = directiveOf(statement.word);
-    statement.operands = splitOperands(tokens, i + 1);
-    return statement;
-}
+
+    // Exactly count operands (at most count when optional), or an error naming the directive.
+    std::vector<Tokens> operands(std::size_t count, bool optional = false) {
+        std::vector<Tokens> all;
+        while (auto operand = nextOperand()) {
+            if (all.size() == count) throwCount(count);
+            all.push_back(std::move(*operand));
+        }
+        if (all.size() != count && !(optional && all.empty())) throwCount(count);
+        return all;
+    }
+
+    std::string label;
+    std::string word; // upper case; empty on a line that holds only a label
+    Directive directive = Directive::NONE;
+
+  private:
+    [[noreturn]] void throwCount(std::size_t count) const {
+        throw std::runtime_error(word + " takes " + std::to_string(count) + (count == 1 ? " operand" : " operands"));
+    }
+
+    Token take() {
+        if (pending.empty()) return lexer.next();
+        Token token = pending.front();
+        pending.erase(pending.begin());
+        return token;
+    }
+
+    Lexer lexer;
+    std::vector<Token> pending;
+    bool finished = false;
+    bool readAny = false;
+};
 
 // An operand: a register name (upper case), a string, or a value.
 struct Text {
@@ -227,13 +259,23 @@ std::uint32_t inRange(std::int64_t value, const Range& range) {
     return static_cast<std::uint32_t>(value) & (range.highest == 255 ? 0xFFu : 0xFFFFu);
 }
 
-std::size_t dbSize(const Statement& statement) {
-    std::size_t size = 0;
-    for (const Tokens& operand : statement.operands) {
-        const bool text = operand.size() == 2 && (operand[0].type == TokenType::STRING ||
-                                                  (operand[0].type == TokenType::CHARACTER && operand[0].text.size() != 1));
-        size += text ? operand[0].text.size() : 1;
-    }
+bool isText(const Tokens& operand) {
+    return operand.size() == 2 && (operand[0].type == TokenType::STRING ||
+                                   (operand[0].type == TokenType::CHARACTER && operand[0].text.size() != 1));
+}
+
+// DB's size needs no values: a string is its length, anything else one byte.
+std::uint32_t dbSize(Statement& statement) {
+    std::uint32_t size = 0;
+    while (const auto operand = statement.nextOperand())
+        size += isText(*operand) ? static_cast<std::uint32_t>((*operand)[0].text.size()) : 1;
+    return size;
+}
+
+std::uint32_t dwSize(Statement& statement) {
+    std::uint32_t size = 0;
+    while (statement.nextOperand())
+        size += 2;
     return size;
 }
 
@@ -242,31 +284,32 @@ std::uint8_t instructionSize(const std::string& word) {
     return info ? info->size : 0;
 }
 
-void expectOperands(const Statement& statement, std::size_t count) {
-    if (statement.operands.size() != count)
-        throw std::runtime_error(statement.word + " takes " + std::to_string(count) +
-                                 (count == 1 ? " operand" : " operands"));
-}
-
 // The operand texts the encoders read: a register by its upper-case name, a value as decimal text.
 // A byte operand (two-byte instruction) and a word operand (three-byte one) are range-checked here.
-std::vector<std::uint8_t> encodeInstruction(const Statement& statement, const SymbolTable& symbols,
-                                            std::uint16_t here) {
+// No encoder looks past its third operand (see the standard syntax's encodeLine), so no more are kept.
+std::vector<std::uint8_t> encodeInstruction(Statement& statement, const SymbolTable& symbols, std::uint16_t here) {
+    constexpr std::size_t KEPT_OPERANDS = 3;
     const InstructionInfo* info = findInstruction(statement.word);
-    if (!info) throw std::runtime_error("Unknown instruction: " + statement.word);
     std::vector<std::string> texts;
-    for (const Tokens& tokens : statement.operands) {
-        const Operand operand = operandOf(tokens, symbols, here);
+    while (const auto tokens = statement.nextOperand()) {
+        if (texts.size() == KEPT_OPERANDS) {
+            operandOf(*tokens, symbols, here); // still checked, as every operand is
+            continue;
+        }
+        const Operand operand = operandOf(*tokens, symbols, here);
         if (const auto* name = std::get_if<std::string>(&operand)) {
             texts.push_back(*name);
         } else if (const auto* value = std::get_if<std::int64_t>(&operand)) {
-            if (info->size == 2) texts.push_back(std::to_string(inRange(*value, BYTE_RANGE)));
-            else if (info->size == 3) texts.push_back(std::to_string(inRange(*value, WORD_RANGE)));
+            const std::uint8_t size = info ? info->size : 0;
+            if (size == 2) texts.push_back(std::to_string(inRange(*value, BYTE_RANGE)));
+            else if (size == 3) texts.push_back(std::to_string(inRange(*value, WORD_RANGE)));
             else texts.push_back(std::to_string(*value));
         } else {
-            throw std::runtime_error("A string can only follow DB" + at(tokens[0]));
+            throw std::runtime_error("A string can only follow DB" + at((*tokens)[0]));
         }
     }
+    // Operands first, as in the standard syntax: an undefined symbol is reported before an unknown word.
+    if (!info) throw std::runtime_error("Unknown instruction: " + statement.word);
     auto bytes = info->encoder(texts);
     if (bytes.size() != info->size)
         throw std::runtime_error("Size mismatch for " + statement.word + ": expected " + std::to_string(info->size) +
@@ -274,12 +317,13 @@ std::vector<std::uint8_t> encodeInstruction(const Statement& statement, const Sy
     return bytes;
 }
 
-std::vector<std::uint8_t> dataBytes(const Statement& statement, const SymbolTable& symbols, std::uint16_t here) {
+std::vector<std::uint8_t> dataBytes(Statement& statement, const SymbolTable& symbols, std::uint16_t here) {
     std::vector<std::uint8_t> bytes;
-    for (const Tokens& tokens : statement.operands) {
-        const Operand operand = operandOf(tokens, symbols, here);
+    while (const auto tokens = statement.nextOperand()) {
+        const Operand operand = operandOf(*tokens, symbols, here);
         if (const auto* text = std::get_if<Text>(&operand)) {
-            if (statement.directive == Directive::DW) throw std::runtime_error("A string can only follow DB" + at(tokens[0]));
+            if (statement.directive == Directive::DW)
+                throw std::runtime_error("A string can only follow DB" + at((*tokens)[0]));
             bytes.insert(bytes.end(), text->bytes.begin(), text->bytes.end());
         } else if (const auto* value = std::get_if<std::int64_t>(&operand)) {
             if (statement.directive == Directive::DB) {
@@ -290,15 +334,11 @@ std::vector<std::uint8_t> dataBytes(const Statement& statement, const SymbolTabl
                 bytes.push_back(static_cast<std::uint8_t>(word >> 8));
             }
         } else {
-            throw std::runtime_error("A register cannot be data" + at(tokens[0]));
+            throw std::runtime_error("A register cannot be data" + at((*tokens)[0]));
         }
     }
     if (bytes.empty()) throw std::runtime_error(statement.word + " needs at least one value");
     return bytes;
-}
-
-Tokens tokensOf(const std::string& prepared, std::size_t index) {
-    return Lexer(prepared, Syntax::EXTENDED, index + 1).tokenize();
 }
 
 // Both passes walk the lines with this state; the first pass defines the labels, the second makes
@@ -331,34 +371,30 @@ class Passes {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             try {
                 if (prepared[i].empty()) continue;
-                const Statement statement = parseStatement(tokensOf(prepared[i], i));
+                Statement statement(prepared[i], i);
                 const auto here = static_cast<std::uint16_t>(counter);
                 switch (statement.directive) {
                 case Directive::EQU:
-                case Directive::SET:
-                    expectOperands(statement, 1);
+                case Directive::SET: {
+                    const auto operands = statement.operands(1);
                     if (statement.label.empty()) throw std::runtime_error(statement.word + " needs a name before it");
-                    define(statement.label, valueOf(statement.operands[0], symbols, here),
-                           statement.directive == Directive::SET);
+                    define(statement.label, valueOf(operands[0], symbols, here), statement.directive == Directive::SET);
                     continue;
+                }
                 case Directive::ORG:
-                    expectOperands(statement, 1);
-                    counter = inRange(valueOf(statement.operands[0], symbols, here), COUNT_RANGE);
+                    counter = inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE);
                     if (!startFromOrg) startFromOrg = static_cast<std::uint16_t>(counter);
                     break;
                 default: break;
                 }
                 if (!statement.label.empty()) define(statement.label, counter, false);
-                if (statement.directive == Directive::END) return;
-                if (statement.directive == Directive::DS) {
-                    expectOperands(statement, 1);
-                    counter += inRange(valueOf(statement.operands[0], symbols, here), COUNT_RANGE);
-                } else if (statement.directive == Directive::DB) {
-                    counter += static_cast<std::uint32_t>(dbSize(statement));
-                } else if (statement.directive == Directive::DW) {
-                    counter += static_cast<std::uint32_t>(2 * statement.operands.size());
-                } else if (statement.directive == Directive::NONE && !statement.word.empty()) {
-                    counter += instructionSize(statement.word);
+                switch (statement.directive) {
+                case Directive::END: return;
+                case Directive::DS: counter += inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE); break;
+                case Directive::DB: counter += dbSize(statement); break;
+                case Directive::DW: counter += dwSize(statement); break;
+                case Directive::NONE: counter += instructionSize(statement.word); break;
+                default: break;
                 }
                 counter = std::min<std::uint32_t>(counter, ProgramBuilder::MEMORY_SIZE);
             } catch (const std::exception& error) {
@@ -375,7 +411,7 @@ class Passes {
             if (firstError && firstError->index == i) throw *firstError;
             try {
                 if (prepared[i].empty()) continue;
-                const Statement statement = parseStatement(tokensOf(prepared[i], i));
+                Statement statement(prepared[i], i);
                 if (!assembleStatement(statement, builder)) return;
             } catch (const std::exception& error) {
                 throw LineFailure{i, error.what()};
@@ -384,32 +420,32 @@ class Passes {
     }
 
     // False after END: the lines after it are not part of the program.
-    bool assembleStatement(const Statement& statement, ProgramBuilder& builder) {
+    bool assembleStatement(Statement& statement, ProgramBuilder& builder) {
         const std::uint16_t here = builder.here();
         switch (statement.directive) {
         case Directive::NONE:
             if (!statement.word.empty()) builder.emit(encodeInstruction(statement, symbols, here));
             return true;
         case Directive::ORG:
-            builder.moveTo(static_cast<std::uint16_t>(inRange(valueOf(statement.operands[0], symbols, here), COUNT_RANGE)));
+            builder.moveTo(static_cast<std::uint16_t>(inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE)));
             return true;
         case Directive::DB:
         case Directive::DW: builder.emit(dataBytes(statement, symbols, here)); return true;
         case Directive::DS:
-            builder.reserve(inRange(valueOf(statement.operands[0], symbols, here), COUNT_RANGE));
+            builder.reserve(inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE));
             return true;
         case Directive::EQU: return true;
         case Directive::SET:
             // A SET name takes its values in source order.
-            symbols[statement.label] = static_cast<std::uint16_t>(
-                inRange(valueOf(statement.operands[0], symbols, here), WORD_RANGE));
+            symbols[statement.label] =
+                static_cast<std::uint16_t>(inRange(valueOf(statement.operands(1)[0], symbols, here), WORD_RANGE));
             return true;
-        case Directive::END:
-            if (statement.operands.size() > 1) expectOperands(statement, 1);
-            if (statement.operands.size() == 1)
-                result.startAddress =
-                    static_cast<std::uint16_t>(inRange(valueOf(statement.operands[0], symbols, here), COUNT_RANGE));
+        case Directive::END: {
+            const auto operands = statement.operands(1, true);
+            if (!operands.empty())
+                result.startAddress = static_cast<std::uint16_t>(inRange(valueOf(operands[0], symbols, here), COUNT_RANGE));
             return false;
+        }
         }
         return true;
     }

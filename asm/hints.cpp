@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "asm/ascii.h"
 #include "asm/extended_syntax.h"
@@ -16,27 +15,36 @@ bool isWordCharacter(char c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '.' || c == '?' || c == '@';
 }
 
-// The words of the line outside strings and character literals, as written.
-std::vector<std::string> wordsOf(std::string_view line) {
-    std::vector<std::string> words;
-    char quote = 0;
-    std::string word;
-    for (const char c : line) {
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
+// The words of the line outside strings and character literals, as written, one at a time (a line
+// may hold millions of them).
+class Words {
+  public:
+    explicit Words(std::string_view line) : line(line) {}
+
+    std::optional<std::string_view> next() {
+        while (position < line.size()) {
+            const char c = line[position];
+            if (quote) {
+                if (c == quote) quote = 0;
+                ++position;
+            } else if (isWordCharacter(c)) {
+                const std::size_t start = position;
+                while (position < line.size() && isWordCharacter(line[position]))
+                    ++position;
+                return line.substr(start, position - start);
+            } else {
+                if (c == '"' || c == '\'') quote = c;
+                ++position;
+            }
         }
-        if (isWordCharacter(c)) {
-            word += c;
-            continue;
-        }
-        if (!word.empty()) words.push_back(std::move(word));
-        word.clear();
-        if (c == '"' || c == '\'') quote = c;
+        return std::nullopt;
     }
-    if (!word.empty()) words.push_back(std::move(word));
-    return words;
-}
+
+  private:
+    std::string_view line;
+    std::size_t position = 0;
+    char quote = 0;
+};
 
 bool containsOutsideQuotes(std::string_view line, char wanted) {
     char quote = 0;
@@ -88,9 +96,10 @@ std::string hintFor(const std::string& line, const std::string& message, Syntax 
         if (const auto label = labelWithInstruction(line))
             return "hint: put the label on its own line (" + *label +
                    ":) and the instruction on the next, or use " + EXTENDED;
-        for (const std::string& word : wordsOf(line))
-            if (isDirective(upperCaseAscii(word)))
-                return "hint: " + upperCaseAscii(word) + " is a directive of " + EXTENDED;
+        Words words(line);
+        while (const auto word = words.next())
+            if (isDirective(upperCaseAscii(std::string(*word))))
+                return "hint: " + upperCaseAscii(std::string(*word)) + " is a directive of " + EXTENDED;
         if (containsOutsideQuotes(line, '$'))
             return std::string("hint: $ (the address of the current line) belongs to ") + EXTENDED;
         if (containsOutsideQuotes(line, '\''))
@@ -107,8 +116,10 @@ std::string hintFor(const std::string& line, const std::string& message, Syntax 
             if (label != *name && upperCaseAscii(label) == upper)
                 return "hint: labels keep their letter case: the label is written " + label;
     }
-    for (const std::string& word : wordsOf(line)) {
-        if (!is8085RegisterName(upperCaseAscii(word))) continue;
+    Words words(line);
+    while (const auto found = words.next()) {
+        const std::string word(*found);
+        if (word.size() > 3 || !is8085RegisterName(upperCaseAscii(word))) continue;
         for (const auto& [label, address] : labels)
             if (label == word || (!standard && upperCaseAscii(label) == upperCaseAscii(word)))
                 return "hint: " + label + " is a register name, so it cannot name a label: rename the label";

@@ -37,6 +37,13 @@ bool is8085RegisterName(std::string_view upper) {
     return false;
 }
 
+Token Lexer::next() {
+    if (position < source.size()) return nextToken();
+    tokenLine = line;
+    tokenColumn = column;
+    return make(TokenType::END_OF_INPUT, "");
+}
+
 std::vector<Token> Lexer::tokenize() {
     std::vector<Token> tokens;
     while (position < source.size())

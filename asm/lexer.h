@@ -60,6 +60,8 @@ class Lexer {
 
     // All tokens in source order, always ending with an END_OF_INPUT token.
     std::vector<Token> tokenize();
+    // The next token; at the end of the text, an END_OF_INPUT token every time.
+    Token next();
 
   private:
     Token nextToken();

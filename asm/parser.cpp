@@ -80,43 +80,59 @@ std::int64_t numberValue(const Token& token) {
 std::vector<NodePtr> Parser::parse() {
     std::vector<NodePtr> nodes;
     while (!atEnd()) {
-        if (check(TokenType::IDENTIFIER))
-            nodes.push_back(parseInstruction());
-        else
+        if (check(TokenType::IDENTIFIER)) {
+            auto instruction = std::make_unique<InstructionAST>();
+            instruction->mnemonic =
+                readInstruction([&instruction](NodePtr operand) { instruction->operands.push_back(std::move(operand)); });
+            nodes.push_back(std::move(instruction));
+        } else {
             advance(); // NEWLINE, or anything in front of the first word
+        }
     }
     return nodes;
 }
 
-bool Parser::atEnd() const {
-    return index >= tokens.size() || tokens[index].type == TokenType::END_OF_INPUT;
+std::optional<std::string> Parser::parseFirstInstruction(const OperandSink& sink) {
+    while (!atEnd()) {
+        if (check(TokenType::IDENTIFIER)) return readInstruction(sink);
+        advance();
+    }
+    return std::nullopt;
+}
+
+// Past the last token the list reads as an end token where the last one stood.
+Token Parser::fetch() {
+    if (lexer) return lexer->next();
+    if (index < replay->size()) return (*replay)[index++];
+    const Token last = replay->empty() ? Token{TokenType::END_OF_INPUT, "", 1, 1} : replay->back();
+    return Token{TokenType::END_OF_INPUT, "", last.line, last.column};
 }
 
 bool Parser::check(TokenType type) const {
     return !atEnd() && current().type == type;
 }
 
-const Token& Parser::advance() {
-    if (!atEnd()) ++index;
-    return tokens[index - 1];
+Token Parser::advance() {
+    Token taken = currentToken;
+    if (!atEnd()) currentToken = fetch();
+    return taken;
 }
 
-NodePtr Parser::parseInstruction() {
-    auto instruction = std::make_unique<InstructionAST>();
-    instruction->mnemonic = advance().text;
+std::string Parser::readInstruction(const OperandSink& sink) {
+    std::string mnemonic = advance().text;
     while (!atEnd() && !check(TokenType::NEWLINE)) {
         if (check(TokenType::COMMA))
             advance();
         else
-            instruction->operands.push_back(parseOperand());
+            sink(parseOperand());
     }
     if (check(TokenType::NEWLINE)) advance();
-    return instruction;
+    return mnemonic;
 }
 
 NodePtr Parser::parseOperand() {
-    const Token& token = index < tokens.size() ? current() : tokens.back();
-    switch (atEnd() ? TokenType::END_OF_INPUT : token.type) {
+    const Token token = current();
+    switch (token.type) {
     case TokenType::LBRACKET: return parseMemoryAddress();
     case TokenType::IDENTIFIER: {
         auto node = std::make_unique<Identifier>();
@@ -146,7 +162,7 @@ NodePtr Parser::parseOperand() {
 }
 
 NodePtr Parser::parseMemoryAddress() {
-    const Token& open = current();
+    const Token open = current();
     if (bracketDepth >= MAX_BRACKET_DEPTH)
         throw std::runtime_error("Brackets nested deeper than " + std::to_string(MAX_BRACKET_DEPTH) +
                                  " levels" + position(open));
@@ -169,8 +185,7 @@ NodePtr Parser::parseMemoryAddress() {
     }
     --bracketDepth;
     if (!check(TokenType::RBRACKET)) {
-        const Token& found = index < tokens.size() ? current() : tokens.back();
-        throw std::runtime_error("Expected ']'" + position(found));
+        throw std::runtime_error("Expected ']'" + position(current()));
     }
     advance();
     return address;

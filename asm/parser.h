@@ -4,6 +4,9 @@
 // line and column of the offending token.
 
 #include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "asm/lexer.h"
@@ -14,22 +17,32 @@ class Parser {
     // Bracketed operands may nest (as the index of another); deeper than this is refused.
     static constexpr int MAX_BRACKET_DEPTH = 32;
 
-    // The tokens are referred to, not copied: they must outlive parse().
-    explicit Parser(const std::vector<Token>& tokens) : tokens(tokens) {}
+    // The tokens are referred to, not copied: they must outlive the parser.
+    explicit Parser(const std::vector<Token>& tokens) : replay(&tokens) { currentToken = fetch(); }
+    // Pulls the tokens from the lexer as it goes, so a line of any length needs no token list.
+    explicit Parser(Lexer& lexer) : lexer(&lexer) { currentToken = fetch(); }
 
     std::vector<NodePtr> parse();
 
+    using OperandSink = std::function<void(NodePtr)>;
+    // The first instruction only: its operands go to sink one at a time as they are parsed, and its
+    // mnemonic is returned (nullopt for a line without one).
+    std::optional<std::string> parseFirstInstruction(const OperandSink& sink);
+
   private:
-    NodePtr parseInstruction();
+    std::string readInstruction(const OperandSink& sink);
     NodePtr parseOperand();
     NodePtr parseMemoryAddress();
-    bool atEnd() const;
-    const Token& current() const { return tokens[index]; }
+    bool atEnd() const { return currentToken.type == TokenType::END_OF_INPUT; }
+    const Token& current() const { return currentToken; }
     bool check(TokenType type) const;
-    const Token& advance();
+    Token advance();
+    Token fetch();
 
-    const std::vector<Token>& tokens;
+    const std::vector<Token>* replay = nullptr;
     std::size_t index = 0;
+    Lexer* lexer = nullptr;
+    Token currentToken;
     int bracketDepth = 0;
 };
 
