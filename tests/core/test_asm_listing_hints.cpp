@@ -1,0 +1,168 @@
+// The listing, the hints, the mended faults and the source-file reader.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "asm/assembly.h"
+#include "asm/listing.h"
+#include "asm/source_file.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(Listing, AddressBytesSourceAndTotal) {
+    const Assembly assembly = assemble({"; store 5", "START:", "MVI A, 5", "STA 2000H", "JMP START"});
+    ASSERT_TRUE(assembly.ok());
+    EXPECT_EQ(listingText(assembly), "                 ; store 5\n"
+                                     "0000             START:\n"
+                                     "0000  3E 05      MVI A, 5\n"
+                                     "0002  32 00 20   STA 2000H\n"
+                                     "0005  C3 00 00   JMP START\n"
+                                     "Total size: 8 bytes\n");
+    EXPECT_EQ(symbolTableText(assembly), "Symbols:\n0000  START\n");
+}
+
+TEST(Listing, LongDataGoesOnOverRowsOfThree) {
+    const Assembly assembly = assemble({"org 0fffah", "msg: db \"HELLO\"", "db 0"}, {0, Syntax::EXTENDED});
+    ASSERT_TRUE(assembly.ok());
+    EXPECT_EQ(listingText(assembly), "FFFA             org 0fffah\n"
+                                     "FFFA  48 45 4C   msg: db \"HELLO\"\n"
+                                     "FFFD  4C 4F\n"
+                                     "FFFF  00         db 0\n"
+                                     "Total size: 6 bytes\n");
+    EXPECT_EQ(symbolTableText(assemble({"NOP"})), "Symbols: none\n");
+}
+
+const std::string EXTENDED =
+    "the extended syntax (kestrin-run --syntax extended, or \"Extended syntax\" in the code editor)";
+
+struct HintCase {
+    Lines lines;
+    Syntax syntax;
+    std::string hint;
+};
+
+const std::vector<HintCase> hintCases = {
+    {{"l1: push psw"}, Syntax::STANDARD,
+     "hint: put the label on its own line (l1:) and the instruction on the next, or use " + EXTENDED},
+    {{"LXI SP, 0040H", "lxi sp,0040h"}, Syntax::STANDARD,
+     "hint: register names are upper case in a program file: write SP, or use " + EXTENDED},
+    {{"MVI A, FFH"}, Syntax::STANDARD, "hint: a hexadecimal number must begin with a digit: write 0FFH"},
+    {{"mvi a, ffh"}, Syntax::EXTENDED, "hint: a hexadecimal number must begin with a digit: write 0ffh"},
+    {{"DB 5"}, Syntax::STANDARD, "hint: DB is a directive of " + EXTENDED},
+    {{"COUNT EQU 5"}, Syntax::STANDARD, "hint: EQU is a directive of " + EXTENDED},
+    {{"JMP $"}, Syntax::STANDARD, "hint: $ (the address of the current line) belongs to " + EXTENDED},
+    {{"MVI A, 'A'"}, Syntax::STANDARD,
+     "hint: a character literal such as 'A' belongs to " + EXTENDED + "; here write its code (41H for 'A')"},
+    {{"C:", "JMP C"}, Syntax::STANDARD, "hint: C is a register name, so it cannot name a label: rename the label"},
+    {{"c: nop", "jmp c"}, Syntax::EXTENDED, "hint: c is a register name, so it cannot name a label: rename the label"},
+    {{"loop:", "JMP LOOP"}, Syntax::STANDARD, "hint: labels keep their letter case: the label is written loop"},
+    {{"MVI A, FOO"}, Syntax::STANDARD, ""},
+};
+
+TEST(Hints, EachKnownCauseGetsItsHint) {
+    for (const auto& c : hintCases) {
+        SCOPED_TRACE(c.lines.back());
+        const Assembly assembly = assemble(c.lines, {0, c.syntax});
+        ASSERT_FALSE(assembly.ok());
+        EXPECT_EQ(assembly.error->hint, c.hint) << assembly.error->message;
+    }
+}
+
+struct MendCase {
+    const char* what;
+    Lines lines;
+    std::string message;
+    std::size_t lineNumber;
+};
+
+const std::vector<MendCase> mendCases = {
+    {"a non-breaking space is named, not taken for the end of the line",
+     {"NOP", "\xC2\xA0MVI A, 5"}, "Unexpected character 0xC2 at line 2, column 1", 2},
+    {"a label named with a number is refused, so JNC 9 cannot jump to address 9",
+     {"9:", "JNC 9"}, "Label cannot begin with a digit: 9", 1},
+    {"a number too large for the operand conversions, at 11 digits", {"MVI A, 99999999999"},
+     "Number too large: 99999999999 at line 1, column 8", 1},
+    {"and at 20 digits", {"MVI A, 99999999999999999999"},
+     "Number too large: 99999999999999999999 at line 1, column 8", 1},
+};
+
+TEST(Mends, SmallestFixtures) {
+    for (const auto& c : mendCases) {
+        SCOPED_TRACE(c.what);
+        const Assembly assembly = assemble(c.lines);
+        ASSERT_FALSE(assembly.ok());
+        EXPECT_EQ(assembly.error->message, c.message);
+        EXPECT_EQ(assembly.error->lineNumber, c.lineNumber);
+    }
+}
+
+// A line of ten million characters: one error, its line and message each cut to 200 characters.
+TEST(Mends, AHugeLineIsReportedOnceAndCut) {
+    const std::string name(10'000'000, 'X');
+    const Assembly assembly = assemble({"MVI A, " + name});
+    ASSERT_FALSE(assembly.ok());
+    EXPECT_EQ(assembly.error->line, ("MVI A, " + name).substr(0, 200) + "...");
+    EXPECT_EQ(assembly.error->message, ("Undefined symbol: " + name).substr(0, 200) + "...");
+
+    const Assembly data = assemble({"DB " + std::string(5'000'000, '1') }, {0, Syntax::EXTENDED});
+    EXPECT_EQ(data.error->message.substr(0, 18), "Number too large: ");
+}
+
+class SourceFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("kestrin_source_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(folder);
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        const auto path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    std::string causeOf(const std::string& path) {
+        try {
+            readSourceLines(path);
+        } catch (const SourceFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Error: Cant Open the File ... " + path + "\n" + error.cause());
+            return error.cause();
+        }
+        return "read";
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(SourceFiles, LinesAsTheDesignReadsThem) {
+    EXPECT_EQ(readSourceLines(write("a.asm", "NOP\r\nHLT")), (Lines{"NOP\r", "HLT"}));
+    EXPECT_EQ(readSourceLines(write("b.asm", "NOP\n\nHLT\n")), (Lines{"NOP", "", "HLT"}));
+    EXPECT_TRUE(readSourceLines(write("c.asm", "")).empty());
+    // A UTF-8 byte-order mark, as some editors write, is not part of the first line.
+    EXPECT_EQ(readSourceLines(write("d.asm", "\xEF\xBB\xBFNOP\n")), (Lines{"NOP"}));
+}
+
+TEST_F(SourceFiles, RefusedFilesNameTheirCause) {
+    EXPECT_EQ(causeOf((folder / "missing.asm").string()), "No such file or directory");
+    EXPECT_EQ(causeOf(folder.string()), "Is a directory");
+    EXPECT_EQ(causeOf(write("big.asm", std::string(MAX_SOURCE_BYTES + 1, '\n'))), "File too large");
+    EXPECT_EQ(causeOf(write("limit.asm", std::string(MAX_SOURCE_BYTES, '\n'))), "read");
+    if (std::filesystem::exists("/dev/zero")) {
+        EXPECT_EQ(causeOf("/dev/zero"), "File too large");
+    }
+    if (::geteuid() != 0) {
+        const std::string locked = write("locked.asm", "NOP\n");
+        ::chmod(locked.c_str(), 0);
+        EXPECT_EQ(causeOf(locked), "Permission denied");
+    }
+}
+
+} // namespace
