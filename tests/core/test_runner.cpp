@@ -164,6 +164,76 @@ TEST_F(Runner, StepLimitEndsTheRunWithStatusTwo) {
     EXPECT_NE(result.err.find("step limit of 10 instructions"), std::string::npos) << result.err;
 }
 
+// Programs written the way other 8085 tools read them: they run with --syntax extended to the
+// results their comments document, and the standard syntax says how to fix every one of them.
+TEST_F(Runner, ExtendedSyntaxProgramsRunToTheirDocumentedResults) {
+    struct ProgramCase {
+        std::string program;
+        std::string state;
+        std::vector<std::string> memoryRecords; // in the memory file, "address,byte" in decimal
+    };
+    const std::vector<ProgramCase> cases = {
+        {"ext_sum_table.asm",
+         "STATE A=6E B=00 C=00 D=00 E=00 H=00 L=15 PC=0010 SP=FFFF FLAGS=28 HALTED=1 STEPS=25",
+         {"\n21,n\n"}},
+        {"ext_count_letter.asm",
+         "STATE A=00 B=02 C=0B D=00 E=0C H=01 L=0E PC=012A SP=FFFF FLAGS=28 HALTED=1 STEPS=99",
+         {"\n259,H\n260,E\n"}},
+        {"ext_bubble_sort.asm",
+         "STATE A=9F B=03 C=00 D=00 E=00 H=21 L=04 PC=2023 SP=2400 FLAGS=28 HALTED=1 STEPS=189",
+         {"\n8448,\x03\n8449,\x11\n8450,\"\n8451,Z\n8452,\x9F\n"}},
+        {"ext_word_table.asm",
+         "STATE A=00 B=00 C=00 D=12 E=34 H=35 L=79 PC=0014 SP=FFFF FLAGS=00 HALTED=1 STEPS=6",
+         {"\n4,y\n5,5\n"}},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = run("--syntax extended --state --save-memory saved.csv " + programs + c.program);
+        EXPECT_EQ(result.status, 0) << c.program << "\n" << result.err;
+        EXPECT_EQ(lastLine(result.out), c.state) << c.program;
+        const std::string saved = readFile(folder / "saved.csv");
+        for (const std::string& record : c.memoryRecords)
+            EXPECT_NE(saved.find(record), std::string::npos) << c.program << ": " << record;
+
+        const RunResult standard = run(programs + c.program);
+        EXPECT_EQ(standard.status, 1) << c.program;
+        EXPECT_NE(standard.err.find("\nhint: "), std::string::npos) << c.program << "\n" << standard.err;
+    }
+}
+
+TEST_F(Runner, ListingFileHoldsTheListingAndTheSymbols) {
+    write("prog.asm", "START:\nMVI A, 5\nSTA 2000H\nJMP START\n");
+    const RunResult result = run("--listing prog.lst --max-steps 3 prog.asm");
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(readFile(folder / "prog.lst"), "0000             START:\n"
+                                              "0000  3E 05      MVI A, 5\n"
+                                              "0002  32 00 20   STA 2000H\n"
+                                              "0005  C3 00 00   JMP START\n"
+                                              "Total size: 8 bytes\n"
+                                              "\n"
+                                              "Symbols:\n"
+                                              "0000  START\n");
+    const RunResult unwritable = run("--listing nofolder/prog.lst prog.asm");
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("Error: cannot write the listing nofolder/prog.lst"), std::string::npos);
+}
+
+// Hostile program files end quickly with the design's line and the cause on the next.
+TEST_F(Runner, UnreadableProgramsNameTheirCause) {
+    write("big.asm", std::string(17 * 1024 * 1024, '\n'));
+    write("nul.txt", std::string("NOP\nH\0LT\n", 9));
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"big.asm", "Error: Cant Open the File ... big.asm\nFile too large\n"},
+        {"--editor big.asm", "Error: Cant Open the File ... big.asm\nFile too large\n"},
+        {"--editor nul.txt", "Assembler Error: NUL byte at line 2, column 2\n"},
+    };
+    if (fs::exists("/dev/zero")) cases.emplace_back("/dev/zero", "Error: Cant Open the File ... /dev/zero\nFile too large\n");
+    for (const auto& [arguments, report] : cases) {
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.status, 1) << arguments;
+        EXPECT_EQ(result.err, report + "kestrin instance deconstructed\n") << arguments;
+    }
+}
+
 TEST_F(Runner, BadUsageIsStatus64AndHelpIsStatus0) {
     write("halt.asm", "HLT\n");
     for (const std::string arguments :

@@ -1,5 +1,5 @@
 ; Sum of a table of bytes, written in the usual style of other 8085 tools.
-; Documented result: A = 6EH (10 + 20 + 30 + 40 + 0AH = 110), also stored at RESULT (0013H).
+; Documented result: A = 6EH (10 + 20 + 30 + 40 + 0AH = 110), also stored at RESULT (0015H).
         org 0000h
 count   equ 5
 start:  lxi h, table
