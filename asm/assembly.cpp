@@ -15,7 +15,7 @@ bool beginsWithDigit(const std::string& text) {
 
 // The standard syntax's two passes. The first gives every label line the address the instruction
 // sizes lead to; the second assembles each remaining line. Each pass keeps its own counter, as the
-// design's loader does (a line the first pass cannot size shifts the labels after it).
+// loader always has (a line the first pass cannot size shifts the labels after it).
 void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result) {
     std::vector<std::string> prepared = lines;
     SymbolTable symbols;

@@ -9,7 +9,7 @@
 
 #include "asm/instruction_table.h"
 
-// The exception kind of a refusal. Both carry the message; the design's messages come in both.
+// The exception kind of a refusal. Both carry the message; the encoders' messages come in both.
 enum class Refusal { INVALID_ARGUMENT, RUNTIME_ERROR };
 
 // A refusal of a wrong operand count that differs from the usual "<M> instruction requires exactly

@@ -1,6 +1,6 @@
 #pragma once
 // Hints: for the errors students meet most, one line that says what to change. They come from the
-// failing line and the message, so the design's messages themselves stay as they are.
+// failing line and the message, so the messages themselves stay as they are.
 
 #include <map>
 #include <string>

@@ -25,7 +25,7 @@ Family registerChain(std::uint8_t base, std::uint8_t multiplier) {
 Family registerPair(std::vector<std::string> names, std::vector<std::uint8_t> opcodes) {
     return [=](const std::string& mnemonic) { return registerPairEncoder(mnemonic, names, opcodes); };
 }
-// The design's irregular count messages are given in full where a row differs from the usual.
+// The irregular count messages are given in full where a row differs from the usual.
 Family immediate(std::uint8_t opcode, std::optional<CountRefusal> irregular = {}) {
     return [=](const std::string& mnemonic) { return immediateEncoder(mnemonic, opcode, irregular); };
 }

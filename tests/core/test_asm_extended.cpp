@@ -47,7 +47,7 @@ const std::vector<ExtensionCase> extensionCases = {
     {"a character literal in an expression", {"cpi 'a'-20h"}, {0xFE, 0x41}, 0, 0},
     {"labels in expressions", {"lxi h, table+1", "table: db 9, 8"}, {0x21, 0x04, 0x00, 0x09, 0x08}, 0, 0},
     {"a semicolon inside a string is no comment", {"db ';', \";\" ; comment"}, {0x3B, 0x3B}, 0, 0},
-    {"the design's number forms stay", {"mvi a, 1FH", "mvi b, 00001111B", "mvi c, 17Q"}, {0x3E, 0x1F, 0x06, 0x0F, 0x0E, 0x0F}, 0, 0},
+    {"the standard number forms stay", {"mvi a, 1FH", "mvi b, 00001111B", "mvi c, 17Q"}, {0x3E, 0x1F, 0x06, 0x0F, 0x0E, 0x0F}, 0, 0},
 };
 
 TEST(ExtendedSyntax, EachExtension) {
@@ -100,7 +100,7 @@ TEST(ExtendedSyntax, ErrorsNameTheLineAndTheCause) {
     }
 }
 
-// The same sources in the standard syntax: the design's behaviour, unchanged.
+// The same sources in the standard syntax: refused as they always were.
 TEST(ExtendedSyntax, IsOptIn) {
     EXPECT_EQ(assemble({"LOOP: DCR C"}).error->message, "Unexpected token type: 5 at line 1, column 5");
     EXPECT_EQ(assemble({"mov a, m"}).error->message, "Undefined symbol: a");

@@ -142,7 +142,7 @@ class SourceFiles : public ::testing::Test {
     std::filesystem::path folder;
 };
 
-TEST_F(SourceFiles, LinesAsTheDesignReadsThem) {
+TEST_F(SourceFiles, LinesAsTheLoaderAlwaysReadThem) {
     EXPECT_EQ(readSourceLines(write("a.asm", "NOP\r\nHLT")), (Lines{"NOP\r", "HLT"}));
     EXPECT_EQ(readSourceLines(write("b.asm", "NOP\n\nHLT\n")), (Lines{"NOP", "", "HLT"}));
     EXPECT_TRUE(readSourceLines(write("c.asm", "")).empty());

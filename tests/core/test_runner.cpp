@@ -217,7 +217,7 @@ TEST_F(Runner, ListingFileHoldsTheListingAndTheSymbols) {
     EXPECT_NE(unwritable.err.find("Error: cannot write the listing nofolder/prog.lst"), std::string::npos);
 }
 
-// Hostile program files end quickly with the design's line and the cause on the next.
+// Hostile program files end quickly with the usual line and the cause on the next.
 TEST_F(Runner, UnreadableProgramsNameTheirCause) {
     write("big.asm", std::string(17 * 1024 * 1024, '\n'));
     write("nul.txt", std::string("NOP\nH\0LT\n", 9));

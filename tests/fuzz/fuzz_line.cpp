@@ -1,4 +1,5 @@
-// One source line through the lexer, the parser and assembleLine, and through the first pass.
+// One source line through the lexer, the parser and the line encoder, and the line alone as a
+// program in both syntaxes near the top of memory.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -6,9 +7,9 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/assembly.h"
 #include "asm/lexer.h"
 #include "asm/parser.h"
-#include "sim/kestrin.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -17,30 +18,35 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static kestrin simulator;
     const std::string line(reinterpret_cast<const char*>(data), size);
 
-    const auto tokens = Lexer(line).tokenize();
-    if (tokens.empty() || tokens.back().type != TokenType::END_OF_INPUT) __builtin_trap();
-    try {
-        Parser(tokens).parse();
-    } catch (const std::exception&) {
+    for (const Syntax syntax : {Syntax::STANDARD, Syntax::EXTENDED}) {
+        try {
+            const auto tokens = Lexer(line, syntax).tokenize();
+            if (tokens.empty() || tokens.back().type != TokenType::END_OF_INPUT) __builtin_trap();
+            Parser(tokens).parse();
+        } catch (const std::exception&) {
+        }
     }
 
     // Labels that the line may refer to, as a first pass would leave them.
-    symbolTable.clear();
-    symbolTable["LOOP"] = 0x1234;
-    symbolTable["END"] = 0xFFFF;
-    std::vector<std::string> lines = {line};
-    firstPass(lines, 0xFFFE);
-
+    const SymbolTable symbols = {{"LOOP", 0x1234}, {"END", 0xFFFF}};
     std::string prepared = line;
     prepareLine(prepared);
-    std::uint16_t address = 0xFFFE; // near the top, so multi-byte instructions wrap
     try {
-        const auto bytes = assembleLine(simulator, prepared, address);
-        if (static_cast<std::uint16_t>(0xFFFE + bytes.size()) != address) __builtin_trap();
+        const auto bytes = encodeLine(prepared, symbols);
+        if (bytes.size() > 3) __builtin_trap();
     } catch (const std::exception&) {
+    }
+
+    // Near the top, so a program that runs past FFFF must be refused, never wrapped.
+    for (const Syntax syntax : {Syntax::STANDARD, Syntax::EXTENDED}) {
+        const Assembly assembly = assemble({line}, {0xFFFE, syntax});
+        if (assembly.ok() == assembly.error.has_value()) __builtin_trap();
+        if (assembly.lines.size() > 1) __builtin_trap();
+        if (assembly.error && (assembly.error->line.size() > MAX_REPORTED_CHARACTERS + 3 ||
+                               assembly.error->message.size() > MAX_REPORTED_CHARACTERS + 3))
+            __builtin_trap();
     }
     return 0;
 }

@@ -1,13 +1,13 @@
-// A whole program through ProgramLoader::loadLines: once split into lines as a source file is read,
-// once collected as the code editor collects its text.
+// A whole program through the loader, in both syntaxes: once split into lines as a source file is
+// read, once collected as the code editor collects its text.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "asm/editor_lines.h"
 #include "asm/program_loader.h"
+#include "asm/source_file.h"
 #include "sim/kestrin.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-void load(kestrin& simulator, std::vector<std::string> lines) {
-    const std::size_t count = lines.size();
-    std::uint16_t start = 0;
+// A load either takes the whole program or leaves the last one as it was.
+void load(kestrin& simulator, const std::vector<std::string>& lines, Syntax syntax) {
+    const std::size_t before = simulator.loadedProgram().lines.size();
     try {
-        simulator.loader.loadLines(simulator, std::move(lines), start);
-        if (simulator.lineAddresses.size() != count) __builtin_trap();
+        simulator.loadProgramLines(lines, 0, syntax);
+        if (simulator.loadedProgram().lines.size() > lines.size()) __builtin_trap();
     } catch (const LoadError&) {
-        if (simulator.lineAddresses.size() > count) __builtin_trap();
+        if (simulator.loadedProgram().lines.size() != before) __builtin_trap();
     }
 }
 
@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static kestrin simulator;
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    std::vector<std::string> fileLines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        fileLines.push_back(line);
-    load(simulator, std::move(fileLines));
-    load(simulator, collectEditorLines(text));
+    const std::vector<std::string> fileLines = splitLines(text);
+    const std::vector<std::string> editorLines = collectEditorLines(text);
+    for (const Syntax syntax : {Syntax::STANDARD, Syntax::EXTENDED}) {
+        load(simulator, fileLines, syntax);
+        load(simulator, editorLines, syntax);
+    }
     return 0;
 }
