@@ -37,10 +37,12 @@ std::string memoryAddressText(const MemoryAddress& address) {
 // decimal value, or nothing for a string (dropped).
 std::optional<std::string> operandText(const ASTNode& operand, const SymbolTable& symbols) {
     if (const auto* reg = dynamic_cast<const Register*>(&operand)) return reg->name;
-    if (const auto* number = dynamic_cast<const NumberLiteral*>(&operand)) return std::to_string(number->value);
+    if (const auto* number = dynamic_cast<const NumberLiteral*>(&operand))
+        return std::to_string(number->value);
     if (const auto* identifier = dynamic_cast<const Identifier*>(&operand))
         return symbolValue(symbols, identifier->name);
-    if (const auto* address = dynamic_cast<const MemoryAddress*>(&operand)) return memoryAddressText(*address);
+    if (const auto* address = dynamic_cast<const MemoryAddress*>(&operand))
+        return memoryAddressText(*address);
     return std::nullopt;
 }
 

@@ -16,7 +16,8 @@ bool beginsWithDigit(const std::string& text) {
 // The standard syntax's two passes. The first gives every label line the address the instruction
 // sizes lead to; the second assembles each remaining line. Each pass keeps its own counter, as the
 // loader always has (a line the first pass cannot size shifts the labels after it).
-void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result) {
+void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptions& options,
+                      Assembly& result) {
     std::vector<std::string> prepared = lines;
     SymbolTable symbols;
     std::uint32_t counter = options.start;
@@ -39,7 +40,8 @@ void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptio
             if (isLabelLine(line)) {
                 // "9:" would make JNC 9 jump to address 9, not to the label.
                 if (beginsWithDigit(line))
-                    throw std::runtime_error("Label cannot begin with a digit: " + line.substr(0, line.size() - 1));
+                    throw std::runtime_error("Label cannot begin with a digit: " +
+                                             line.substr(0, line.size() - 1));
                 continue;
             }
             builder.emit(encodeLine(line, symbols, i + 1));

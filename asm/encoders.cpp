@@ -15,8 +15,9 @@ using Operands = std::vector<std::string>;
 }
 
 CountRefusal countRefusal(const std::string& mnemonic, const std::optional<CountRefusal>& irregular) {
-    return irregular ? *irregular : CountRefusal{mnemonic + " instruction requires exactly one operand.",
-                                                 Refusal::INVALID_ARGUMENT};
+    return irregular ? *irregular
+                     : CountRefusal{mnemonic + " instruction requires exactly one operand.",
+                                    Refusal::INVALID_ARGUMENT};
 }
 
 std::string exactlyOneOperand(const std::string& mnemonic) {
@@ -66,8 +67,7 @@ Encoder impliedEncoder(std::uint8_t opcode) {
 Encoder registerTableEncoder(std::string mnemonic, std::uint8_t base) {
     return [mnemonic, base](const Operands& operands) -> Bytes {
         if (operands.size() != 1) throw std::runtime_error(mnemonic + " requires one register operand");
-        const auto r =
-            registerOrRefuse(operands[0], "Invalid register for " + mnemonic + ": " + operands[0],
+        const auto r = registerOrRefuse(operands[0], "Invalid register for " + mnemonic + ": " + operands[0],
                                         Refusal::RUNTIME_ERROR);
         return {static_cast<std::uint8_t>(base + r)};
     };
@@ -76,8 +76,9 @@ Encoder registerTableEncoder(std::string mnemonic, std::uint8_t base) {
 Encoder registerChainEncoder(std::string mnemonic, std::uint8_t base, std::uint8_t multiplier) {
     return [mnemonic, base, multiplier](const Operands& operands) -> Bytes {
         if (operands.size() != 1) throw std::invalid_argument(exactlyOneOperand(mnemonic));
-        const auto r = registerOrRefuse(operands[0], "Invalid operand for " + mnemonic + " instruction: " + operands[0],
-                                        Refusal::INVALID_ARGUMENT);
+        const auto r =
+            registerOrRefuse(operands[0], "Invalid operand for " + mnemonic + " instruction: " + operands[0],
+                             Refusal::INVALID_ARGUMENT);
         return {static_cast<std::uint8_t>(base + r * multiplier)};
     };
 }
@@ -101,7 +102,8 @@ Encoder staxEncoder() {
     };
 }
 
-Encoder immediateEncoder(const std::string& mnemonic, std::uint8_t opcode, std::optional<CountRefusal> irregular) {
+Encoder immediateEncoder(const std::string& mnemonic, std::uint8_t opcode,
+                         std::optional<CountRefusal> irregular) {
     return [opcode, count = countRefusal(mnemonic, irregular)](const Operands& operands) -> Bytes {
         if (operands.size() != 1) refuse(count.message, count.kind);
         return {opcode, parseByte(operands[0])};
@@ -116,7 +118,8 @@ Encoder cpiEncoder() {
     };
 }
 
-Encoder addressEncoder(const std::string& mnemonic, std::uint8_t opcode, std::optional<CountRefusal> irregular) {
+Encoder addressEncoder(const std::string& mnemonic, std::uint8_t opcode,
+                       std::optional<CountRefusal> irregular) {
     return [opcode, count = countRefusal(mnemonic, irregular)](const Operands& operands) -> Bytes {
         if (operands.size() != 1) refuse(count.message, count.kind);
         return withWord(opcode, parseWord(operands[0]));
@@ -127,7 +130,8 @@ Encoder addressEncoder(const std::string& mnemonic, std::uint8_t opcode, std::op
 Encoder movEncoder() {
     return [](const Operands& operands) -> Bytes {
         if (operands.size() != 2) throw std::runtime_error("Invalid operands for MOV");
-        const auto destination = registerOrRefuse(operands[0], "Invalid operands for MOV", Refusal::RUNTIME_ERROR);
+        const auto destination =
+            registerOrRefuse(operands[0], "Invalid operands for MOV", Refusal::RUNTIME_ERROR);
         const auto source = registerOrRefuse(operands[1], "Invalid operands for MOV", Refusal::RUNTIME_ERROR);
         return {static_cast<std::uint8_t>(0x40 + 8 * destination + source)};
     };
@@ -136,7 +140,8 @@ Encoder movEncoder() {
 Encoder mviEncoder() {
     return [](const Operands& operands) -> Bytes {
         if (operands.size() != 2) throw std::runtime_error("MVI requires 2 operands");
-        const auto r = registerOrRefuse(operands[0], "Invalid register in MVI: " + operands[0], Refusal::RUNTIME_ERROR);
+        const auto r =
+            registerOrRefuse(operands[0], "Invalid register in MVI: " + operands[0], Refusal::RUNTIME_ERROR);
         return {static_cast<std::uint8_t>(0x06 + 8 * r), parseByte(operands[1])};
     };
 }

@@ -32,10 +32,12 @@ Encoder registerPairEncoder(std::string mnemonic, std::vector<std::string> names
                             std::vector<std::uint8_t> opcodes);
 Encoder staxEncoder();
 // One 8-bit immediate operand.
-Encoder immediateEncoder(const std::string& mnemonic, std::uint8_t opcode, std::optional<CountRefusal> irregular = {});
+Encoder immediateEncoder(const std::string& mnemonic, std::uint8_t opcode,
+                         std::optional<CountRefusal> irregular = {});
 Encoder cpiEncoder();
 // One 16-bit address operand.
-Encoder addressEncoder(const std::string& mnemonic, std::uint8_t opcode, std::optional<CountRefusal> irregular = {});
+Encoder addressEncoder(const std::string& mnemonic, std::uint8_t opcode,
+                       std::optional<CountRefusal> irregular = {});
 Encoder movEncoder();
 Encoder mviEncoder();
 Encoder lxiEncoder();

@@ -55,7 +55,8 @@ class Statement {
         if (second.type == TokenType::COLON) {
             if (first.type == TokenType::NUMBER)
                 throw std::runtime_error("Label cannot begin with a digit: " + first.text);
-            if (first.type != TokenType::IDENTIFIER && first.type != TokenType::REGISTER) unexpectedToken(first);
+            if (first.type != TokenType::IDENTIFIER && first.type != TokenType::REGISTER)
+                unexpectedToken(first);
             label = first.text;
         } else if (isWord(first) && isWord(second) && !isKnownWord(first) && isKnownWord(second)) {
             label = first.text; // COUNT EQU 5, or LOOP DCR C as some tools allow
@@ -115,7 +116,8 @@ class Statement {
 
   private:
     [[noreturn]] void throwCount(std::size_t count) const {
-        throw std::runtime_error(word + " takes " + std::to_string(count) + (count == 1 ? " operand" : " operands"));
+        throw std::runtime_error(word + " takes " + std::to_string(count) +
+                                 (count == 1 ? " operand" : " operands"));
     }
 
     Token take() {
@@ -255,7 +257,8 @@ constexpr Range COUNT_RANGE = {0, 65535, "an address"};
 // A value in range, as the machine stores it (negative values in two's complement).
 std::uint32_t inRange(std::int64_t value, const Range& range) {
     if (value < range.lowest || value > range.highest)
-        throw std::runtime_error("Value out of range for " + std::string(range.what) + ": " + std::to_string(value));
+        throw std::runtime_error("Value out of range for " + std::string(range.what) + ": " +
+                                 std::to_string(value));
     return static_cast<std::uint32_t>(value) & (range.highest == 255 ? 0xFFu : 0xFFFFu);
 }
 
@@ -287,7 +290,8 @@ std::uint8_t instructionSize(const std::string& word) {
 // The operand texts the encoders read: a register by its upper-case name, a value as decimal text.
 // A byte operand (two-byte instruction) and a word operand (three-byte one) are range-checked here.
 // No encoder looks past its third operand (see the standard syntax's encodeLine), so no more are kept.
-std::vector<std::uint8_t> encodeInstruction(Statement& statement, const SymbolTable& symbols, std::uint16_t here) {
+std::vector<std::uint8_t> encodeInstruction(Statement& statement, const SymbolTable& symbols,
+                                            std::uint16_t here) {
     constexpr std::size_t KEPT_OPERANDS = 3;
     const InstructionInfo* info = findInstruction(statement.word);
     std::vector<std::string> texts;
@@ -301,9 +305,12 @@ std::vector<std::uint8_t> encodeInstruction(Statement& statement, const SymbolTa
             texts.push_back(*name);
         } else if (const auto* value = std::get_if<std::int64_t>(&operand)) {
             const std::uint8_t size = info ? info->size : 0;
-            if (size == 2) texts.push_back(std::to_string(inRange(*value, BYTE_RANGE)));
-            else if (size == 3) texts.push_back(std::to_string(inRange(*value, WORD_RANGE)));
-            else texts.push_back(std::to_string(*value));
+            if (size == 2)
+                texts.push_back(std::to_string(inRange(*value, BYTE_RANGE)));
+            else if (size == 3)
+                texts.push_back(std::to_string(inRange(*value, WORD_RANGE)));
+            else
+                texts.push_back(std::to_string(*value));
         } else {
             throw std::runtime_error("A string can only follow DB" + at((*tokens)[0]));
         }
@@ -312,8 +319,8 @@ std::vector<std::uint8_t> encodeInstruction(Statement& statement, const SymbolTa
     if (!info) throw std::runtime_error("Unknown instruction: " + statement.word);
     auto bytes = info->encoder(texts);
     if (bytes.size() != info->size)
-        throw std::runtime_error("Size mismatch for " + statement.word + ": expected " + std::to_string(info->size) +
-                                 ", got " + std::to_string(bytes.size()));
+        throw std::runtime_error("Size mismatch for " + statement.word + ": expected " +
+                                 std::to_string(info->size) + ", got " + std::to_string(bytes.size()));
     return bytes;
 }
 
@@ -377,8 +384,10 @@ class Passes {
                 case Directive::EQU:
                 case Directive::SET: {
                     const auto operands = statement.operands(1);
-                    if (statement.label.empty()) throw std::runtime_error(statement.word + " needs a name before it");
-                    define(statement.label, valueOf(operands[0], symbols, here), statement.directive == Directive::SET);
+                    if (statement.label.empty())
+                        throw std::runtime_error(statement.word + " needs a name before it");
+                    define(statement.label, valueOf(operands[0], symbols, here),
+                           statement.directive == Directive::SET);
                     continue;
                 }
                 case Directive::ORG:
@@ -390,7 +399,9 @@ class Passes {
                 if (!statement.label.empty()) define(statement.label, counter, false);
                 switch (statement.directive) {
                 case Directive::END: return;
-                case Directive::DS: counter += inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE); break;
+                case Directive::DS:
+                    counter += inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE);
+                    break;
                 case Directive::DB: counter += dbSize(statement); break;
                 case Directive::DW: counter += dwSize(statement); break;
                 case Directive::NONE: counter += instructionSize(statement.word); break;
@@ -427,7 +438,8 @@ class Passes {
             if (!statement.word.empty()) builder.emit(encodeInstruction(statement, symbols, here));
             return true;
         case Directive::ORG:
-            builder.moveTo(static_cast<std::uint16_t>(inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE)));
+            builder.moveTo(static_cast<std::uint16_t>(
+                inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE)));
             return true;
         case Directive::DB:
         case Directive::DW: builder.emit(dataBytes(statement, symbols, here)); return true;
@@ -437,13 +449,14 @@ class Passes {
         case Directive::EQU: return true;
         case Directive::SET:
             // A SET name takes its values in source order.
-            symbols[statement.label] =
-                static_cast<std::uint16_t>(inRange(valueOf(statement.operands(1)[0], symbols, here), WORD_RANGE));
+            symbols[statement.label] = static_cast<std::uint16_t>(
+                inRange(valueOf(statement.operands(1)[0], symbols, here), WORD_RANGE));
             return true;
         case Directive::END: {
             const auto operands = statement.operands(1, true);
             if (!operands.empty())
-                result.startAddress = static_cast<std::uint16_t>(inRange(valueOf(operands[0], symbols, here), COUNT_RANGE));
+                result.startAddress =
+                    static_cast<std::uint16_t>(inRange(valueOf(operands[0], symbols, here), COUNT_RANGE));
             return false;
         }
         }
@@ -468,8 +481,10 @@ std::string prepareExtendedLine(const std::string& line) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (quote) {
-            if (c == '\\' && quote == '"') ++i;
-            else if (c == quote) quote = 0;
+            if (c == '\\' && quote == '"')
+                ++i;
+            else if (c == quote)
+                quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == ';') {
@@ -486,6 +501,7 @@ bool isDirective(const std::string& upperWord) {
     return directiveOf(upperWord) != Directive::NONE;
 }
 
-void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result) {
+void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options,
+                      Assembly& result) {
     Passes(lines, options, result).run();
 }

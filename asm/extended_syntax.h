@@ -16,7 +16,8 @@ std::string prepareExtendedLine(const std::string& line);
 bool isDirective(const std::string& upperWord);
 
 // Fills result (lines, bytes, symbols, start) from the lines; throws LineFailure at the first error.
-void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result);
+void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options,
+                      Assembly& result);
 
 // An error in the line with this 0-based index, with the message the user sees.
 struct LineFailure {

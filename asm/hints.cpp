@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr const char* EXTENDED = "the extended syntax (kestrin-run --syntax extended, or \"Extended syntax\" in the code editor)";
+constexpr const char* EXTENDED =
+    "the extended syntax (kestrin-run --syntax extended, or \"Extended syntax\" in the code editor)";
 
 bool isWordCharacter(char c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '.' || c == '?' || c == '@';
@@ -109,7 +110,8 @@ std::string hintFor(const std::string& line, const std::string& message, Syntax 
     if (const auto name = after(message, "Undefined symbol: ")) {
         const std::string upper = upperCaseAscii(*name);
         if (standard && is8085RegisterName(upper))
-            return "hint: register names are upper case in a program file: write " + upper + ", or use " + EXTENDED;
+            return "hint: register names are upper case in a program file: write " + upper + ", or use " +
+                   EXTENDED;
         if (isHexWithLetterFirst(*name))
             return "hint: a hexadecimal number must begin with a digit: write 0" + *name;
         for (const auto& [label, address] : labels)

@@ -19,7 +19,8 @@ std::string withoutLineEnd(std::string text) {
     return text;
 }
 
-std::string row(std::string address, const std::vector<std::uint8_t>& bytes, std::size_t from, const std::string& source) {
+std::string row(std::string address, const std::vector<std::uint8_t>& bytes, std::size_t from,
+                const std::string& source) {
     std::string bytesText;
     for (std::size_t i = from; i < bytes.size() && i < from + BYTES_PER_ROW; ++i)
         bytesText += (bytesText.empty() ? "" : " ") + hex(bytes[i], 2);

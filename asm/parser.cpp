@@ -82,8 +82,8 @@ std::vector<NodePtr> Parser::parse() {
     while (!atEnd()) {
         if (check(TokenType::IDENTIFIER)) {
             auto instruction = std::make_unique<InstructionAST>();
-            instruction->mnemonic =
-                readInstruction([&instruction](NodePtr operand) { instruction->operands.push_back(std::move(operand)); });
+            instruction->mnemonic = readInstruction(
+                [&instruction](NodePtr operand) { instruction->operands.push_back(std::move(operand)); });
             nodes.push_back(std::move(instruction));
         } else {
             advance(); // NEWLINE, or anything in front of the first word

@@ -17,7 +17,8 @@ class LoadError : public std::runtime_error {
   public:
     explicit LoadError(const std::string& message, std::string failingLine = "", std::size_t lineNumber = 0,
                        std::string hint = "")
-        : std::runtime_error(message), line(std::move(failingLine)), number(lineNumber), why(std::move(hint)) {}
+        : std::runtime_error(message), line(std::move(failingLine)), number(lineNumber),
+          why(std::move(hint)) {}
 
     // The prepared source line that failed to assemble; empty when the failure was not in a line.
     const std::string& failingLine() const { return line; }

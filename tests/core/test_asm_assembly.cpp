@@ -97,8 +97,9 @@ TEST(Assembly, EachByteIsWrittenAndShown) {
     StreamCapture capture;
     kestrin sim;
     std::uint16_t start = 0;
-    ProgramLoader().loadLines([&sim](std::uint16_t address, std::uint8_t value) { sim.memory().write(address, value); },
-                              {"START:", "MVI A, 62"}, start);
+    ProgramLoader().loadLines(
+        [&sim](std::uint16_t address, std::uint8_t value) { sim.memory().write(address, value); },
+        {"START:", "MVI A, 62"}, start);
     EXPECT_EQ(capture.stdoutLines(),
               (Lines{"Memory{0} = 3e", "Loaded at: ", "Display { 16bit-8bit } >> a: { 0 } b: { 3e }",
                      "Memory{1} = 3e", "Loaded at: ", "Display { 16bit-8bit } >> a: { 1 } b: { 3e }"}));
@@ -141,8 +142,14 @@ const std::vector<FailureCase> failureCases = {
      "MVI a, 5",
      "Undefined symbol: a",
      "hint: register names are upper case in a program file: write A, or use " + EXTENDED},
-    {{"loop:", "JMP LOOP"}, "JMP LOOP", "Undefined symbol: LOOP", "hint: labels keep their letter case: the label is written loop"},
-    {{"MVI A, FFH"}, "MVI A, FFH", "Undefined symbol: FFH", "hint: a hexadecimal number must begin with a digit: write 0FFH"},
+    {{"loop:", "JMP LOOP"},
+     "JMP LOOP",
+     "Undefined symbol: LOOP",
+     "hint: labels keep their letter case: the label is written loop"},
+    {{"MVI A, FFH"},
+     "MVI A, FFH",
+     "Undefined symbol: FFH",
+     "hint: a hexadecimal number must begin with a digit: write 0FFH"},
     {{"MVI A, -5"}, "MVI A, -5", "Undefined symbol: -5"},
     {{"ORG 2000H"}, "ORG 2000H", "Unknown instruction: ORG", "hint: ORG is a directive of " + EXTENDED},
     {{"db 5"}, "db 5", "Unknown instruction: DB", "hint: DB is a directive of " + EXTENDED},

@@ -31,23 +31,51 @@ struct ExtensionCase {
 const std::vector<ExtensionCase> extensionCases = {
     {"a label before its instruction", {"LOOP: DCR C", "JNZ LOOP"}, {0x0D, 0xC2, 0x00, 0x00}, 0, 0},
     {"a label without a colon before a mnemonic", {"LOOP DCR C", "JNZ LOOP"}, {0x0D, 0xC2, 0x00, 0x00}, 0, 0},
-    {"mnemonics and registers in lower case", {"lxi sp, 0040h", "mov a, m", "push psw"}, {0x31, 0x40, 0x00, 0x7E, 0xF5}, 0, 0},
+    {"mnemonics and registers in lower case",
+     {"lxi sp, 0040h", "mov a, m", "push psw"},
+     {0x31, 0x40, 0x00, 0x7E, 0xF5},
+     0,
+     0},
     {"a label keeps its case", {"Next: nop", "jmp Next"}, {0x00, 0xC3, 0x00, 0x00}, 0, 0},
     {"ORG places the code and sets the start", {"org 2000h", "hlt"}, {0x76}, 0x2000, 0x2000},
-    {"only the first ORG sets the start", {"org 100h", "jmp next", "org 200h", "next: hlt"}, {0xC3, 0x00, 0x02, 0x76}, 0x100, 0x100},
-    {"DB with numbers, a character and a string", {"db 1, 0ffh, 'A', \"hi\", -1"}, {0x01, 0xFF, 0x41, 0x68, 0x69, 0xFF}, 0, 0},
+    {"only the first ORG sets the start",
+     {"org 100h", "jmp next", "org 200h", "next: hlt"},
+     {0xC3, 0x00, 0x02, 0x76},
+     0x100,
+     0x100},
+    {"DB with numbers, a character and a string",
+     {"db 1, 0ffh, 'A', \"hi\", -1"},
+     {0x01, 0xFF, 0x41, 0x68, 0x69, 0xFF},
+     0,
+     0},
     {"DB with a quoted string in single quotes", {"db 'it''s'"}, {0x69, 0x74, 0x27, 0x73}, 0, 0},
     {"DW stores the low byte first", {"dw 1234h, -1"}, {0x34, 0x12, 0xFF, 0xFF}, 0, 0},
     {"DS leaves room", {"ds 2", "here: dw here"}, {0x02, 0x00}, 2, 0},
     {"EQU names a value", {"count equ 5", "mvi c, count"}, {0x0E, 0x05}, 0, 0},
-    {"SET may change a value, taken in source order", {"n set 1", "mvi a, n", "n set n+1", "mvi b, n"}, {0x3E, 0x01, 0x06, 0x02}, 0, 0},
-    {"END with a label names the start and ends the program", {"dw 0", "go: hlt", "end go", "this is not read"}, {0x00, 0x00, 0x76}, 0, 2},
+    {"SET may change a value, taken in source order",
+     {"n set 1", "mvi a, n", "n set n+1", "mvi b, n"},
+     {0x3E, 0x01, 0x06, 0x02},
+     0,
+     0},
+    {"END with a label names the start and ends the program",
+     {"dw 0", "go: hlt", "end go", "this is not read"},
+     {0x00, 0x00, 0x76},
+     0,
+     2},
     {"$ is the address of the line", {"nop", "jmp $"}, {0x00, 0xC3, 0x01, 0x00}, 0, 0},
-    {"expressions with precedence and parentheses", {"mvi a, 2+3*4", "mvi b, (2+3)*4", "mvi c, 7/2-1", "mvi d, -(1)"}, {0x3E, 14, 0x06, 20, 0x0E, 2, 0x16, 0xFF}, 0, 0},
+    {"expressions with precedence and parentheses",
+     {"mvi a, 2+3*4", "mvi b, (2+3)*4", "mvi c, 7/2-1", "mvi d, -(1)"},
+     {0x3E, 14, 0x06, 20, 0x0E, 2, 0x16, 0xFF},
+     0,
+     0},
     {"a character literal in an expression", {"cpi 'a'-20h"}, {0xFE, 0x41}, 0, 0},
     {"labels in expressions", {"lxi h, table+1", "table: db 9, 8"}, {0x21, 0x04, 0x00, 0x09, 0x08}, 0, 0},
     {"a semicolon inside a string is no comment", {"db ';', \";\" ; comment"}, {0x3B, 0x3B}, 0, 0},
-    {"the standard number forms stay", {"mvi a, 1FH", "mvi b, 00001111B", "mvi c, 17Q"}, {0x3E, 0x1F, 0x06, 0x0F, 0x0E, 0x0F}, 0, 0},
+    {"the standard number forms stay",
+     {"mvi a, 1FH", "mvi b, 00001111B", "mvi c, 17Q"},
+     {0x3E, 0x1F, 0x06, 0x0F, 0x0E, 0x0F},
+     0,
+     0},
 };
 
 TEST(ExtendedSyntax, EachExtension) {
@@ -111,7 +139,8 @@ TEST(ExtendedSyntax, IsOptIn) {
 }
 
 TEST(ExtendedSyntax, SymbolsAndLinesAreKept) {
-    const Assembly assembly = extended({"        org 10h", "count   equ 3", "start:  mvi c, count", "        hlt"});
+    const Assembly assembly =
+        extended({"        org 10h", "count   equ 3", "start:  mvi c, count", "        hlt"});
     ASSERT_TRUE(assembly.ok());
     EXPECT_EQ(assembly.symbols, (std::map<std::string, std::uint16_t>{{"count", 3}, {"start", 0x10}}));
     EXPECT_EQ(assembly.lineAddresses(),

@@ -73,7 +73,12 @@ const std::vector<LexerCase> lexerCases = {
       {T::IDENTIFIER, "load", 2, 2},
       {T::END_OF_INPUT, "", 2, 6}}},
     // An unknown character after ";" is part of the comment and is dropped.
-    {"NOP ;\xC2\xA0", {{T::IDENTIFIER, "NOP", 1, 1}, {T::COMMENT, "", 1, 5}, {T::END_OF_INPUT, "", 2, 1}, {T::END_OF_INPUT, "", 2, 2}, {T::END_OF_INPUT, "", 2, 3}}},
+    {"NOP ;\xC2\xA0",
+     {{T::IDENTIFIER, "NOP", 1, 1},
+      {T::COMMENT, "", 1, 5},
+      {T::END_OF_INPUT, "", 2, 1},
+      {T::END_OF_INPUT, "", 2, 2},
+      {T::END_OF_INPUT, "", 2, 3}}},
     {"A\nB", {{T::REGISTER, "A", 1, 1}, {T::REGISTER, "B", 2, 1}, {T::END_OF_INPUT, "", 2, 2}}},
     // Numbers keep everything consumed for them.
     {"0FFH 0x1F 1.5 17Q 101B 0x",

@@ -47,20 +47,29 @@ struct HintCase {
 };
 
 const std::vector<HintCase> hintCases = {
-    {{"l1: push psw"}, Syntax::STANDARD,
+    {{"l1: push psw"},
+     Syntax::STANDARD,
      "hint: put the label on its own line (l1:) and the instruction on the next, or use " + EXTENDED},
-    {{"LXI SP, 0040H", "lxi sp,0040h"}, Syntax::STANDARD,
+    {{"LXI SP, 0040H", "lxi sp,0040h"},
+     Syntax::STANDARD,
      "hint: register names are upper case in a program file: write SP, or use " + EXTENDED},
     {{"MVI A, FFH"}, Syntax::STANDARD, "hint: a hexadecimal number must begin with a digit: write 0FFH"},
     {{"mvi a, ffh"}, Syntax::EXTENDED, "hint: a hexadecimal number must begin with a digit: write 0ffh"},
     {{"DB 5"}, Syntax::STANDARD, "hint: DB is a directive of " + EXTENDED},
     {{"COUNT EQU 5"}, Syntax::STANDARD, "hint: EQU is a directive of " + EXTENDED},
     {{"JMP $"}, Syntax::STANDARD, "hint: $ (the address of the current line) belongs to " + EXTENDED},
-    {{"MVI A, 'A'"}, Syntax::STANDARD,
+    {{"MVI A, 'A'"},
+     Syntax::STANDARD,
      "hint: a character literal such as 'A' belongs to " + EXTENDED + "; here write its code (41H for 'A')"},
-    {{"C:", "JMP C"}, Syntax::STANDARD, "hint: C is a register name, so it cannot name a label: rename the label"},
-    {{"c: nop", "jmp c"}, Syntax::EXTENDED, "hint: c is a register name, so it cannot name a label: rename the label"},
-    {{"loop:", "JMP LOOP"}, Syntax::STANDARD, "hint: labels keep their letter case: the label is written loop"},
+    {{"C:", "JMP C"},
+     Syntax::STANDARD,
+     "hint: C is a register name, so it cannot name a label: rename the label"},
+    {{"c: nop", "jmp c"},
+     Syntax::EXTENDED,
+     "hint: c is a register name, so it cannot name a label: rename the label"},
+    {{"loop:", "JMP LOOP"},
+     Syntax::STANDARD,
+     "hint: labels keep their letter case: the label is written loop"},
     {{"MVI A, FOO"}, Syntax::STANDARD, ""},
 };
 
@@ -82,13 +91,21 @@ struct MendCase {
 
 const std::vector<MendCase> mendCases = {
     {"a non-breaking space is named, not taken for the end of the line",
-     {"NOP", "\xC2\xA0MVI A, 5"}, "Unexpected character 0xC2 at line 2, column 1", 2},
+     {"NOP", "\xC2\xA0MVI A, 5"},
+     "Unexpected character 0xC2 at line 2, column 1",
+     2},
     {"a label named with a number is refused, so JNC 9 cannot jump to address 9",
-     {"9:", "JNC 9"}, "Label cannot begin with a digit: 9", 1},
-    {"a number too large for the operand conversions, at 11 digits", {"MVI A, 99999999999"},
-     "Number too large: 99999999999 at line 1, column 8", 1},
-    {"and at 20 digits", {"MVI A, 99999999999999999999"},
-     "Number too large: 99999999999999999999 at line 1, column 8", 1},
+     {"9:", "JNC 9"},
+     "Label cannot begin with a digit: 9",
+     1},
+    {"a number too large for the operand conversions, at 11 digits",
+     {"MVI A, 99999999999"},
+     "Number too large: 99999999999 at line 1, column 8",
+     1},
+    {"and at 20 digits",
+     {"MVI A, 99999999999999999999"},
+     "Number too large: 99999999999999999999 at line 1, column 8",
+     1},
 };
 
 TEST(Mends, SmallestFixtures) {
@@ -109,7 +126,7 @@ TEST(Mends, AHugeLineIsReportedOnceAndCut) {
     EXPECT_EQ(assembly.error->line, ("MVI A, " + name).substr(0, 200) + "...");
     EXPECT_EQ(assembly.error->message, ("Undefined symbol: " + name).substr(0, 200) + "...");
 
-    const Assembly data = assemble({"DB " + std::string(5'000'000, '1') }, {0, Syntax::EXTENDED});
+    const Assembly data = assemble({"DB " + std::string(5'000'000, '1')}, {0, Syntax::EXTENDED});
     EXPECT_EQ(data.error->message.substr(0, 18), "Number too large: ");
 }
 
@@ -134,7 +151,8 @@ class SourceFiles : public ::testing::Test {
         try {
             readSourceLines(path);
         } catch (const SourceFileError& error) {
-            EXPECT_EQ(std::string(error.what()), "Error: Cant Open the File ... " + path + "\n" + error.cause());
+            EXPECT_EQ(std::string(error.what()),
+                      "Error: Cant Open the File ... " + path + "\n" + error.cause());
             return error.cause();
         }
         return "read";

@@ -187,7 +187,8 @@ TEST_F(Runner, ExtendedSyntaxProgramsRunToTheirDocumentedResults) {
          {"\n4,y\n5,5\n"}},
     };
     for (const auto& c : cases) {
-        const RunResult result = run("--syntax extended --state --save-memory saved.csv " + programs + c.program);
+        const RunResult result =
+            run("--syntax extended --state --save-memory saved.csv " + programs + c.program);
         EXPECT_EQ(result.status, 0) << c.program << "\n" << result.err;
         EXPECT_EQ(lastLine(result.out), c.state) << c.program;
         const std::string saved = readFile(folder / "saved.csv");
@@ -205,13 +206,13 @@ TEST_F(Runner, ListingFileHoldsTheListingAndTheSymbols) {
     const RunResult result = run("--listing prog.lst --max-steps 3 prog.asm");
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_EQ(readFile(folder / "prog.lst"), "0000             START:\n"
-                                              "0000  3E 05      MVI A, 5\n"
-                                              "0002  32 00 20   STA 2000H\n"
-                                              "0005  C3 00 00   JMP START\n"
-                                              "Total size: 8 bytes\n"
-                                              "\n"
-                                              "Symbols:\n"
-                                              "0000  START\n");
+                                             "0000  3E 05      MVI A, 5\n"
+                                             "0002  32 00 20   STA 2000H\n"
+                                             "0005  C3 00 00   JMP START\n"
+                                             "Total size: 8 bytes\n"
+                                             "\n"
+                                             "Symbols:\n"
+                                             "0000  START\n");
     const RunResult unwritable = run("--listing nofolder/prog.lst prog.asm");
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("Error: cannot write the listing nofolder/prog.lst"), std::string::npos);
@@ -226,7 +227,8 @@ TEST_F(Runner, UnreadableProgramsNameTheirCause) {
         {"--editor big.asm", "Error: Cant Open the File ... big.asm\nFile too large\n"},
         {"--editor nul.txt", "Assembler Error: NUL byte at line 2, column 2\n"},
     };
-    if (fs::exists("/dev/zero")) cases.emplace_back("/dev/zero", "Error: Cant Open the File ... /dev/zero\nFile too large\n");
+    if (fs::exists("/dev/zero"))
+        cases.emplace_back("/dev/zero", "Error: Cant Open the File ... /dev/zero\nFile too large\n");
     for (const auto& [arguments, report] : cases) {
         const RunResult result = run(arguments);
         EXPECT_EQ(result.status, 1) << arguments;
@@ -247,7 +249,8 @@ TEST_F(Runner, BadUsageIsStatus64AndHelpIsStatus0) {
     }
     const RunResult help = run("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE]", 0), 0u)
+    EXPECT_EQ(
+        help.out.rfind("Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE]", 0), 0u)
         << help.out;
     EXPECT_EQ(help.err, "");
 }
