@@ -219,8 +219,8 @@ TEST_F(RunControl, FileThatCannotBeOpenedIsReportedUntilChosenAgain) {
     gui.chooseFile(path);
     pass();
     EXPECT_FALSE(loop.programLoaded);
-    EXPECT_EQ(gui.fileLoadError, "Cannot open the file: " + path);
-    EXPECT_EQ(capture.stderrText(), "Error: Cant Open the File ... " + path + "\n");
+    EXPECT_EQ(gui.fileLoadError, "Cannot open the file: " + path + " (No such file or directory)");
+    EXPECT_EQ(capture.stderrText(), "Error: Cant Open the File ... " + path + "\nNo such file or directory\n");
     pass();
     EXPECT_TRUE(capture.stderrText().empty());
 
