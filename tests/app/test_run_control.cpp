@@ -220,7 +220,8 @@ TEST_F(RunControl, FileThatCannotBeOpenedIsReportedUntilChosenAgain) {
     pass();
     EXPECT_FALSE(loop.programLoaded);
     EXPECT_EQ(gui.fileLoadError, "Cannot open the file: " + path + " (No such file or directory)");
-    EXPECT_EQ(capture.stderrText(), "Error: Cant Open the File ... " + path + "\nNo such file or directory\n");
+    EXPECT_EQ(capture.stderrText(),
+              "Error: Cant Open the File ... " + path + "\nNo such file or directory\n");
     pass();
     EXPECT_TRUE(capture.stderrText().empty());
 
