@@ -32,8 +32,8 @@ std::string at(const Token& token) {
 }
 
 [[noreturn]] void unexpectedToken(const Token& token) {
-    throw std::runtime_error("Unexpected token type: " + std::to_string(static_cast<int>(token.type)) +
-                             " at line 1, column " + std::to_string(token.column));
+    if (token.type == TokenType::END_OF_INPUT) throw std::runtime_error("Missing value" + at(token));
+    throw std::runtime_error("Unexpected '" + token.text + "'" + at(token));
 }
 
 bool isWord(const Token& token) {
@@ -70,7 +70,9 @@ class Statement {
             finished = true;
             return;
         }
-        if (!isWord(word)) unexpectedToken(word);
+        if (!isWord(word))
+            throw std::runtime_error("Expected a mnemonic or a directive, not '" + word.text + "'" +
+                                     at(word));
         this->word = upperCaseAscii(word.text);
         directive = directiveOf(this->word);
     }

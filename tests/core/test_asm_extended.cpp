@@ -115,6 +115,10 @@ const std::vector<ErrorCase> errorCases = {
     {{"foo 5"}, "Unknown instruction: FOO", 1},
     {{"nop", "mov a, #"}, "Unexpected character 0x23 at line 2, column 8", 2},
     {{"db 'x"}, "Missing closing quote of the character literal at line 1, column 4", 1},
+    {{"mvi a, 1 2"}, "Unexpected '2' at column 10", 1},
+    {{"mvi a, 1+"}, "Missing value at column 10", 1},
+    {{"5 nop"}, "Expected a mnemonic or a directive, not '5' at column 1", 1},
+    {{", nop"}, "Expected a mnemonic or a directive, not ',' at column 1", 1},
 };
 
 TEST(ExtendedSyntax, ErrorsNameTheLineAndTheCause) {
