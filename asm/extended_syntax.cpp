@@ -1,5 +1,6 @@
 #include "asm/extended_syntax.h"
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -25,8 +26,6 @@ Directive directiveOf(const std::string& upperWord) {
     return entry == DIRECTIVES.end() ? Directive::NONE : entry->second;
 }
 
-using Tokens = std::vector<Token>;
-
 std::string at(const Token& token) {
     return " at column " + std::to_string(token.column);
 }
@@ -45,71 +44,83 @@ bool isKnownWord(const Token& token) {
     return directiveOf(upper) != Directive::NONE || findInstruction(upper) != nullptr;
 }
 
-// One line cut into its parts: [label[:]] [mnemonic or directive] [operand {, operand}]. The
-// operands are read one at a time, so a DB of millions of values needs no list of them.
+bool isOperandEnd(const Token& token) {
+    return token.type == TokenType::COMMA || token.type == TokenType::END_OF_INPUT;
+}
+
+// A string, or a quoted text of other than one character: only DB takes these.
+bool isText(const Token& token) {
+    return token.type == TokenType::STRING || (token.type == TokenType::CHARACTER && token.text.size() != 1);
+}
+
+// One line cut into its parts: [label[:]] [mnemonic or directive] [operand {, operand}]. Tokens
+// come from the lexer as they are read, so a line of millions of operands, or one operand of
+// millions of terms, needs no list of them.
 class Statement {
   public:
     Statement(const std::string& prepared, std::size_t index) : lexer(prepared, Syntax::EXTENDED, index + 1) {
-        const Token first = take();
-        const Token second = take();
+        const Token first = peek(0);
+        const Token second = peek(1);
         if (second.type == TokenType::COLON) {
             if (first.type == TokenType::NUMBER)
                 throw std::runtime_error("Label cannot begin with a digit: " + first.text);
             if (first.type != TokenType::IDENTIFIER && first.type != TokenType::REGISTER)
                 unexpectedToken(first);
             label = first.text;
+            take();
+            take();
         } else if (isWord(first) && isWord(second) && !isKnownWord(first) && isKnownWord(second)) {
             label = first.text; // COUNT EQU 5, or LOOP DCR C as some tools allow
-            pending.push_back(second);
-        } else {
-            pending.push_back(first);
-            pending.push_back(second);
+            take();
         }
-        const Token word = take();
-        if (word.type == TokenType::END_OF_INPUT) {
-            finished = true;
-            return;
-        }
+        const Token word = peek();
+        if (word.type == TokenType::END_OF_INPUT) return;
         if (!isWord(word))
             throw std::runtime_error("Expected a mnemonic or a directive, not '" + word.text + "'" +
                                      at(word));
+        take();
         this->word = upperCaseAscii(word.text);
         directive = directiveOf(this->word);
     }
 
-    // The next operand's tokens, ending with an end token; nullopt after the last.
-    std::optional<Tokens> nextOperand() {
-        if (finished) return std::nullopt;
-        Tokens operand;
-        int depth = 0;
-        for (;;) {
-            const Token token = take();
-            const bool end = token.type == TokenType::END_OF_INPUT;
-            if (end || (token.type == TokenType::COMMA && depth == 0)) {
-                finished = end;
-                if (operand.empty()) {
-                    if (end && !readAny) return std::nullopt;
-                    throw std::runtime_error("Missing operand" + at(token));
-                }
-                operand.push_back(Token{TokenType::END_OF_INPUT, "", token.line, token.column});
-                readAny = true;
-                return operand;
+    // Moves on to the next operand (past its comma); false after the last.
+    bool nextOperand() {
+        if (finished) return false;
+        if (started) {
+            const Token& separator = peek();
+            if (separator.type == TokenType::END_OF_INPUT) {
+                finished = true;
+                return false;
             }
-            if (token.type == TokenType::LPAREN) ++depth;
-            if (token.type == TokenType::RPAREN) --depth;
-            operand.push_back(token);
+            if (separator.type != TokenType::COMMA) unexpectedToken(separator);
+            take();
         }
+        const Token& first = peek();
+        if (first.type == TokenType::END_OF_INPUT && !started) {
+            finished = true;
+            return false;
+        }
+        started = true;
+        if (isOperandEnd(first)) throw std::runtime_error("Missing operand" + at(first));
+        return true;
     }
 
-    // Exactly count operands (at most count when optional), or an error naming the directive.
-    std::vector<Tokens> operands(std::size_t count, bool optional = false) {
-        std::vector<Tokens> all;
-        while (auto operand = nextOperand()) {
-            if (all.size() == count) throwCount(count);
-            all.push_back(std::move(*operand));
-        }
-        if (all.size() != count && !(optional && all.empty())) throwCount(count);
-        return all;
+    const Token& peek(std::size_t ahead = 0) {
+        while (pending.size() <= ahead)
+            pending.push_back(lexer.next());
+        return pending[ahead];
+    }
+
+    Token take() {
+        peek();
+        Token token = std::move(pending.front());
+        pending.pop_front();
+        return token;
+    }
+
+    [[noreturn]] void throwCount(std::size_t count) const {
+        throw std::runtime_error(word + " takes " + std::to_string(count) +
+                                 (count == 1 ? " operand" : " operands"));
     }
 
     std::string label;
@@ -117,22 +128,10 @@ class Statement {
     Directive directive = Directive::NONE;
 
   private:
-    [[noreturn]] void throwCount(std::size_t count) const {
-        throw std::runtime_error(word + " takes " + std::to_string(count) +
-                                 (count == 1 ? " operand" : " operands"));
-    }
-
-    Token take() {
-        if (pending.empty()) return lexer.next();
-        Token token = pending.front();
-        pending.erase(pending.begin());
-        return token;
-    }
-
     Lexer lexer;
-    std::vector<Token> pending;
+    std::deque<Token> pending;
+    bool started = false;
     bool finished = false;
-    bool readAny = false;
 };
 
 // An operand: a register name (upper case), a string, or a value.
@@ -142,23 +141,25 @@ struct Text {
 using Operand = std::variant<std::string, Text, std::int64_t>;
 
 // Expressions: + - * / with the usual precedence, unary signs, parentheses; numbers, labels,
-// character literals and "$". Values are 64-bit; the instruction checks the range it needs.
+// character literals and "$". Values stay within 2^40 either way; the instruction checks the range
+// it needs. An expression ends at its operand's comma or at the end of the line.
 class Expression {
   public:
-    Expression(const Tokens& tokens, const SymbolTable& symbols, std::uint16_t here)
-        : tokens(tokens), symbols(symbols), here(here) {}
+    Expression(Statement& statement, const SymbolTable& symbols, std::uint16_t here)
+        : statement(statement), symbols(symbols), here(here) {}
 
     std::int64_t evaluate() {
         const std::int64_t value = sum();
-        if (current().type != TokenType::END_OF_INPUT) unexpectedToken(current());
+        if (!isOperandEnd(current())) unexpectedToken(current());
         return value;
     }
 
   private:
     static constexpr std::int64_t LIMIT = std::int64_t{1} << 40;
+    static constexpr int MAX_DEPTH = 32;
 
-    const Token& current() const { return tokens[index]; }
-    const Token& advance() { return tokens[index < tokens.size() - 1 ? index++ : index]; }
+    const Token& current() { return statement.peek(); }
+    Token advance() { return statement.take(); }
 
     static std::int64_t checked(std::int64_t value) {
         if (value > LIMIT || value < -LIMIT) throw std::runtime_error("Expression value too large");
@@ -186,19 +187,19 @@ class Expression {
         return value;
     }
 
+    // Signs are counted, not recursed into: a line of a million minus signs is just long.
     std::int64_t unary() {
-        if (current().type == TokenType::MINUS) {
-            advance();
-            return -unary();
-        }
-        if (current().type == TokenType::PLUS) advance();
-        return primary();
+        bool negative = false;
+        while (current().type == TokenType::MINUS || current().type == TokenType::PLUS)
+            negative ^= advance().type == TokenType::MINUS;
+        const std::int64_t value = primary();
+        return negative ? -value : value;
     }
 
     std::int64_t primary() {
-        const Token& token = advance();
+        const Token token = advance();
         switch (token.type) {
-        case TokenType::NUMBER: return numberValue(token);
+        case TokenType::NUMBER: return checked(numberValue(token));
         case TokenType::DOLLAR: return here;
         case TokenType::IDENTIFIER: {
             const auto entry = symbols.find(token.text);
@@ -223,28 +224,53 @@ class Expression {
         }
     }
 
-    static constexpr int MAX_DEPTH = 32;
-    const Tokens& tokens;
+    Statement& statement;
     const SymbolTable& symbols;
     std::uint16_t here;
-    std::size_t index = 0;
     int depth = 0;
 };
 
-Operand operandOf(const Tokens& tokens, const SymbolTable& symbols, std::uint16_t here) {
-    if (tokens.size() == 2) {
-        const Token& only = tokens[0];
-        if (only.type == TokenType::REGISTER) return upperCaseAscii(only.text);
-        if (only.type == TokenType::STRING || (only.type == TokenType::CHARACTER && only.text.size() != 1))
-            return Text{only.text};
+// The operand the statement stands at (after nextOperand()).
+Operand readOperand(Statement& statement, const SymbolTable& symbols, std::uint16_t here) {
+    if (isOperandEnd(statement.peek(1))) {
+        if (statement.peek().type == TokenType::REGISTER) return upperCaseAscii(statement.take().text);
+        if (isText(statement.peek())) return Text{statement.take().text};
     }
-    return Expression(tokens, symbols, here).evaluate();
+    return Expression(statement, symbols, here).evaluate();
 }
 
-std::int64_t valueOf(const Tokens& tokens, const SymbolTable& symbols, std::uint16_t here) {
-    const Operand operand = operandOf(tokens, symbols, here);
+std::int64_t readValue(Statement& statement, const SymbolTable& symbols, std::uint16_t here) {
+    const Token start = statement.peek();
+    const Operand operand = readOperand(statement, symbols, here);
     if (const auto* value = std::get_if<std::int64_t>(&operand)) return *value;
-    throw std::runtime_error("Expected a value" + at(tokens[0]));
+    throw std::runtime_error("Expected a value" + at(start));
+}
+
+// The one value of ORG, DS, EQU and SET (and END, where it may be missing).
+std::optional<std::int64_t> onlyValue(Statement& statement, const SymbolTable& symbols, std::uint16_t here,
+                                      bool optional = false) {
+    if (!statement.nextOperand()) {
+        if (optional) return std::nullopt;
+        statement.throwCount(1);
+    }
+    const std::int64_t value = readValue(statement, symbols, here);
+    if (statement.nextOperand()) statement.throwCount(1);
+    return value;
+}
+
+// Skips the operand the statement stands at without evaluating it (its labels may lie ahead) and
+// gives its size in DB: a string is its length, anything else one byte.
+std::uint32_t skipOperand(Statement& statement) {
+    if (isOperandEnd(statement.peek(1)) && isText(statement.peek()))
+        return static_cast<std::uint32_t>(statement.take().text.size());
+    int depth = 0;
+    while (!(isOperandEnd(statement.peek()) && depth <= 0) &&
+           statement.peek().type != TokenType::END_OF_INPUT) {
+        const TokenType type = statement.take().type;
+        if (type == TokenType::LPAREN) ++depth;
+        if (type == TokenType::RPAREN) --depth;
+    }
+    return 1;
 }
 
 struct Range {
@@ -264,23 +290,13 @@ std::uint32_t inRange(std::int64_t value, const Range& range) {
     return static_cast<std::uint32_t>(value) & (range.highest == 255 ? 0xFFu : 0xFFFFu);
 }
 
-bool isText(const Tokens& operand) {
-    return operand.size() == 2 && (operand[0].type == TokenType::STRING ||
-                                   (operand[0].type == TokenType::CHARACTER && operand[0].text.size() != 1));
-}
-
-// DB's size needs no values: a string is its length, anything else one byte.
-std::uint32_t dbSize(Statement& statement) {
+// DB's and DW's sizes need no values.
+std::uint32_t dataSize(Statement& statement) {
     std::uint32_t size = 0;
-    while (const auto operand = statement.nextOperand())
-        size += isText(*operand) ? static_cast<std::uint32_t>((*operand)[0].text.size()) : 1;
-    return size;
-}
-
-std::uint32_t dwSize(Statement& statement) {
-    std::uint32_t size = 0;
-    while (statement.nextOperand())
-        size += 2;
+    while (statement.nextOperand()) {
+        const std::uint32_t operandSize = skipOperand(statement);
+        size += statement.directive == Directive::DW ? 2 : operandSize;
+    }
     return size;
 }
 
@@ -297,12 +313,10 @@ std::vector<std::uint8_t> encodeInstruction(Statement& statement, const SymbolTa
     constexpr std::size_t KEPT_OPERANDS = 3;
     const InstructionInfo* info = findInstruction(statement.word);
     std::vector<std::string> texts;
-    while (const auto tokens = statement.nextOperand()) {
-        if (texts.size() == KEPT_OPERANDS) {
-            operandOf(*tokens, symbols, here); // still checked, as every operand is
-            continue;
-        }
-        const Operand operand = operandOf(*tokens, symbols, here);
+    while (statement.nextOperand()) {
+        const Token start = statement.peek();
+        const Operand operand = readOperand(statement, symbols, here); // every operand is checked
+        if (texts.size() == KEPT_OPERANDS) continue;
         if (const auto* name = std::get_if<std::string>(&operand)) {
             texts.push_back(*name);
         } else if (const auto* value = std::get_if<std::int64_t>(&operand)) {
@@ -314,7 +328,7 @@ std::vector<std::uint8_t> encodeInstruction(Statement& statement, const SymbolTa
             else
                 texts.push_back(std::to_string(*value));
         } else {
-            throw std::runtime_error("A string can only follow DB" + at((*tokens)[0]));
+            throw std::runtime_error("A string can only follow DB" + at(start));
         }
     }
     // Operands first, as in the standard syntax: an undefined symbol is reported before an unknown word.
@@ -328,11 +342,12 @@ std::vector<std::uint8_t> encodeInstruction(Statement& statement, const SymbolTa
 
 std::vector<std::uint8_t> dataBytes(Statement& statement, const SymbolTable& symbols, std::uint16_t here) {
     std::vector<std::uint8_t> bytes;
-    while (const auto tokens = statement.nextOperand()) {
-        const Operand operand = operandOf(*tokens, symbols, here);
+    while (statement.nextOperand()) {
+        const Token start = statement.peek();
+        const Operand operand = readOperand(statement, symbols, here);
         if (const auto* text = std::get_if<Text>(&operand)) {
             if (statement.directive == Directive::DW)
-                throw std::runtime_error("A string can only follow DB" + at((*tokens)[0]));
+                throw std::runtime_error("A string can only follow DB" + at(start));
             bytes.insert(bytes.end(), text->bytes.begin(), text->bytes.end());
         } else if (const auto* value = std::get_if<std::int64_t>(&operand)) {
             if (statement.directive == Directive::DB) {
@@ -343,7 +358,7 @@ std::vector<std::uint8_t> dataBytes(Statement& statement, const SymbolTable& sym
                 bytes.push_back(static_cast<std::uint8_t>(word >> 8));
             }
         } else {
-            throw std::runtime_error("A register cannot be data" + at((*tokens)[0]));
+            throw std::runtime_error("A register cannot be data" + at(start));
         }
     }
     if (bytes.empty()) throw std::runtime_error(statement.word + " needs at least one value");
@@ -384,16 +399,14 @@ class Passes {
                 const auto here = static_cast<std::uint16_t>(counter);
                 switch (statement.directive) {
                 case Directive::EQU:
-                case Directive::SET: {
-                    const auto operands = statement.operands(1);
+                case Directive::SET:
                     if (statement.label.empty())
                         throw std::runtime_error(statement.word + " needs a name before it");
-                    define(statement.label, valueOf(operands[0], symbols, here),
+                    define(statement.label, *onlyValue(statement, symbols, here),
                            statement.directive == Directive::SET);
                     continue;
-                }
                 case Directive::ORG:
-                    counter = inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE);
+                    counter = inRange(*onlyValue(statement, symbols, here), COUNT_RANGE);
                     if (!startFromOrg) startFromOrg = static_cast<std::uint16_t>(counter);
                     break;
                 default: break;
@@ -402,10 +415,10 @@ class Passes {
                 switch (statement.directive) {
                 case Directive::END: return;
                 case Directive::DS:
-                    counter += inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE);
+                    counter += inRange(*onlyValue(statement, symbols, here), COUNT_RANGE);
                     break;
-                case Directive::DB: counter += dbSize(statement); break;
-                case Directive::DW: counter += dwSize(statement); break;
+                case Directive::DB:
+                case Directive::DW: counter += dataSize(statement); break;
                 case Directive::NONE: counter += instructionSize(statement.word); break;
                 default: break;
                 }
@@ -440,27 +453,24 @@ class Passes {
             if (!statement.word.empty()) builder.emit(encodeInstruction(statement, symbols, here));
             return true;
         case Directive::ORG:
-            builder.moveTo(static_cast<std::uint16_t>(
-                inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE)));
+            builder.moveTo(
+                static_cast<std::uint16_t>(inRange(*onlyValue(statement, symbols, here), COUNT_RANGE)));
             return true;
         case Directive::DB:
         case Directive::DW: builder.emit(dataBytes(statement, symbols, here)); return true;
         case Directive::DS:
-            builder.reserve(inRange(valueOf(statement.operands(1)[0], symbols, here), COUNT_RANGE));
+            builder.reserve(inRange(*onlyValue(statement, symbols, here), COUNT_RANGE));
             return true;
         case Directive::EQU: return true;
         case Directive::SET:
             // A SET name takes its values in source order.
-            symbols[statement.label] = static_cast<std::uint16_t>(
-                inRange(valueOf(statement.operands(1)[0], symbols, here), WORD_RANGE));
+            symbols[statement.label] =
+                static_cast<std::uint16_t>(inRange(*onlyValue(statement, symbols, here), WORD_RANGE));
             return true;
-        case Directive::END: {
-            const auto operands = statement.operands(1, true);
-            if (!operands.empty())
-                result.startAddress =
-                    static_cast<std::uint16_t>(inRange(valueOf(operands[0], symbols, here), COUNT_RANGE));
+        case Directive::END:
+            if (const auto start = onlyValue(statement, symbols, here, true))
+                result.startAddress = static_cast<std::uint16_t>(inRange(*start, COUNT_RANGE));
             return false;
-        }
         }
         return true;
     }

@@ -126,6 +126,11 @@ TEST(Mends, AHugeLineIsReportedOnceAndCut) {
     EXPECT_EQ(assembly.error->line, ("MVI A, " + name).substr(0, 200) + "...");
     EXPECT_EQ(assembly.error->message, ("Undefined symbol: " + name).substr(0, 200) + "...");
 
+    // Signs are counted, not recursed into: a million of them cannot exhaust the stack.
+    const Assembly signs = assemble({"MVI A, " + std::string(1'000'000, '-') + "1"}, {0, Syntax::EXTENDED});
+    ASSERT_TRUE(signs.ok()) << signs.error->message;
+    EXPECT_EQ(signs.bytes.back().value, 1);
+
     const Assembly data = assemble({"DB " + std::string(5'000'000, '1')}, {0, Syntax::EXTENDED});
     EXPECT_EQ(data.error->message.substr(0, 18), "Number too large: ");
 }
