@@ -66,6 +66,18 @@ std::optional<std::string> after(const std::string& message, std::string_view pr
     return message.substr(prefix.size());
 }
 
+// A label line with a blank before its colon: "LOOP :".
+std::optional<std::string> labelWithBlank(const std::string& line) {
+    if (line.empty() || line.back() != ':') return std::nullopt;
+    std::string name = line.substr(0, line.size() - 1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.pop_back();
+    if (name.empty() || name.size() == line.size() - 1) return std::nullopt;
+    for (const char c : name)
+        if (!isWordCharacter(c)) return std::nullopt;
+    return name;
+}
+
 // A label before the instruction on the same line: "LOOP: DCR C".
 std::optional<std::string> labelWithInstruction(const std::string& line) {
     std::size_t i = 0;
@@ -94,6 +106,8 @@ std::string hintFor(const std::string& line, const std::string& message, Syntax 
                     const std::map<std::string, std::uint16_t>& labels) {
     const bool standard = syntax == Syntax::STANDARD;
     if (standard) {
+        if (const auto label = labelWithBlank(line))
+            return "hint: write the label without a blank before its colon: " + *label + ":";
         if (const auto label = labelWithInstruction(line))
             return "hint: put the label on its own line (" + *label +
                    ":) and the instruction on the next, or use " + EXTENDED;

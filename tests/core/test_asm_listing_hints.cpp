@@ -70,6 +70,7 @@ const std::vector<HintCase> hintCases = {
     {{"loop:", "JMP LOOP"},
      Syntax::STANDARD,
      "hint: labels keep their letter case: the label is written loop"},
+    {{"LOOP :"}, Syntax::STANDARD, "hint: write the label without a blank before its colon: LOOP:"},
     {{"MVI A, FOO"}, Syntax::STANDARD, ""},
 };
 
