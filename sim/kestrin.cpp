@@ -45,6 +45,6 @@ void kestrin::reset() {
     hl.set(0);
     pc = 0;
     sp = 0xFFFF;
-    flags = 0;
+    flags = clearedFlags();
     halted = false;
 }
