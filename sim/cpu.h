@@ -19,10 +19,12 @@ class InterruptMask {
     std::uint8_t value = 0;
 };
 
-// Which behaviour the engine follows where this simulator's own rules and the Intel 8085 data
-// sheet differ: the flags byte layout, RLC/RRC against RAL/RAR, the flags of INR, DCR, INX and
-// DCX, and the carries of ADC, SBB, DAA and the logical group. The narration is the same.
-enum class CpuRules { KESTRIN, INTEL_8085 };
+// Which behaviour the engine follows where this simulator's own rules and the Intel data sheet
+// differ: the flags byte layout, RLC/RRC against RAL/RAR, the flags of INR, DCR, INX and DCX, and
+// the carries of ADC, SBB, DAA and the logical group. The narration is the same under all three.
+// The 8080 and the 8085 differ in one flag the rules cover: after ANA and ANI the 8085 always sets
+// AC, the 8080 sets it when bit 3 of either operand is 1 (as this simulator does).
+enum class CpuRules { KESTRIN, INTEL_8085, INTEL_8080 };
 
 class Cpu : public RegisterFile {
   public:
@@ -65,7 +67,7 @@ class Cpu : public RegisterFile {
     std::uint8_t clearedFlags() const { return layout->alwaysOne; }
 
   private:
-    bool intel() const { return ruleSet == CpuRules::INTEL_8085; }
+    bool intel() const { return ruleSet != CpuRules::KESTRIN; }
     bool carry() const { return (flags & layout->cy) != 0; }
 
     // Register operands in the 8085's numbering: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 M, 7 A, where M

@@ -40,7 +40,7 @@ void Cpu::execute(std::uint8_t opcode) {
 
 void Cpu::setRules(CpuRules newRules) {
     const FlagLayout& from = *layout;
-    const FlagLayout& to = newRules == CpuRules::INTEL_8085 ? INTEL_FLAGS : KESTRIN_FLAGS;
+    const FlagLayout& to = newRules == CpuRules::KESTRIN ? KESTRIN_FLAGS : INTEL_FLAGS;
     std::uint8_t translated = to.alwaysOne;
     const std::uint8_t FlagLayout::*FLAGS[] = {&FlagLayout::s, &FlagLayout::z, &FlagLayout::ac, &FlagLayout::p,
                                                &FlagLayout::cy};

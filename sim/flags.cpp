@@ -74,11 +74,11 @@ std::uint8_t Cpu::sbb8(std::uint8_t v) {
     return sub8(static_cast<std::uint8_t>(v + borrowIn));
 }
 
-// AND: this machine sets AC when bit 3 of either operand is 1 (what the 8080 does); the 8085 data
-// sheet sets AC after every AND. CY is cleared under both rules.
+// AND: this machine sets AC when bit 3 of either operand is 1, as the 8080 does; the 8085 data
+// sheet sets AC after every AND. CY is cleared under all rules.
 std::uint8_t Cpu::and8(std::uint8_t v) {
     const auto r = static_cast<std::uint8_t>(a & v);
-    storeArithmeticFlags(r, intel() || ((a | v) & 0x08) != 0, false);
+    storeArithmeticFlags(r, ruleSet == CpuRules::INTEL_8085 || ((a | v) & 0x08) != 0, false);
     return a = r;
 }
 

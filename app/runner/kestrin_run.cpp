@@ -12,6 +12,7 @@
 
 #include "asm/editor_lines.h"
 #include "asm/program_loader.h"
+#include "log/console_log.h"
 #include "sim/kestrin.h"
 
 namespace {
@@ -24,11 +25,15 @@ constexpr int EXIT_USAGE = 64;
 constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 
 constexpr const char* USAGE =
-    "Usage: kestrin-run [--editor] [--max-steps N] [--state] [--load-memory FILE] [--save-memory FILE] "
-    "PROGRAM\n"
+    "Usage: kestrin-run [--editor] [--quiet] [--cpu kestrin|intel|intel8080] [--max-steps N] [--state] [--load-memory FILE] "
+    "[--save-memory FILE] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 and runs it until HLT, narrating every step.\n"
     "\n"
     "  --editor            read PROGRAM as code-editor text (trimmed, upper-cased, comment lines dropped)\n"
+    "  --quiet             no narration at all; errors and the --state line are still written\n"
+    "  --cpu RULES         kestrin (the default) or intel: follow the Intel 8085 data sheet for the\n"
+    "                      flags byte, the rotations and the flags of INR, DCR, INX, DCX, ADC, SBB, DAA\n"
+    "                      and the logical group; intel8080: the same, with the 8080's AC after ANA/ANI\n"
     "  --max-steps N       stop after N instructions if the program has not halted (default 1000000)\n"
     "  --state             print the final registers as one STATE line on standard output\n"
     "  --load-memory FILE  fill memory from the memory file FILE before loading the program\n"
@@ -42,6 +47,8 @@ struct Options {
     bool editor = false;
     bool state = false;
     bool help = false;
+    bool quiet = false;
+    CpuRules rules = CpuRules::KESTRIN;
     std::uint64_t maxSteps = 1000000;
     std::optional<std::string> loadMemory;
     std::optional<std::string> saveMemory;
@@ -56,6 +63,13 @@ std::uint64_t parseStepCount(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
         throw UsageError("--max-steps needs a whole number of instructions, not '" + text + "'");
     return std::stoull(text);
+}
+
+CpuRules parseRules(const std::string& text) {
+    if (text == "kestrin") return CpuRules::KESTRIN;
+    if (text == "intel") return CpuRules::INTEL_8085;
+    if (text == "intel8080") return CpuRules::INTEL_8080;
+    throw UsageError("--cpu needs kestrin, intel or intel8080, not '" + text + "'");
 }
 
 Options parseArguments(const std::vector<std::string>& arguments) {
@@ -80,6 +94,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.editor = true;
         } else if (argument == "--state") {
             options.state = true;
+        } else if (argument == "--quiet") {
+            options.quiet = true;
+        } else if (argument == "--cpu") {
+            options.rules = parseRules(value());
         } else if (argument == "--max-steps") {
             options.maxSteps = parseStepCount(value());
         } else if (argument == "--load-memory") {
@@ -144,6 +162,8 @@ void loadMemoryFile(Memory& memory, const std::string& path) {
 int run(const Options& options) {
     constexpr std::uint16_t startAddress = 0;
     kestrin simulator;
+    simulator.setNarration(!options.quiet);
+    simulator.setRules(options.rules);
     simulator.insertData(MEMORY_FILE_NAME);
     try {
         if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
@@ -179,6 +199,8 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Line by line on a terminal, in blocks into a file or a pipe; the bytes are the same.
+    console::adaptToStreams();
     Options options;
     try {
         options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
