@@ -42,6 +42,7 @@ struct SimCase {
     std::vector<std::string> out;
     // Standard error, piece by piece (the console log writes no line ends there).
     std::vector<std::string> err = {};
+    CpuRules rules = CpuRules::KESTRIN;
 };
 
 inline std::string hex(unsigned value) {
@@ -153,25 +154,72 @@ inline std::string joined(const std::vector<std::string>& pieces) {
 }
 
 // Compares line lists and names the first line that differs.
-inline void expectLines(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+inline void expectLines(const std::vector<std::string>& got, const std::vector<std::string>& want,
+                        const char* stream = "stdout") {
     for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
         const std::string gotLine = i < got.size() ? got[i] : "<missing>";
         const std::string wantLine = i < want.size() ? want[i] : "<missing>";
         if (gotLine != wantLine) {
-            ADD_FAILURE() << "stdout line " << i + 1 << " differs\n  got:  \"" << gotLine << "\"\n  want: \""
+            ADD_FAILURE() << stream << " line " << i + 1 << " differs\n  got:  \"" << gotLine << "\"\n  want: \""
                           << wantLine << "\"";
             return;
         }
     }
 }
 
-inline void runCase(const SimCase& test) {
-    SCOPED_TRACE(test.name);
-    StreamCapture capture;
-    kestrin sim;
+// What a student sees on one console: each standard-error fragment of a MEMORY or REGISTER line
+// stands in front of that line's standard-output part, which is either empty or " <-- [ x ]".
+// The empty line (or " <-- [" line) that follows an INFO, WARNING or ERROR line is that line's own.
+inline std::vector<std::string> consoleLines(const std::vector<std::string>& out, const std::vector<std::string>& err) {
+    std::vector<std::string> lines;
+    std::size_t nextErr = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::string& line = out[i];
+        const bool tail = line.empty() || line.rfind(" <-- [ ", 0) == 0;
+        const bool afterTaggedLine = i > 0 && (out[i - 1].rfind("[INFO] ", 0) == 0 ||
+                                               out[i - 1].rfind("[WARNING] ", 0) == 0 ||
+                                               out[i - 1].rfind("[ERROR] ", 0) == 0);
+        if (tail && !afterTaggedLine && nextErr < err.size())
+            lines.push_back(err[nextErr++] + line);
+        else
+            lines.push_back(line);
+    }
+    for (; nextErr < err.size(); ++nextErr)
+        lines.push_back(err[nextErr]);
+    return lines;
+}
+
+inline void placeCase(kestrin& sim, const SimCase& test) {
+    sim.setRules(test.rules);
     load(sim, test.before);
     for (std::size_t i = 0; i < test.program.size(); ++i)
         sim.memory()[static_cast<std::uint16_t>(test.before.pc + i)] = test.program[i];
+}
+
+// The fetch's two lines, then the instruction's own.
+inline std::vector<std::string> expectedOut(const SimCase& test) {
+    std::vector<std::string> out = {"Reading Memory[" + hex(test.before.pc) + "]: " + hex(test.program[0]),
+                                    "Executing Opcode: " + hex(test.program[0])};
+    out.insert(out.end(), test.out.begin(), test.out.end());
+    return out;
+}
+
+// The step once more with both streams on one console: the lines in the order a student reads.
+inline void expectConsole(const SimCase& test) {
+    StreamCapture capture(StreamCapture::ONE_CONSOLE);
+    kestrin sim;
+    placeCase(sim, test);
+    sim.executeNext();
+    const std::vector<std::string> lines = capture.stdoutLines();
+    expectLines(lines, consoleLines(expectedOut(test), test.err), "console");
+}
+
+inline void runCase(const SimCase& test) {
+    SCOPED_TRACE(test.name);
+    expectConsole(test);
+    StreamCapture capture;
+    kestrin sim;
+    placeCase(sim, test);
     std::vector<std::uint8_t> expectedMemory(sim.memory().size());
     for (std::size_t i = 0; i < expectedMemory.size(); ++i)
         expectedMemory[i] = sim.memory()[i];
@@ -187,11 +235,7 @@ inline void runCase(const SimCase& test) {
                           << ", want " << hex(expectedMemory[i]);
             break;
         }
-    std::vector<std::string> wantOut = {"Reading Memory[" + hex(test.before.pc) +
-                                            "]: " + hex(test.program[0]),
-                                        "Executing Opcode: " + hex(test.program[0])};
-    wantOut.insert(wantOut.end(), test.out.begin(), test.out.end());
-    expectLines(capture.stdoutLines(), wantOut);
+    expectLines(capture.stdoutLines(), expectedOut(test));
     EXPECT_EQ(capture.stderrText(), joined(test.err));
 }
 
