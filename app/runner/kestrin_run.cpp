@@ -25,8 +25,8 @@ constexpr int EXIT_USAGE = 64;
 constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 
 constexpr const char* USAGE =
-    "Usage: kestrin-run [--editor] [--quiet] [--cpu kestrin|intel|intel8080] [--max-steps N] [--state] [--load-memory FILE] "
-    "[--save-memory FILE] PROGRAM\n"
+    "Usage: kestrin-run [--editor] [--max-steps N] [--state] [--load-memory FILE] [--save-memory FILE] "
+    "[--quiet] [--cpu RULES] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 and runs it until HLT, narrating every step.\n"
     "\n"
     "  --editor            read PROGRAM as code-editor text (trimmed, upper-cased, comment lines dropped)\n"
