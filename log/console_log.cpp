@@ -1,7 +1,10 @@
 #include "log/console_log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +26,57 @@ bool sameFile(int first, int second) {
     return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A buffer of 64 KiB turns a long narrated run into one write() per 64 KiB.
-constexpr std::size_t BLOCK_SIZE = 1 << 16;
+// Standard output's buffer when nobody watches line by line: a long narrated run becomes one
+// write() per 64 KiB. It writes to the descriptor directly, so std::cout is the one way to
+// standard output from then on (C stdio's stdout would bypass it).
+class DescriptorBuffer : public std::streambuf {
+  public:
+    explicit DescriptorBuffer(int descriptor) : descriptor(descriptor), storage(1 << 16) { reset(); }
+
+  protected:
+    int_type overflow(int_type ch) override {
+        if (!drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+        return ch;
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+        if (n > epptr() - pptr()) {
+            if (!drain()) return 0;
+            if (n > epptr() - pptr()) return writeAll(text, static_cast<std::size_t>(n)) ? n : 0;
+        }
+        std::memcpy(pptr(), text, static_cast<std::size_t>(n));
+        pbump(static_cast<int>(n));
+        return n;
+    }
+
+    int sync() override { return drain() ? 0 : -1; }
+
+  private:
+    void reset() { setp(storage.data(), storage.data() + storage.size()); }
+
+    bool drain() {
+        const bool written = writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        reset();
+        return written;
+    }
+
+    bool writeAll(const char* text, std::size_t size) const {
+        while (size > 0) {
+            const ssize_t n = ::write(descriptor, text, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            text += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    int descriptor;
+    std::vector<char> storage;
+};
 
 } // namespace
 
@@ -40,22 +92,27 @@ void setBuffering(Buffering newMode) {
 Buffering adaptToStreams() {
     if (isatty(STDOUT_FILENO)) {
         setBuffering(Buffering::LINE);
-    } else {
-        std::setvbuf(stdout, nullptr, _IOFBF, BLOCK_SIZE);
-        setBuffering(sameFile(STDOUT_FILENO, STDERR_FILENO) ? Buffering::SHARED : Buffering::BLOCK);
+        return mode;
     }
+    std::cout.flush();
+    std::fflush(stdout);
+    // Lives to the end of the process: std::cout is flushed at exit, after static objects die.
+    static DescriptorBuffer* const standardOutput = new DescriptorBuffer(STDOUT_FILENO);
+    std::cout.rdbuf(standardOutput);
+    setBuffering(sameFile(STDOUT_FILENO, STDERR_FILENO) ? Buffering::SHARED : Buffering::BLOCK);
     return mode;
 }
 
+// Straight into the stream's buffer: std::cout has no tied stream and no state to check here.
 void writeOut(std::string_view text) {
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
     if (mode == Buffering::LINE) std::cout.flush();
 }
 
 // std::cerr is tied to std::cout, so writing to it flushes standard output first.
 void writeErr(std::string_view fragment) {
     if (mode == Buffering::SHARED)
-        std::cout.write(fragment.data(), static_cast<std::streamsize>(fragment.size()));
+        std::cout.rdbuf()->sputn(fragment.data(), static_cast<std::streamsize>(fragment.size()));
     else
         std::cerr.write(fragment.data(), static_cast<std::streamsize>(fragment.size()));
 }

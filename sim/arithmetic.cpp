@@ -89,8 +89,8 @@ void Cpu::executeArithmetic(std::uint8_t opcode) {
     if ((opcode & 0xC7) == 0x03) {
         const unsigned code = pairCode(opcode);
         const bool decrement = opcode & 0x08;
-        const auto value =
-            static_cast<std::uint16_t>((code == PAIR_SP ? sp.get() : pair(code).get()) + (decrement ? -1 : 1));
+        const auto value = static_cast<std::uint16_t>((code == PAIR_SP ? sp.get() : pair(code).get()) +
+                                                      (decrement ? -1 : 1));
         if (code == PAIR_SP) // INX SP, DCX SP
             sp = value;
         else // INX B/D/H, DCX B/D/H

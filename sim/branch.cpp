@@ -87,8 +87,9 @@ void Cpu::executeBranch(std::uint8_t opcode) {
     }
     case 0xE9: // PCHL
         pc = hl.get();
-        if (console::narrating()) logValue("PCHL executed. Program Counter set to HL register pair.", static_cast<std::uint8_t>(pc), h,
-                 REGISTER);
+        if (console::narrating())
+            logValue("PCHL executed. Program Counter set to HL register pair.", static_cast<std::uint8_t>(pc),
+                     h, REGISTER);
         return;
     case 0xCD: { // CALL addr: the two reads afterwards only show the bytes just pushed
         const std::uint16_t target = fetchAddress();

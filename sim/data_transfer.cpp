@@ -38,7 +38,8 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
         setOperand(to, v);
         ++pc;
         if (console::narrating())
-            if (console::narrating()) logValue(MOV_TEXTS[to][from].data(), v, v, to == REG_M ? MEMORY : REGISTER);
+            if (console::narrating())
+                logValue(MOV_TEXTS[to][from].data(), v, v, to == REG_M ? MEMORY : REGISTER);
         return;
     }
     // 00 ddd 110: MVI d, byte
@@ -64,13 +65,15 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
         const unsigned code = pairCode(opcode);
         fetchPair(pair(code));
         // The byte now addressed by the pair is read only to show it.
-        if (console::narrating()) logAccess("LXI " + std::string(PAIR_LETTERS[code]) + ": ", pair(code).get(),
-                  ram.read(pair(code).get()), MEMORY);
+        if (console::narrating())
+            logAccess("LXI " + std::string(PAIR_LETTERS[code]) + ": ", pair(code).get(),
+                      ram.read(pair(code).get()), MEMORY);
         return;
     }
     case 0x31: // LXI SP, word
         sp = fetchAddress();
-        if (console::narrating()) logDisplay("LXI SP executed. [SP] - [[SP]]: ", sp.get(), ram.read(sp.get()), WORD_BYTE);
+        if (console::narrating())
+            logDisplay("LXI SP executed. [SP] - [[SP]]: ", sp.get(), ram.read(sp.get()), WORD_BYTE);
         return;
     case 0x3A: { // LDA addr
         const std::uint16_t address = fetchAddress();
@@ -88,7 +91,8 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
         const std::uint16_t address = fetchAddress();
         l = ram.read(address);
         h = ram.read(static_cast<std::uint16_t>(address + 1));
-        if (console::narrating()) logValue("LHLD executed. Loaded values into H and L registers.", h, l, REGISTER);
+        if (console::narrating())
+            logValue("LHLD executed. Loaded values into H and L registers.", h, l, REGISTER);
         return;
     }
     case 0x22: { // SHLD addr
@@ -105,8 +109,9 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
         const unsigned code = pairCode(opcode);
         ++pc;
         a = ram.read(pair(code).get());
-        if (console::narrating()) logValue("LDAX " + std::string(PAIR_LETTERS[code]) + " executed. Loaded value into accumulator.", a,
-                 0, REGISTER);
+        if (console::narrating())
+            logValue("LDAX " + std::string(PAIR_LETTERS[code]) + " executed. Loaded value into accumulator.",
+                     a, 0, REGISTER);
         return;
     }
     case 0x02:   // STAX B
@@ -114,8 +119,9 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
         const unsigned code = pairCode(opcode);
         ram.write(pair(code).get(), a);
         ++pc;
-        if (console::narrating()) logAccess(code == 0 ? "STAX B executed. [BC] : " : "STAX D executed. [DE] : ", pair(code).get(), a,
-                  MEMORY);
+        if (console::narrating())
+            logAccess(code == 0 ? "STAX B executed. [BC] : " : "STAX D executed. [DE] : ", pair(code).get(),
+                      a, MEMORY);
         return;
     }
     case 0xEB: { // XCHG

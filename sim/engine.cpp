@@ -42,8 +42,8 @@ void Cpu::setRules(CpuRules newRules) {
     const FlagLayout& from = *layout;
     const FlagLayout& to = newRules == CpuRules::KESTRIN ? KESTRIN_FLAGS : INTEL_FLAGS;
     std::uint8_t translated = to.alwaysOne;
-    const std::uint8_t FlagLayout::*FLAGS[] = {&FlagLayout::s, &FlagLayout::z, &FlagLayout::ac, &FlagLayout::p,
-                                               &FlagLayout::cy};
+    const std::uint8_t FlagLayout::*FLAGS[] = {&FlagLayout::s, &FlagLayout::z, &FlagLayout::ac,
+                                               &FlagLayout::p, &FlagLayout::cy};
     for (auto flag : FLAGS)
         if (flags & from.*flag) translated |= to.*flag;
     flags = translated;

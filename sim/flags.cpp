@@ -43,7 +43,8 @@ std::uint8_t Cpu::addWithCarry(std::uint8_t v, unsigned carryIn) {
 // machine's AC is the borrow itself: set when the low nibble of a is below that of v.
 std::uint8_t Cpu::compareWithBorrow(std::uint8_t v, unsigned borrowIn) {
     const auto r = static_cast<std::uint8_t>(a - v - borrowIn);
-    const bool auxCarry = intel() ? (a & 0x0F) + (~v & 0x0F) + (1 - borrowIn) > 0x0F : (a & 0x0F) < (v & 0x0F);
+    const bool auxCarry =
+        intel() ? (a & 0x0F) + (~v & 0x0F) + (1 - borrowIn) > 0x0F : (a & 0x0F) < (v & 0x0F);
     storeArithmeticFlags(r, auxCarry, unsigned{a} < unsigned{v} + borrowIn);
     return r;
 }
@@ -101,8 +102,8 @@ std::uint8_t Cpu::stepByOne(std::uint8_t value, bool decrement) {
     const auto r = static_cast<std::uint8_t>(decrement ? value - 1 : value + 1);
     if (intel()) {
         const bool auxCarry = decrement ? (r & 0x0F) != 0x0F : (r & 0x0F) == 0;
-        flags = static_cast<std::uint8_t>((flags & layout->cy) | layout->alwaysOne | layout->signZeroParity[r] |
-                                          (auxCarry ? layout->ac : 0));
+        flags = static_cast<std::uint8_t>((flags & layout->cy) | layout->alwaysOne |
+                                          layout->signZeroParity[r] | (auxCarry ? layout->ac : 0));
     } else if (decrement) {
         updateSZP(r, SZP_OF_DECREMENT);
     }

@@ -63,12 +63,12 @@ constexpr FlagLayout makeFlagLayout(std::uint8_t s, std::uint8_t z, std::uint8_t
                                     std::uint8_t cy, std::uint8_t kept, std::uint8_t alwaysOne) {
     FlagLayout layout{s, z, ac, p, cy, kept, alwaysOne, {}};
     for (unsigned r = 0; r < 256; ++r)
-        layout.signZeroParity[r] = static_cast<std::uint8_t>((r & 0x80 ? s : 0) | (r == 0 ? z : 0) |
-                                                             (parityEven(static_cast<std::uint8_t>(r)) ? p : 0));
+        layout.signZeroParity[r] = static_cast<std::uint8_t>(
+            (r & 0x80 ? s : 0) | (r == 0 ? z : 0) | (parityEven(static_cast<std::uint8_t>(r)) ? p : 0));
     return layout;
 }
 
 inline constexpr FlagLayout KESTRIN_FLAGS =
     makeFlagLayout(FLAG_S, FLAG_Z, FLAG_AC, FLAG_P, FLAG_CY, FLAGS_UNUSED, 0);
-inline constexpr FlagLayout INTEL_FLAGS = makeFlagLayout(INTEL_FLAG_S, INTEL_FLAG_Z, INTEL_FLAG_AC, INTEL_FLAG_P,
-                                                         INTEL_FLAG_CY, 0, INTEL_FLAGS_ONE);
+inline constexpr FlagLayout INTEL_FLAGS = makeFlagLayout(INTEL_FLAG_S, INTEL_FLAG_Z, INTEL_FLAG_AC,
+                                                         INTEL_FLAG_P, INTEL_FLAG_CY, 0, INTEL_FLAGS_ONE);

@@ -23,7 +23,7 @@ void narrateRegisterLogical(unsigned operation, unsigned from, std::uint8_t a, s
             logValue("ANA " + name + " executed.  => [" + name + "] - [A] : ", v, a, REGISTER);
         break;
     case 1: logDisplay("XRA " + name + " executed. [A] <- [A]", a, old, BYTE_BYTE); break;
-    case 2: // ORA
+    case 2:                  // ORA
         if (from == REG_M) { // after the address line that executeLogical writes
             logValue("ORA M executed.", a, 0, REGISTER);
         } else if (self) {
@@ -57,7 +57,8 @@ void Cpu::executeLogical(std::uint8_t opcode) {
         }
         ++pc;
         if (!narrate) return;
-        if (from == REG_M && operation == 2) logAccess("ORA M executed. A |=  memory value.", hl.get(), v, MEMORY);
+        if (from == REG_M && operation == 2)
+            logAccess("ORA M executed. A |=  memory value.", hl.get(), v, MEMORY);
         narrateRegisterLogical(operation, from, a, old, v);
         return;
     }

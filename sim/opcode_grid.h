@@ -8,7 +8,14 @@
 #include <initializer_list>
 #include <string_view>
 
-enum class OpcodeGroup : std::uint8_t { UNDEFINED, DATA_TRANSFER, ARITHMETIC, LOGICAL, BRANCH, STACK_IO_CONTROL };
+enum class OpcodeGroup : std::uint8_t {
+    UNDEFINED,
+    DATA_TRANSFER,
+    ARITHMETIC,
+    LOGICAL,
+    BRANCH,
+    STACK_IO_CONTROL
+};
 
 // clang-format off
 inline constexpr std::string_view OPCODE_GRID[16][16] = {
@@ -50,15 +57,15 @@ constexpr OpcodeGroup groupOf(std::string_view mnemonic) {
     if (word.empty()) return OpcodeGroup::UNDEFINED;
     if (among(word, {"MOV", "MVI", "LXI", "LDA", "STA", "LHLD", "SHLD", "LDAX", "STAX", "XCHG"}))
         return OpcodeGroup::DATA_TRANSFER;
-    if (among(word, {"ADD", "ADC", "SUB", "SBB", "ADI", "ACI", "SUI", "SBI", "INR", "DCR", "INX", "DCX", "DAD",
-                     "DAA"}))
+    if (among(word, {"ADD", "ADC", "SUB", "SBB", "ADI", "ACI", "SUI", "SBI", "INR", "DCR", "INX", "DCX",
+                     "DAD", "DAA"}))
         return OpcodeGroup::ARITHMETIC;
-    if (among(word, {"ANA", "XRA", "ORA", "CMP", "ANI", "XRI", "ORI", "CPI", "RLC", "RRC", "RAL", "RAR", "CMA",
-                     "STC", "CMC"}))
+    if (among(word, {"ANA", "XRA", "ORA", "CMP", "ANI", "XRI", "ORI", "CPI", "RLC", "RRC", "RAL", "RAR",
+                     "CMA", "STC", "CMC"}))
         return OpcodeGroup::LOGICAL;
-    if (among(word, {"JMP", "JNZ", "JZ", "JNC", "JC", "JPO", "JPE", "JP", "JM", "PCHL", "CALL", "CNZ", "CZ", "CNC",
-                     "CC", "CPO", "CPE", "CP", "CM", "RET", "RNZ", "RZ", "RNC", "RC", "RPO", "RPE", "RP", "RM",
-                     "RST"}))
+    if (among(word, {"JMP",  "JNZ", "JZ",  "JNC", "JC",  "JPO", "JPE", "JP", "JM", "PCHL",
+                     "CALL", "CNZ", "CZ",  "CNC", "CC",  "CPO", "CPE", "CP", "CM", "RET",
+                     "RNZ",  "RZ",  "RNC", "RC",  "RPO", "RPE", "RP",  "RM", "RST"}))
         return OpcodeGroup::BRANCH;
     if (among(word, {"PUSH", "POP", "XTHL", "SPHL", "IN", "OUT", "EI", "DI", "RIM", "SIM", "NOP", "HLT"}))
         return OpcodeGroup::STACK_IO_CONTROL;
@@ -77,12 +84,14 @@ constexpr std::array<OpcodeGroup, 256> makeGroups() {
 // The group that handles each opcode value, read off the grid.
 inline constexpr std::array<OpcodeGroup, 256> OPCODE_GROUPS = opcode_grid_detail::makeGroups();
 
-static_assert([] {
-    unsigned undefined = 0;
-    for (OpcodeGroup group : OPCODE_GROUPS)
-        undefined += group == OpcodeGroup::UNDEFINED;
-    return undefined == 10;
-}(), "the 8085 leaves exactly ten opcode values undefined");
+static_assert(
+    [] {
+        unsigned undefined = 0;
+        for (OpcodeGroup group : OPCODE_GROUPS)
+            undefined += group == OpcodeGroup::UNDEFINED;
+        return undefined == 10;
+    }(),
+    "the 8085 leaves exactly ten opcode values undefined");
 
 constexpr OpcodeGroup opcodeGroup(std::uint8_t opcode) {
     return OPCODE_GROUPS[opcode];

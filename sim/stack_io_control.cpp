@@ -61,8 +61,9 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
             if (console::narrating()) logValue(STACK_TEXTS[code].pop, a, flags, REGISTER);
         } else { // POP B/D/H
             pair(code).set(word);
-            if (console::narrating()) logValue(STACK_TEXTS[code].pop, static_cast<std::uint8_t>(word >> 8),
-                     static_cast<std::uint8_t>(word & 0xFF), REGISTER);
+            if (console::narrating())
+                logValue(STACK_TEXTS[code].pop, static_cast<std::uint8_t>(word >> 8),
+                         static_cast<std::uint8_t>(word & 0xFF), REGISTER);
         }
         return;
     }
@@ -82,8 +83,9 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
     case 0xF9: // SPHL
         sp = hl.get();
         ++pc;
-        if (console::narrating()) logValue("SPHL executed. HL <- SP: ", static_cast<std::uint8_t>(sp.get()),
-                 static_cast<std::uint8_t>(sp.get() >> 8), REGISTER);
+        if (console::narrating())
+            logValue("SPHL executed. HL <- SP: ", static_cast<std::uint8_t>(sp.get()),
+                     static_cast<std::uint8_t>(sp.get() >> 8), REGISTER);
         return;
     case 0xDB: { // IN port
         const std::uint8_t port = fetchByte();

@@ -15,8 +15,8 @@ class StreamCapture {
 
     explicit StreamCapture(Mode mode = SEPARATE)
         : oldOut(std::cout.rdbuf(out.rdbuf())),
-          oldErr(std::cerr.rdbuf(mode == ONE_CONSOLE ? out.rdbuf() : err.rdbuf())), outFlags(std::cout.flags()),
-          errFlags(std::cerr.flags()) {}
+          oldErr(std::cerr.rdbuf(mode == ONE_CONSOLE ? out.rdbuf() : err.rdbuf())),
+          outFlags(std::cout.flags()), errFlags(std::cerr.flags()) {}
     ~StreamCapture() {
         std::cout.rdbuf(oldOut);
         std::cerr.rdbuf(oldErr);

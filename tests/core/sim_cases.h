@@ -160,8 +160,8 @@ inline void expectLines(const std::vector<std::string>& got, const std::vector<s
         const std::string gotLine = i < got.size() ? got[i] : "<missing>";
         const std::string wantLine = i < want.size() ? want[i] : "<missing>";
         if (gotLine != wantLine) {
-            ADD_FAILURE() << stream << " line " << i + 1 << " differs\n  got:  \"" << gotLine << "\"\n  want: \""
-                          << wantLine << "\"";
+            ADD_FAILURE() << stream << " line " << i + 1 << " differs\n  got:  \"" << gotLine
+                          << "\"\n  want: \"" << wantLine << "\"";
             return;
         }
     }
@@ -170,15 +170,16 @@ inline void expectLines(const std::vector<std::string>& got, const std::vector<s
 // What a student sees on one console: each standard-error fragment of a MEMORY or REGISTER line
 // stands in front of that line's standard-output part, which is either empty or " <-- [ x ]".
 // The empty line (or " <-- [" line) that follows an INFO, WARNING or ERROR line is that line's own.
-inline std::vector<std::string> consoleLines(const std::vector<std::string>& out, const std::vector<std::string>& err) {
+inline std::vector<std::string> consoleLines(const std::vector<std::string>& out,
+                                             const std::vector<std::string>& err) {
     std::vector<std::string> lines;
     std::size_t nextErr = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::string& line = out[i];
         const bool tail = line.empty() || line.rfind(" <-- [ ", 0) == 0;
-        const bool afterTaggedLine = i > 0 && (out[i - 1].rfind("[INFO] ", 0) == 0 ||
-                                               out[i - 1].rfind("[WARNING] ", 0) == 0 ||
-                                               out[i - 1].rfind("[ERROR] ", 0) == 0);
+        const bool afterTaggedLine =
+            i > 0 && (out[i - 1].rfind("[INFO] ", 0) == 0 || out[i - 1].rfind("[WARNING] ", 0) == 0 ||
+                      out[i - 1].rfind("[ERROR] ", 0) == 0);
         if (tail && !afterTaggedLine && nextErr < err.size())
             lines.push_back(err[nextErr++] + line);
         else

@@ -174,11 +174,12 @@ class Buffered {
     ErrorRecorder err;
 };
 
-constexpr const char* NARRATION_OUT = "[INFO] Insert data in Memory ...\n\n"
-                                      "\n"
-                                      "[MEMORY] STA executed. [ADDR] :  Address: { 2000 }  Data : [ 3e ] \n"
-                                      " <-- [ 3e ]\n"
-                                      "XCHG executed. [HL] <-> [DE]\nDisplay { 16bit-16bit } >> a: { 1234 } b: { 5678 }\n";
+constexpr const char* NARRATION_OUT =
+    "[INFO] Insert data in Memory ...\n\n"
+    "\n"
+    "[MEMORY] STA executed. [ADDR] :  Address: { 2000 }  Data : [ 3e ] \n"
+    " <-- [ 3e ]\n"
+    "XCHG executed. [HL] <-> [DE]\nDisplay { 16bit-16bit } >> a: { 1234 } b: { 5678 }\n";
 constexpr const char* NARRATION_ERR = "[REGISTER - Load] MVI A Register-value: [ 3e ]"
                                       "[REGISTER - Load] MOV B, A Register-value: [ 3e ]";
 
@@ -210,11 +211,12 @@ TEST(ConsoleBuffering, SharedModeKeepsBothStreamsInOneBufferInOrder) {
     console.narrate();
     EXPECT_EQ(console.err.text, "");
     EXPECT_EQ(console.out.flushes, 0u);
-    EXPECT_EQ(console.out.pending, "[INFO] Insert data in Memory ...\n\n"
-                                   "[REGISTER - Load] MVI A Register-value: [ 3e ]\n"
-                                   "[MEMORY] STA executed. [ADDR] :  Address: { 2000 }  Data : [ 3e ] \n"
-                                   "[REGISTER - Load] MOV B, A Register-value: [ 3e ] <-- [ 3e ]\n"
-                                   "XCHG executed. [HL] <-> [DE]\nDisplay { 16bit-16bit } >> a: { 1234 } b: { 5678 }\n");
+    EXPECT_EQ(console.out.pending,
+              "[INFO] Insert data in Memory ...\n\n"
+              "[REGISTER - Load] MVI A Register-value: [ 3e ]\n"
+              "[MEMORY] STA executed. [ADDR] :  Address: { 2000 }  Data : [ 3e ] \n"
+              "[REGISTER - Load] MOV B, A Register-value: [ 3e ] <-- [ 3e ]\n"
+              "XCHG executed. [HL] <-> [DE]\nDisplay { 16bit-16bit } >> a: { 1234 } b: { 5678 }\n");
 }
 
 // With the narration switched off nothing is written, and nothing switches a stream to
@@ -227,7 +229,8 @@ TEST(ConsoleLog, NothingIsWrittenWithTheNarrationOff) {
     logAccess("STA executed. [ADDR] : ", 0x2000, 0x3E, MEMORY);
     const std::size_t length = logDisplay("SHLD executed.", 0x2050, 0x1234, WORD_BYTE);
     console::setNarrating(true);
-    EXPECT_EQ(length, std::string("SHLD executed.").size() + std::string("Display { 16bit-8bit } >> ").size() + 1);
+    EXPECT_EQ(length,
+              std::string("SHLD executed.").size() + std::string("Display { 16bit-8bit } >> ").size() + 1);
     EXPECT_EQ(capture.stdoutText(), "");
     EXPECT_EQ(capture.stderrText(), "");
     std::cout << 255;

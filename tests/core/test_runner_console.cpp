@@ -67,7 +67,8 @@ class RunnerConsole : public ::testing::Test {
         std::string text;
         if (child < 0) return text;
         char buffer[4096];
-        for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) // ends with EIO when the child is gone
+        for (ssize_t n;
+             (n = read(terminal, buffer, sizeof buffer)) > 0;) // ends with EIO when the child is gone
             text.append(buffer, static_cast<std::size_t>(n));
         int raw_status = 0;
         waitpid(child, &raw_status, 0);
@@ -116,7 +117,8 @@ std::vector<std::string> stateLines(const std::string& out) {
 TEST_F(RunnerConsole, QuietRunsEndWhereNarratedRunsEnd) {
     for (const char* rules : {"kestrin", "intel"})
         for (const char* example : EXAMPLES) {
-            const std::string arguments = std::string("--state --cpu ") + rules + " '" + PROGRAMS + example + "'";
+            const std::string arguments =
+                std::string("--state --cpu ") + rules + " '" + PROGRAMS + example + "'";
             const RunnerRun narrated = toFiles(arguments);
             const RunnerRun quiet = toFiles("--quiet " + arguments);
             EXPECT_EQ(quiet.status, narrated.status) << example;
@@ -145,9 +147,11 @@ TEST_F(RunnerConsole, CpuRulesChooseTheRotationAndTheFlagsLayout) {
     for (const Row& row : {
              // Through the carry: A = 00, CY; CMP 0 - 1 sets S, P, AC, CY.
              Row{"", "STATE A=00 B=01 C=00 D=00 E=00 H=00 L=00 PC=0007 SP=FFFF FLAGS=8B HALTED=1 STEPS=5"},
-             Row{"--cpu kestrin", "STATE A=00 B=01 C=00 D=00 E=00 H=00 L=00 PC=0007 SP=FFFF FLAGS=8B HALTED=1 STEPS=5"},
+             Row{"--cpu kestrin",
+                 "STATE A=00 B=01 C=00 D=00 E=00 H=00 L=00 PC=0007 SP=FFFF FLAGS=8B HALTED=1 STEPS=5"},
              // The accumulator alone: A = 01, CY; CMP 1 - 1: Z, P, AC (no borrow from bit 4), bit 1.
-             Row{"--cpu intel", "STATE A=01 B=01 C=00 D=00 E=00 H=00 L=00 PC=0007 SP=FFFF FLAGS=56 HALTED=1 STEPS=5"},
+             Row{"--cpu intel",
+                 "STATE A=01 B=01 C=00 D=00 E=00 H=00 L=00 PC=0007 SP=FFFF FLAGS=56 HALTED=1 STEPS=5"},
          }) {
         const RunnerRun run = toFiles(std::string("--quiet --state ") + row.option + " rules.asm");
         EXPECT_EQ(run.status, 0) << row.option << run.err;
@@ -155,7 +159,8 @@ TEST_F(RunnerConsole, CpuRulesChooseTheRotationAndTheFlagsLayout) {
     }
     const RunnerRun bad = toFiles("--cpu z80 rules.asm");
     EXPECT_EQ(bad.status, 64);
-    EXPECT_NE(bad.err.find("--cpu needs kestrin, intel or intel8080, not 'z80'"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("--cpu needs kestrin, intel or intel8080, not 'z80'"), std::string::npos)
+        << bad.err;
 }
 
 // Into a file, a narrated run makes one write() per buffer: far fewer than its lines. Kept
@@ -165,8 +170,9 @@ TEST_F(RunnerConsole, WriteCallsAtMostOnePerLineOrFragment) {
     if (std::system("command -v strace > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     temp.write("loop.asm", "MVI C, 200\nLOOP:\nINR A\nMOV B, A\nDCR C\nJNZ LOOP\nHLT\n");
     auto writes = [&](const std::string& redirection) {
-        const std::string command = "cd '" + temp.path().string() + "' && strace -f -e trace=write -o trace.txt '" +
-                                    KESTRIN_RUNNER + "' loop.asm " + redirection;
+        const std::string command = "cd '" + temp.path().string() +
+                                    "' && strace -f -e trace=write -o trace.txt '" + KESTRIN_RUNNER +
+                                    "' loop.asm " + redirection;
         EXPECT_EQ(std::system(command.c_str()), 0);
         std::size_t toOut = 0, toErr = 0;
         for (const std::string& line : StreamCapture::splitLines(readFile(temp / "trace.txt"))) {

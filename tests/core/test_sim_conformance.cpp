@@ -17,7 +17,8 @@
 
 namespace {
 
-const std::filesystem::path CPU_TESTS = std::filesystem::path(KESTRIN_SOURCE_DIR) / ".." / "shared" / "cpu-tests";
+const std::filesystem::path CPU_TESTS =
+    std::filesystem::path(KESTRIN_SOURCE_DIR) / ".." / "shared" / "cpu-tests";
 
 // CP/M's layout: programs start at 0100H, the BDOS is called at 0005H, and a jump to 0000H ends
 // the program. The word at 0006H is the top of the program's memory, which some diagnostics take
@@ -33,8 +34,8 @@ constexpr std::uint8_t BDOS_PRINT_STRING = 9;
 struct CpmRun {
     std::string printed;
     std::uint64_t steps = 0;
-    bool ended = false;        // reached 0000H
-    std::uint16_t lastPc = 0;  // the instruction before the end
+    bool ended = false;       // reached 0000H
+    std::uint16_t lastPc = 0; // the instruction before the end
 };
 
 std::vector<std::uint8_t> readBinary(const std::filesystem::path& path) {
@@ -81,8 +82,8 @@ struct Diagnostic {
     const char* file;
     CpuRules rules;
     std::uint64_t maxSteps;
-    const char* printed; // a text the run must print
-    bool succeeds;       // the run ends (jumps to 0000H) and prints the diagnostic's success text
+    const char* printed;      // a text the run must print
+    bool succeeds;            // the run ends (jumps to 0000H) and prints the diagnostic's success text
     std::uint16_t lastPc = 0; // where a failing run that ends leaves from, when that is known
 };
 

@@ -14,9 +14,12 @@ struct GroupTable {
 };
 
 const GroupTable TABLES[] = {
-    {OpcodeGroup::DATA_TRANSFER, dataTransferCases}, {OpcodeGroup::ARITHMETIC, arithmeticCases},
-    {OpcodeGroup::LOGICAL, logicalCases},            {OpcodeGroup::BRANCH, branchCases},
-    {OpcodeGroup::STACK_IO_CONTROL, stackIoControlCases}, {OpcodeGroup::UNDEFINED, undefinedOpcodeCases},
+    {OpcodeGroup::DATA_TRANSFER, dataTransferCases},
+    {OpcodeGroup::ARITHMETIC, arithmeticCases},
+    {OpcodeGroup::LOGICAL, logicalCases},
+    {OpcodeGroup::BRANCH, branchCases},
+    {OpcodeGroup::STACK_IO_CONTROL, stackIoControlCases},
+    {OpcodeGroup::UNDEFINED, undefinedOpcodeCases},
 };
 
 TEST(SimCoverage, TheTablesRunEveryOpcodeOfTheGrid) {
@@ -44,9 +47,9 @@ TEST(SimCoverage, TheGridLeavesTheTenUndefinedValuesEmpty) {
 // A few cells read against the data sheet's opcode map, one per group and the odd ones out.
 TEST(SimCoverage, GridCellsNameTheDataSheetInstructions) {
     const std::pair<std::uint8_t, std::string_view> CELLS[] = {
-        {0x00, "NOP"},     {0x36, "MVI M"},     {0x76, "HLT"},    {0x7E, "MOV A,M"}, {0x9E, "SBB M"},
-        {0xBF, "CMP A"},   {0xC3, "JMP"},       {0xCD, "CALL"},   {0xE3, "XTHL"},    {0xF5, "PUSH PSW"},
-        {0x20, "RIM"},     {0x30, "SIM"},       {0xFF, "RST 7"},  {0x27, "DAA"},     {0xEB, "XCHG"},
+        {0x00, "NOP"},   {0x36, "MVI M"}, {0x76, "HLT"},   {0x7E, "MOV A,M"}, {0x9E, "SBB M"},
+        {0xBF, "CMP A"}, {0xC3, "JMP"},   {0xCD, "CALL"},  {0xE3, "XTHL"},    {0xF5, "PUSH PSW"},
+        {0x20, "RIM"},   {0x30, "SIM"},   {0xFF, "RST 7"}, {0x27, "DAA"},     {0xEB, "XCHG"},
     };
     for (const auto& [opcode, mnemonic] : CELLS)
         EXPECT_EQ(opcodeMnemonic(opcode), mnemonic) << hex(opcode);
