@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -110,6 +111,60 @@ inline std::uint8_t& registerOf(Machine& machine, char letter) {
     case 'L': return machine.l;
     default: return machine.a;
     }
+}
+
+// An opcode from its bit fields, e.g. op(0x40 | to << 3 | from).
+inline std::uint8_t op(unsigned value) {
+    return static_cast<std::uint8_t>(value);
+}
+
+// The registers of withRegisters, with a and flags as given and M (2040h) holding 4Dh.
+inline Machine state(std::uint8_t a, std::uint8_t flags, std::uint16_t pc = 0x100) {
+    Machine m = withRegisters({.flags = flags, .pc = pc, .memory = {{0x2040, 0x4D}}});
+    m.a = a;
+    return m;
+}
+
+// Only a and flags set.
+inline Machine accumulator(std::uint8_t a, std::uint8_t flags, std::uint16_t pc = 0x100) {
+    return {.a = a, .flags = flags, .pc = pc};
+}
+
+// One case per register B to L for an instruction "10 ooo sss": base | sss, the register holding
+// `operand` before and `operandAfter` after; a and flags before and after; the narration (standard
+// output, standard error) by the register's letter.
+struct Family {
+    std::string mnemonic;
+    std::uint8_t base;
+    std::uint8_t a, flags, operand;
+    std::uint8_t aAfter, flagsAfter, operandAfter;
+    std::function<std::pair<std::vector<std::string>, std::vector<std::string>>(const std::string& letter)>
+        narrate;
+};
+
+inline void addFamily(std::vector<SimCase>& table, const Family& family) {
+    for (char r : std::string("BCDEHL")) {
+        Machine before = state(family.a, family.flags);
+        registerOf(before, r) = family.operand;
+        Machine after = state(family.aAfter, family.flagsAfter, 0x101);
+        registerOf(after, r) = family.operandAfter;
+        const auto [out, err] = family.narrate(std::string(1, r));
+        table.push_back({family.mnemonic + " " + r, {op(family.base | codeOf(r))}, before, after, out, err});
+    }
+}
+
+// A program placed at `at`, with pc on its first byte.
+inline void place(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>& program) {
+    for (std::size_t i = 0; i < program.size(); ++i)
+        sim.memory()[static_cast<std::uint16_t>(at + i)] = program[i];
+    sim.pc = at;
+}
+
+// Places the program and runs `steps` instructions of it.
+inline void run(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>& program, int steps) {
+    place(sim, at, program);
+    for (int i = 0; i < steps; ++i)
+        sim.executeNext();
 }
 
 inline void load(kestrin& sim, const Machine& machine) {

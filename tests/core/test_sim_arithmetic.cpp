@@ -1,42 +1,8 @@
 // The arithmetic group: ADD, ADC, SUB, SBB and their immediate forms, INR, DCR, INX, DCX, DAD, DAA.
-#include <functional>
-
 #include "tests/core/sim_cases.h"
 
 namespace simtest {
 namespace {
-
-std::uint8_t op(unsigned value) {
-    return static_cast<std::uint8_t>(value);
-}
-
-Machine state(std::uint8_t a, std::uint8_t flags, std::uint16_t pc = 0x100) {
-    Machine m = withRegisters({.flags = flags, .pc = pc, .memory = {{0x2040, 0x4D}}});
-    m.a = a;
-    return m;
-}
-
-// One case per register B to L for an instruction "10 ooo sss" or "00 ddd xxx", where the register
-// holds `operand` before; `after` gives a and flags afterwards, `narrate` the narration by letter.
-struct Family {
-    std::string mnemonic;
-    std::function<std::uint8_t(unsigned code)> opcode;
-    std::uint8_t a, flags, operand;
-    std::uint8_t aAfter, flagsAfter, operandAfter;
-    std::function<std::pair<std::vector<std::string>, std::vector<std::string>>(const std::string& letter)>
-        narrate;
-};
-
-void addFamily(std::vector<SimCase>& table, const Family& family) {
-    for (char r : std::string("BCDEHL")) {
-        Machine before = state(family.a, family.flags);
-        registerOf(before, r) = family.operand;
-        Machine after = state(family.aAfter, family.flagsAfter, 0x101);
-        registerOf(after, r) = family.operandAfter;
-        const auto [out, err] = family.narrate(std::string(1, r));
-        table.push_back({family.mnemonic + " " + r, {family.opcode(codeOf(r))}, before, after, out, err});
-    }
-}
 
 std::vector<SimCase> buildTable() {
     std::vector<SimCase> table = {
@@ -231,26 +197,22 @@ std::vector<SimCase> buildTable() {
          {registerLoad("DAA executed.", 0)}},
     };
     addFamily(table,
-              {"ADD", [](unsigned r) { return op(0x80 | r); }, 0x0F, 0x55, 0x01, 0x10, 0x56, 0x01,
-               [](const std::string& r) {
+              {"ADD", 0x80, 0x0F, 0x55, 0x01, 0x10, 0x56, 0x01, [](const std::string& r) {
                    return std::pair{std::vector<std::string>{" <-- [ 1 ]"},
                                     std::vector<std::string>{registerLoad("ADD " + r + " executed.", 0x10)}};
                }});
-    addFamily(table, {"ADC", [](unsigned r) { return op(0x88 | r); }, 0x0F, 0x01, 0x01, 0x11, 0x0A, 0x01,
-                      [](const std::string& r) {
+    addFamily(table, {"ADC", 0x88, 0x0F, 0x01, 0x01, 0x11, 0x0A, 0x01, [](const std::string& r) {
                           return std::pair{std::vector<std::string>{"ADC " + r + " executed. A = 11"},
                                            std::vector<std::string>{}};
                       }});
-    addFamily(table, {"SUB", [](unsigned r) { return op(0x90 | r); }, 0x10, 0x00, 0x01, 0x0F, 0x0A, 0x01,
-                      [](const std::string& r) {
+    addFamily(table, {"SUB", 0x90, 0x10, 0x00, 0x01, 0x0F, 0x0A, 0x01, [](const std::string& r) {
                           return std::pair{std::vector<std::string>{"", " <-- [ 10 ]"},
                                            std::vector<std::string>{
                                                registerLoad("Reg " + r + ": ", 1),
                                                registerLoad("SUB " + r + " executed. [A] <- [A]", 0x0F)}};
                       }});
     addFamily(table,
-              {"SBB", [](unsigned r) { return op(0x98 | r); }, 0x10, 0x01, 0x01, 0x0E, 0x02, 0x01,
-               [](const std::string& r) {
+              {"SBB", 0x98, 0x10, 0x01, 0x01, 0x0E, 0x02, 0x01, [](const std::string& r) {
                    return std::pair{
                        std::vector<std::string>{"", " <-- [ 10 ]"},
                        std::vector<std::string>{

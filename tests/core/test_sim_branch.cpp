@@ -143,15 +143,6 @@ TEST(SimBranch, EveryCaseOfTheTable) {
     runTable(branchCases());
 }
 
-// Runs `steps` instructions of a program placed at `at`.
-void run(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>& program, int steps) {
-    for (std::size_t i = 0; i < program.size(); ++i)
-        sim.memory()[static_cast<std::uint16_t>(at + i)] = program[i];
-    sim.pc = at;
-    for (int i = 0; i < steps; ++i)
-        sim.executeNext();
-}
-
 TEST(SimBranch, CallAndReturnKeepTheStackBalanced) {
     StreamCapture capture;
     kestrin sim;

@@ -4,10 +4,6 @@
 namespace simtest {
 namespace {
 
-std::uint8_t op(unsigned value) {
-    return static_cast<std::uint8_t>(value);
-}
-
 void addMoves(std::vector<SimCase>& table) {
     const Machine start = withRegisters({.memory = {{0x2040, 0x4D}}});
     for (char to : std::string(REGISTERS))

@@ -8,10 +8,6 @@ namespace {
 
 constexpr CpuRules INTEL = CpuRules::INTEL_8085;
 
-Machine accumulator(std::uint8_t a, std::uint8_t flags, std::uint16_t pc = 0x100) {
-    return {.a = a, .flags = flags, .pc = pc};
-}
-
 Machine withB(Machine machine, std::uint8_t b) {
     machine.b = b;
     return machine;

@@ -4,42 +4,6 @@
 namespace simtest {
 namespace {
 
-Machine state(std::uint8_t a, std::uint8_t flags, std::uint16_t pc = 0x100) {
-    Machine m = withRegisters({.flags = flags, .pc = pc, .memory = {{0x2040, 0x4D}}});
-    m.a = a;
-    return m;
-}
-
-Machine accumulator(std::uint8_t a, std::uint8_t flags, std::uint16_t pc = 0x100) {
-    return {.a = a, .flags = flags, .pc = pc};
-}
-
-// One case per register B to L of "10 ooo sss", the register holding `operand`.
-struct Family {
-    std::string mnemonic;
-    std::uint8_t base;
-    std::uint8_t a, flags, operand;
-    std::uint8_t aAfter, flagsAfter;
-    std::vector<std::string> (*out)(const std::string& letter);
-    std::vector<std::string> (*err)(const std::string& letter);
-};
-
-void addFamily(std::vector<SimCase>& table, const Family& family) {
-    for (char r : std::string("BCDEHL")) {
-        Machine before = state(family.a, family.flags);
-        registerOf(before, r) = family.operand;
-        Machine after = state(family.aAfter, family.flagsAfter, 0x101);
-        registerOf(after, r) = family.operand;
-        const std::string letter(1, r);
-        table.push_back({family.mnemonic + " " + letter,
-                         {static_cast<std::uint8_t>(family.base | codeOf(r))},
-                         before,
-                         after,
-                         family.out(letter),
-                         family.err(letter)});
-    }
-}
-
 std::vector<SimCase> buildTable() {
     std::vector<SimCase> table = {
         {"ANA A: AC from bit 3",
@@ -174,29 +138,26 @@ std::vector<SimCase> buildTable() {
          {""},
          {registerLoad("CMC executed.", 0)}},
     };
-    addFamily(table, {"ANA", 0xA0, 0x0F, 0x55, 0xF8, 0x08, 0x56,
-                      [](const std::string&) { return std::vector<std::string>{" <-- [ 8 ]"}; },
-                      [](const std::string& r) {
-                          return std::vector<std::string>{
-                              registerLoad("ANA " + r + " executed.  => [" + r + "] - [A] : ", 0xF8)};
+    addFamily(table, {"ANA", 0xA0, 0x0F, 0x55, 0xF8, 0x08, 0x56, 0xF8, [](const std::string& r) {
+                          return std::pair{std::vector<std::string>{" <-- [ 8 ]"},
+                                           std::vector<std::string>{registerLoad(
+                                               "ANA " + r + " executed.  => [" + r + "] - [A] : ", 0xF8)}};
                       }});
-    addFamily(table, {"XRA", 0xA8, 0xFF, 0x03, 0x0F, 0xF0, 0x88,
-                      [](const std::string& r) {
-                          return std::vector<std::string>{"XRA " + r + " executed. [A] <- [A]",
-                                                          display("8bit-8bit", 0xF0, 0xFF)};
-                      },
-                      [](const std::string&) { return std::vector<std::string>{}; }});
-    addFamily(table, {"ORA", 0xB0, 0xF0, 0x03, 0x0F, 0xFF, 0x88,
-                      [](const std::string&) { return std::vector<std::string>{" <-- [ f ]"}; },
-                      [](const std::string& r) {
-                          return std::vector<std::string>{
-                              registerLoad("ORA " + r + " executed. A |=  register " + r + ".", 0xFF)};
+    addFamily(table, {"XRA", 0xA8, 0xFF, 0x03, 0x0F, 0xF0, 0x88, 0x0F, [](const std::string& r) {
+                          return std::pair{std::vector<std::string>{"XRA " + r + " executed. [A] <- [A]",
+                                                                    display("8bit-8bit", 0xF0, 0xFF)},
+                                           std::vector<std::string>{}};
                       }});
-    addFamily(table, {"CMP", 0xB8, 0x0A, 0x01, 0x0A, 0x0A, 0x28,
-                      [](const std::string&) { return std::vector<std::string>{""}; },
-                      [](const std::string& r) {
-                          return std::vector<std::string>{registerLoad("CMP " + r + " executed.", 0x0A)};
+    addFamily(table, {"ORA", 0xB0, 0xF0, 0x03, 0x0F, 0xFF, 0x88, 0x0F, [](const std::string& r) {
+                          return std::pair{std::vector<std::string>{" <-- [ f ]"},
+                                           std::vector<std::string>{registerLoad(
+                                               "ORA " + r + " executed. A |=  register " + r + ".", 0xFF)}};
                       }});
+    addFamily(table,
+              {"CMP", 0xB8, 0x0A, 0x01, 0x0A, 0x0A, 0x28, 0x0A, [](const std::string& r) {
+                   return std::pair{std::vector<std::string>{""},
+                                    std::vector<std::string>{registerLoad("CMP " + r + " executed.", 0x0A)}};
+               }});
     return table;
 }
 

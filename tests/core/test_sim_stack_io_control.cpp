@@ -136,12 +136,6 @@ TEST(SimUndefined, ReportedAndNothingChanges) {
     runTable(undefinedOpcodeCases());
 }
 
-void place(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>& program) {
-    for (std::size_t i = 0; i < program.size(); ++i)
-        sim.memory()[static_cast<std::uint16_t>(at + i)] = program[i];
-    sim.pc = at;
-}
-
 TEST(SimUndefined, TheSameByteIsReportedAgainOnTheNextStep) {
     StreamCapture capture;
     kestrin sim;
