@@ -63,7 +63,8 @@ void BM_Quiet(benchmark::State& state) {
     state.counters["instructions/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Quiet);
+// Wall-clock time: the rate is what a waiting user or grader sees.
+BENCHMARK(BM_Quiet)->UseRealTime();
 
 void BM_NarratedInProcess(benchmark::State& state) {
     DiscardingBuffer sink;
@@ -80,7 +81,7 @@ void BM_NarratedInProcess(benchmark::State& state) {
     state.counters["instructions/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_NarratedInProcess);
+BENCHMARK(BM_NarratedInProcess)->UseRealTime();
 
 // --- Real processes writing to real file descriptors ---
 
@@ -165,22 +166,16 @@ void reportLines(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(transcript().size());
 }
 
-void BM_NarratedRunner(benchmark::State& state) {
-    const Sink sink = static_cast<Sink>(state.range(0));
+void BM_NarratedRunner(benchmark::State& state, Sink sink) {
     transcript();
     for (auto _ : state)
         inChildProcess(sink, execRunner);
     reportLines(state);
 }
-BENCHMARK(BM_NarratedRunner)
-    ->Arg(DEV_NULL)
-    ->Arg(PIPE)
-    ->ArgName("pipe")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_NarratedRunner, devnull, DEV_NULL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_NarratedRunner, pipe, PIPE)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FlushFloor(benchmark::State& state) {
-    const Sink sink = static_cast<Sink>(state.range(0));
+void BM_FlushFloor(benchmark::State& state, Sink sink) {
     const std::vector<std::string>& lines = transcript();
     for (auto _ : state)
         inChildProcess(sink, [&] {
@@ -189,12 +184,8 @@ void BM_FlushFloor(benchmark::State& state) {
         });
     reportLines(state);
 }
-BENCHMARK(BM_FlushFloor)
-    ->Arg(DEV_NULL)
-    ->Arg(PIPE)
-    ->ArgName("pipe")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_FlushFloor, devnull, DEV_NULL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FlushFloor, pipe, PIPE)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
