@@ -38,8 +38,7 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
         setOperand(to, v);
         ++pc;
         if (console::narrating())
-            if (console::narrating())
-                logValue(MOV_TEXTS[to][from].data(), v, v, to == REG_M ? MEMORY : REGISTER);
+            logValue(MOV_TEXTS[to][from].data(), v, v, to == REG_M ? MEMORY : REGISTER);
         return;
     }
     // 00 ddd 110: MVI d, byte
@@ -100,8 +99,10 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
         const auto next = static_cast<std::uint16_t>(address + 1);
         ram.write(address, l);
         ram.write(next, h);
-        if (console::narrating()) logDisplay("SHLD executed.", address, hl.get(), WORD_BYTE);
-        if (console::narrating()) logDisplay("", next, h, WORD_BYTE);
+        if (console::narrating()) {
+            logDisplay("SHLD executed.", address, hl.get(), WORD_BYTE);
+            logDisplay("", next, h, WORD_BYTE);
+        }
         return;
     }
     case 0x0A:   // LDAX B
