@@ -37,8 +37,7 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
         const std::uint8_t v = operand(from);
         setOperand(to, v);
         ++pc;
-        if (console::narrating())
-            logValue(MOV_TEXTS[to][from].data(), v, v, to == REG_M ? MEMORY : REGISTER);
+        if (console::narrating()) logValue(MOV_TEXTS[to][from].data(), v, v, to == REG_M ? MEMORY : REGISTER);
         return;
     }
     // 00 ddd 110: MVI d, byte

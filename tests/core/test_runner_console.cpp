@@ -167,6 +167,9 @@ TEST_F(RunnerConsole, CpuRulesChooseTheRotationAndTheFlagsLayout) {
 // apart, each standard-error fragment is one write() and standard output is written at most once
 // per line. Counted with strace where it is installed.
 TEST_F(RunnerConsole, WriteCallsAtMostOnePerLineOrFragment) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "LeakSanitizer cannot run under strace: both need ptrace";
+#endif
     if (std::system("command -v strace > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     temp.write("loop.asm", "MVI C, 200\nLOOP:\nINR A\nMOV B, A\nDCR C\nJNZ LOOP\nHLT\n");
     auto writes = [&](const std::string& redirection) {
