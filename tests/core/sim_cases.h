@@ -1,7 +1,8 @@
 #pragma once
 // Table-driven instruction tests: a machine state before, the instruction's bytes at pc, the state
-// after, and the narration on both streams. Each instruction group's test file owns one table;
-// the coverage test reads all of them to show that every opcode value is exercised.
+// after, and the narration as a student reads it on a console that shows both streams. Each instruction
+// group's test file owns one table; the coverage test reads all of them to show that every opcode value is
+// exercised.
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,11 @@ struct SimCase {
     std::vector<std::uint8_t> program; // placed at before.pc
     Machine before;
     Machine after;
-    // Standard output after the two lines of the fetch ("Reading Memory[pc]: op", "Executing
-    // Opcode: op"), which every step begins with.
-    std::vector<std::string> out;
-    // Standard error, piece by piece (the console log writes no line ends there).
-    std::vector<std::string> err = {};
+    // The console after the two lines of the fetch ("Reading Memory[pc]: op", "Executing Opcode:
+    // op"), which every step begins with. A MEMORY or REGISTER line of the console log is
+    // registerLoad(...) or memoryLoad(...), written on standard error, followed by its standard-
+    // output part: nothing or extraPart(...), and the end of line.
+    std::vector<std::string> console;
     CpuRules rules = CpuRules::KESTRIN;
 };
 
@@ -131,15 +132,14 @@ inline Machine accumulator(std::uint8_t a, std::uint8_t flags, std::uint16_t pc 
 }
 
 // One case per register B to L for an instruction "10 ooo sss": base | sss, the register holding
-// `operand` before and `operandAfter` after; a and flags before and after; the narration (standard
-// output, standard error) by the register's letter.
+// `operand` before and `operandAfter` after; a and flags before and after; the console lines by the
+// register's letter.
 struct Family {
     std::string mnemonic;
     std::uint8_t base;
     std::uint8_t a, flags, operand;
     std::uint8_t aAfter, flagsAfter, operandAfter;
-    std::function<std::pair<std::vector<std::string>, std::vector<std::string>>(const std::string& letter)>
-        narrate;
+    std::function<std::vector<std::string>(const std::string& letter)> console;
 };
 
 inline void addFamily(std::vector<SimCase>& table, const Family& family) {
@@ -148,8 +148,11 @@ inline void addFamily(std::vector<SimCase>& table, const Family& family) {
         registerOf(before, r) = family.operand;
         Machine after = state(family.aAfter, family.flagsAfter, 0x101);
         registerOf(after, r) = family.operandAfter;
-        const auto [out, err] = family.narrate(std::string(1, r));
-        table.push_back({family.mnemonic + " " + r, {op(family.base | codeOf(r))}, before, after, out, err});
+        table.push_back({family.mnemonic + " " + r,
+                         {op(family.base | codeOf(r))},
+                         before,
+                         after,
+                         family.console(std::string(1, r))});
     }
 }
 
@@ -201,13 +204,6 @@ inline void expectMachine(const kestrin& sim, const Machine& want) {
     EXPECT_EQ(sim.interruptMask.get(), want.interruptMask) << "interruptMask";
 }
 
-inline std::string joined(const std::vector<std::string>& pieces) {
-    std::string text;
-    for (const std::string& piece : pieces)
-        text += piece;
-    return text;
-}
-
 // Compares line lists and names the first line that differs.
 inline void expectLines(const std::vector<std::string>& got, const std::vector<std::string>& want,
                         const char* stream = "stdout") {
@@ -222,27 +218,27 @@ inline void expectLines(const std::vector<std::string>& got, const std::vector<s
     }
 }
 
-// What a student sees on one console: each standard-error fragment of a MEMORY or REGISTER line
-// stands in front of that line's standard-output part, which is either empty or " <-- [ x ]".
-// The empty line (or " <-- [" line) that follows an INFO, WARNING or ERROR line is that line's own.
-inline std::vector<std::string> consoleLines(const std::vector<std::string>& out,
-                                             const std::vector<std::string>& err) {
-    std::vector<std::string> lines;
-    std::size_t nextErr = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::string& line = out[i];
-        const bool tail = line.empty() || line.rfind(" <-- [ ", 0) == 0;
-        const bool afterTaggedLine =
-            i > 0 && (out[i - 1].rfind("[INFO] ", 0) == 0 || out[i - 1].rfind("[WARNING] ", 0) == 0 ||
-                      out[i - 1].rfind("[ERROR] ", 0) == 0);
-        if (tail && !afterTaggedLine && nextErr < err.size())
-            lines.push_back(err[nextErr++] + line);
-        else
-            lines.push_back(line);
+// The console's lines taken apart into the two streams: the standard-error fragment of each
+// MEMORY or REGISTER line (up to the closing bracket of its value) and everything else.
+struct Streams {
+    std::vector<std::string> out;
+    std::string err;
+};
+
+inline Streams splitStreams(const std::vector<std::string>& console) {
+    Streams streams;
+    for (const std::string& line : console) {
+        std::size_t fragmentEnd = 0;
+        for (const char* value : {" Register-value: [ ", " Memory-value: [ "}) {
+            const bool tagged =
+                line.rfind("[REGISTER - Load] ", 0) == 0 || line.rfind("[MEMORY - Load] ", 0) == 0;
+            const std::size_t at = line.find(value);
+            if (tagged && at != std::string::npos && fragmentEnd == 0) fragmentEnd = line.find(" ]", at) + 2;
+        }
+        streams.err += line.substr(0, fragmentEnd);
+        streams.out.push_back(line.substr(fragmentEnd));
     }
-    for (; nextErr < err.size(); ++nextErr)
-        lines.push_back(err[nextErr]);
-    return lines;
+    return streams;
 }
 
 inline void placeCase(kestrin& sim, const SimCase& test) {
@@ -253,11 +249,11 @@ inline void placeCase(kestrin& sim, const SimCase& test) {
 }
 
 // The fetch's two lines, then the instruction's own.
-inline std::vector<std::string> expectedOut(const SimCase& test) {
-    std::vector<std::string> out = {"Reading Memory[" + hex(test.before.pc) + "]: " + hex(test.program[0]),
-                                    "Executing Opcode: " + hex(test.program[0])};
-    out.insert(out.end(), test.out.begin(), test.out.end());
-    return out;
+inline std::vector<std::string> expectedConsole(const SimCase& test) {
+    std::vector<std::string> lines = {"Reading Memory[" + hex(test.before.pc) + "]: " + hex(test.program[0]),
+                                      "Executing Opcode: " + hex(test.program[0])};
+    lines.insert(lines.end(), test.console.begin(), test.console.end());
+    return lines;
 }
 
 // The step once more with both streams on one console: the lines in the order a student reads.
@@ -267,7 +263,7 @@ inline void expectConsole(const SimCase& test) {
     placeCase(sim, test);
     sim.executeNext();
     const std::vector<std::string> lines = capture.stdoutLines();
-    expectLines(lines, consoleLines(expectedOut(test), test.err), "console");
+    expectLines(lines, expectedConsole(test), "console");
 }
 
 inline void runCase(const SimCase& test) {
@@ -291,8 +287,10 @@ inline void runCase(const SimCase& test) {
                           << ", want " << hex(expectedMemory[i]);
             break;
         }
-    expectLines(capture.stdoutLines(), expectedOut(test));
-    EXPECT_EQ(capture.stderrText(), joined(test.err));
+    // And with the streams kept apart, each holds its part.
+    const Streams streams = splitStreams(expectedConsole(test));
+    expectLines(capture.stdoutLines(), streams.out);
+    EXPECT_EQ(capture.stderrText(), streams.err);
 }
 
 inline void runTable(const std::vector<SimCase>& table) {
