@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-asan format format-check bench fuzz clean
+.PHONY: all deps build run test test-asan conformance format format-check bench fuzz clean
 
 all: build
 
@@ -24,6 +24,13 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The classic CPU diagnostics (TST8080, 8080PRE, CPUTEST) under each set of CPU rules. They are
+# test data kept beside the checkout, never copied into it; without them this says so and passes.
+CPU_TESTS = ../shared/cpu-tests
+conformance: build
+	@if [ -d "$(CPU_TESTS)" ]; then ./$(BUILD)/kestrin_core_tests --gtest_filter='CpuDiagnostics/*'; \
+	else echo "conformance: no CPU diagnostics in $(CPU_TESTS), skipped"; fi
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCH=OFF

@@ -1,12 +1,21 @@
-// Speed of the execution engine with its narration.
+// Speed of the execution engine, quiet and narrated.
 //
-// BM_ExecuteNext: instructions per second of kestrin::executeNext on a small loop, with standard
-// output and standard error sent to a sink that discards everything.
-// BM_LoopPass and BM_FlushFloor: one pass of the same loop against the floor of writing the same
-// number of lines of the same average length, one flush per line, to the same sink. Their ratio
-// is what the narration costs beyond the unavoidable flushing.
+// BM_Quiet: instructions per second of kestrin::executeNext with the narration switched off, on a
+// loop of register, memory, stack and jump instructions.
+// BM_NarratedInProcess: the same loop narrated into a buffer that discards everything: the cost of
+// building the narration alone.
+// BM_NarratedRunner/devnull and /pipe: the real kestrin-run narrating the loop, both streams into
+// /dev/null or into a pipe that this process drains; lines per second.
+// BM_FlushFloor/devnull and /pipe: the floor the issue compares against: a process that writes
+// the same lines, one write() per line, to the same place; lines per second.
+// The narrated runner's lines per second over the floor's is what block buffering gains.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -16,45 +25,11 @@
 
 namespace {
 
-// A stream buffer that accepts and drops everything, counting lines and characters.
+// A stream buffer that accepts and drops everything.
 class DiscardingBuffer : public std::streambuf {
-  public:
-    std::size_t lines = 0;
-    std::size_t characters = 0;
-
   protected:
-    int_type overflow(int_type ch) override {
-        count(1, ch == '\n');
-        return traits_type::not_eof(ch);
-    }
-    std::streamsize xsputn(const char* text, std::streamsize n) override {
-        std::size_t newLines = 0;
-        for (std::streamsize i = 0; i < n; ++i)
-            newLines += text[i] == '\n';
-        count(static_cast<std::size_t>(n), newLines);
-        return n;
-    }
-
-  private:
-    void count(std::size_t chars, std::size_t newLines) {
-        characters += chars;
-        lines += newLines;
-    }
-};
-
-// Sends std::cout and std::cerr to one discarding buffer for its lifetime.
-class Silenced {
-  public:
-    Silenced() : oldOut(std::cout.rdbuf(&sink)), oldErr(std::cerr.rdbuf(&sink)) {}
-    ~Silenced() {
-        std::cout.rdbuf(oldOut);
-        std::cerr.rdbuf(oldErr);
-    }
-    DiscardingBuffer sink;
-
-  private:
-    std::streambuf* oldOut;
-    std::streambuf* oldErr;
+    int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
 // An endless loop of eight instructions touching registers, memory, the stack and a jump.
@@ -68,7 +43,9 @@ const std::vector<std::uint8_t> LOOP = {
     0xD1,             // 0008 POP D
     0xC3, 0x00, 0x00, // 0009 JMP 0000h
 };
-constexpr int LOOP_INSTRUCTIONS = 8;
+constexpr const char* LOOP_SOURCE =
+    "LOOP:\nINR A\nMOV B, A\nADD B\nLXI H, 2000H\nMOV M, A\nPUSH B\nPOP D\nJMP LOOP\n";
+constexpr const char* RUNNER_STEPS = "200000";
 
 void loadLoop(kestrin& sim) {
     for (std::size_t i = 0; i < LOOP.size(); ++i)
@@ -76,48 +53,139 @@ void loadLoop(kestrin& sim) {
     sim.pc = 0;
 }
 
-void BM_ExecuteNext(benchmark::State& state) {
-    Silenced silenced;
+void BM_Quiet(benchmark::State& state) {
     kestrin sim;
+    sim.setNarration(false);
     loadLoop(sim);
     for (auto _ : state)
         sim.executeNext();
-    state.SetItemsProcessed(state.iterations());
+    sim.setNarration(true);
+    state.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ExecuteNext);
+// Wall-clock time: the rate is what a waiting user or grader sees.
+BENCHMARK(BM_Quiet)->UseRealTime();
 
-void BM_LoopPass(benchmark::State& state) {
-    Silenced silenced;
-    kestrin sim;
-    loadLoop(sim);
-    for (auto _ : state)
-        for (int i = 0; i < LOOP_INSTRUCTIONS; ++i)
+void BM_NarratedInProcess(benchmark::State& state) {
+    DiscardingBuffer sink;
+    std::streambuf* oldOut = std::cout.rdbuf(&sink);
+    std::streambuf* oldErr = std::cerr.rdbuf(&sink);
+    {
+        kestrin sim;
+        loadLoop(sim);
+        for (auto _ : state)
             sim.executeNext();
-    state.counters["lines"] =
-        benchmark::Counter(static_cast<double>(silenced.sink.lines), benchmark::Counter::kAvgIterations);
+    }
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    state.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LoopPass);
+BENCHMARK(BM_NarratedInProcess)->UseRealTime();
 
-// The lines and characters one pass of the loop writes.
-std::pair<std::size_t, std::size_t> narrationOfOnePass() {
-    Silenced silenced;
-    kestrin sim;
-    loadLoop(sim);
-    for (int i = 0; i < LOOP_INSTRUCTIONS; ++i)
-        sim.executeNext();
-    return {silenced.sink.lines, silenced.sink.characters};
+// --- Real processes writing to real file descriptors ---
+
+std::filesystem::path runnerPath() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kestrin-run";
 }
 
-void BM_FlushFloor(benchmark::State& state) {
-    const auto [lines, characters] = narrationOfOnePass();
-    const std::string line(characters / lines - 1, 'x');
-    Silenced silenced;
+std::filesystem::path loopProgram() {
+    static const std::filesystem::path path = [] {
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("kestrin_bench_loop_" + std::to_string(getpid()) + ".asm");
+        std::ofstream(file) << LOOP_SOURCE;
+        return file;
+    }();
+    return path;
+}
+
+enum Sink { DEV_NULL, PIPE };
+
+// Runs child() in a new process with standard output and standard error on the sink; for a pipe,
+// this process reads and drops everything until the child closes it. Returns when it has exited.
+template <typename Child> void inChildProcess(Sink sink, Child child) {
+    int fds[2] = {-1, -1};
+    if (sink == PIPE && pipe(fds) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int target = sink == PIPE ? fds[1] : open("/dev/null", O_WRONLY);
+        dup2(target, STDOUT_FILENO);
+        dup2(target, STDERR_FILENO);
+        if (sink == PIPE) close(fds[0]);
+        child();
+        _exit(0);
+    }
+    if (sink == PIPE) {
+        close(fds[1]);
+        char buffer[1 << 16];
+        while (read(fds[0], buffer, sizeof buffer) > 0) {
+        }
+        close(fds[0]);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+void execRunner() {
+    const std::string runner = runnerPath().string();
+    const std::string program = loopProgram().string();
+    execl(runner.c_str(), runner.c_str(), "--max-steps", RUNNER_STEPS, program.c_str(), nullptr);
+}
+
+// The narration of the runner's run, line by line, captured once.
+const std::vector<std::string>& transcript() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> result;
+        int fds[2];
+        if (pipe(fds) != 0) return result;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[0]);
+            execRunner();
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string text;
+        char buffer[1 << 16];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        close(fds[0]);
+        waitpid(pid, nullptr, 0);
+        for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            result.push_back(text.substr(start, end - start + 1));
+        return result;
+    }();
+    return lines;
+}
+
+void reportLines(benchmark::State& state) {
+    state.counters["lines/s"] = benchmark::Counter(
+        static_cast<double>(transcript().size() * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lines"] = static_cast<double>(transcript().size());
+}
+
+void BM_NarratedRunner(benchmark::State& state, Sink sink) {
+    transcript();
     for (auto _ : state)
-        for (std::size_t i = 0; i < lines; ++i)
-            std::cout << line << std::endl;
-    state.counters["lines"] = static_cast<double>(lines);
+        inChildProcess(sink, execRunner);
+    reportLines(state);
 }
-BENCHMARK(BM_FlushFloor);
+BENCHMARK_CAPTURE(BM_NarratedRunner, devnull, DEV_NULL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_NarratedRunner, pipe, PIPE)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FlushFloor(benchmark::State& state, Sink sink) {
+    const std::vector<std::string>& lines = transcript();
+    for (auto _ : state)
+        inChildProcess(sink, [&] {
+            for (const std::string& line : lines)
+                if (write(STDOUT_FILENO, line.data(), line.size()) < 0) break;
+        });
+    reportLines(state);
+}
+BENCHMARK_CAPTURE(BM_FlushFloor, devnull, DEV_NULL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FlushFloor, pipe, PIPE)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

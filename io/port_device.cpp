@@ -3,6 +3,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "log/console_log.h"
+
 bool IO::connect() {
     connected = true;
     std::cout << "Connected to Port: " << name << std::endl;
@@ -18,7 +20,7 @@ void IO::disconnect() {
 // Port numbers go through the stream's current base: during a run that is hexadecimal.
 std::uint8_t IO::read(std::uint8_t port) {
     if (!connected) throw std::runtime_error("Port not connected. Cannot read data from port: " + name);
-    std::cout << "Reading Data from port Address: " << unsigned{port} << std::endl;
+    if (console::narrating()) std::cout << "Reading Data from port Address: " << unsigned{port} << std::endl;
     return 0xFF;
 }
 

@@ -1,11 +1,141 @@
 #include "log/console_log.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace console {
+namespace {
+
+Buffering mode = Buffering::LINE;
+
+// The stream flag is the lasting effect the rest of the system relies on: once a number has been
+// narrated, every later integer on that stream is written in hexadecimal.
+void leaveInHex(std::ostream& stream) {
+    stream.setf(std::ios::hex, std::ios::basefield);
+}
+
+bool sameFile(int first, int second) {
+    struct stat a {};
+    struct stat b {};
+    return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Standard output's buffer when nobody watches line by line: a long narrated run becomes one
+// write() per 64 KiB. It writes to the descriptor directly, so std::cout is the one way to
+// standard output from then on (C stdio's stdout would bypass it).
+class DescriptorBuffer : public std::streambuf {
+  public:
+    explicit DescriptorBuffer(int descriptor) : descriptor(descriptor), storage(1 << 16) { reset(); }
+
+  protected:
+    int_type overflow(int_type ch) override {
+        if (!drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+        return ch;
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+        if (n > epptr() - pptr()) {
+            if (!drain()) return 0;
+            if (n > epptr() - pptr()) return writeAll(text, static_cast<std::size_t>(n)) ? n : 0;
+        }
+        std::memcpy(pptr(), text, static_cast<std::size_t>(n));
+        pbump(static_cast<int>(n));
+        return n;
+    }
+
+    int sync() override { return drain() ? 0 : -1; }
+
+  private:
+    void reset() { setp(storage.data(), storage.data() + storage.size()); }
+
+    bool drain() {
+        const bool written = writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        reset();
+        return written;
+    }
+
+    bool writeAll(const char* text, std::size_t size) const {
+        while (size > 0) {
+            const ssize_t n = ::write(descriptor, text, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            text += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    int descriptor;
+    std::vector<char> storage;
+};
+
+} // namespace
+
+Buffering buffering() {
+    return mode;
+}
+
+void setBuffering(Buffering newMode) {
+    std::cout.flush();
+    mode = newMode;
+}
+
+Buffering adaptToStreams() {
+    if (isatty(STDOUT_FILENO)) {
+        setBuffering(Buffering::LINE);
+        return mode;
+    }
+    std::cout.flush();
+    std::fflush(stdout);
+    // Lives to the end of the process: std::cout is flushed at exit, after static objects die.
+    static DescriptorBuffer* const standardOutput = new DescriptorBuffer(STDOUT_FILENO);
+    std::cout.rdbuf(standardOutput);
+    setBuffering(sameFile(STDOUT_FILENO, STDERR_FILENO) ? Buffering::SHARED : Buffering::BLOCK);
+    return mode;
+}
+
+// Straight into the stream's buffer: std::cout has no tied stream and no state to check here.
+void writeOut(std::string_view text) {
+    std::cout.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    if (mode == Buffering::LINE) std::cout.flush();
+}
+
+// std::cerr is tied to std::cout, so writing to it flushes standard output first.
+void writeErr(std::string_view fragment) {
+    if (mode == Buffering::SHARED)
+        std::cout.rdbuf()->sputn(fragment.data(), static_cast<std::streamsize>(fragment.size()));
+    else
+        std::cerr.write(fragment.data(), static_cast<std::streamsize>(fragment.size()));
+}
+
+void appendHex(std::string& text, unsigned value) {
+    char digits[8];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    text.append(p, end);
+}
+
+} // namespace console
 
 namespace {
 
+using console::appendHex;
+
 struct LayoutInfo {
-    const char* prefix;
+    std::string_view prefix;
     bool firstIsByte;
     bool secondIsByte;
 };
@@ -20,53 +150,93 @@ LayoutInfo layoutInfo(int layout) {
     }
 }
 
-// Integers go through unsigned so that a byte is written as a number, not as a character.
-unsigned number(unsigned value) {
-    return value;
+// One reused buffer per stream part: the narration runs on the main thread only, and a line is
+// finished and written before the next one starts.
+std::string& outLine() {
+    static std::string line;
+    line.clear();
+    return line;
+}
+
+std::string& errFragment() {
+    static std::string fragment;
+    fragment.clear();
+    return fragment;
 }
 
 } // namespace
 
-void logValue(std::string message, std::uint8_t value, std::uint8_t extra, int level) {
+void logValue(std::string_view message, std::uint8_t value, std::uint8_t extra, int level) {
+    if (!console::narrating()) return;
+    std::string& line = outLine();
     switch (level) {
-    case INFO: std::cout << "[INFO] " << message << std::endl; break;
-    case WARNING: std::cout << "[WARNING] " << message << std::endl; break;
-    case ERROR: std::cout << "[ERROR] " << message << std::endl; break;
+    case INFO: line.append("[INFO] ").append(message) += '\n'; break;
+    case WARNING: line.append("[WARNING] ").append(message) += '\n'; break;
+    case ERROR: line.append("[ERROR] ").append(message) += '\n'; break;
     // The MEMORY and REGISTER lines are split across the two streams: standard error carries the
     // tag, message and value; standard output the " <-- [ " part and the end of line. Standard
-    // error is tied to standard output, so output is flushed first and the pieces read as one line.
+    // output is flushed before standard error is written, so the pieces read as one line.
     case MEMORY:
-        std::cerr << std::hex << "[MEMORY - Load] " << message << " Memory-value: [ " << number(value)
-                  << " ]";
+    case REGISTER: {
+        std::string& fragment = errFragment();
+        fragment.append(level == MEMORY ? "[MEMORY - Load] " : "[REGISTER - Load] ").append(message);
+        fragment.append(level == MEMORY ? " Memory-value: [ " : " Register-value: [ ");
+        appendHex(fragment, value);
+        fragment += " ]";
+        console::writeErr(fragment);
+        console::leaveInHex(std::cerr);
         break;
-    case REGISTER:
-        std::cerr << std::hex << "[REGISTER - Load] " << message << " Register-value: [ " << number(value)
-                  << " ]";
-        break;
+    }
     default: break;
     }
-    if (extra != 0) std::cout << std::hex << " <-- [ " << number(extra) << " ]";
-    std::cout << std::endl;
-}
-
-void logAccess(std::string message, std::uint16_t address, std::uint8_t data, int level) {
-    switch (level) {
-    case INFO: std::cout << "[INFO] " << message << std::endl; return;
-    case MEMORY: std::cout << "[MEMORY] " << message; break;
-    case REGISTER: std::cout << "[REGISTER] " << message; break;
-    default: std::cout << "[UNKNOWN CASE]" << std::endl; return;
+    if (extra != 0) {
+        line += " <-- [ ";
+        appendHex(line, extra);
+        line += " ]";
+        console::leaveInHex(std::cout);
     }
-    if (address != 0) std::cout << std::hex << " Address: { " << number(address) << " } ";
-    if (data != 0) std::cout << std::hex << " Data : [ " << number(data) << " ] ";
-    std::cout << std::endl;
+    line += '\n';
+    console::writeOut(line);
 }
 
-std::size_t logDisplay(std::string message, std::uint16_t first, std::uint16_t second, int layout) {
+void logAccess(std::string_view message, std::uint16_t address, std::uint8_t data, int level) {
+    if (!console::narrating()) return;
+    std::string& line = outLine();
+    switch (level) {
+    case INFO: line.append("[INFO] ").append(message); break;
+    case MEMORY: line.append("[MEMORY] ").append(message); break;
+    case REGISTER: line.append("[REGISTER] ").append(message); break;
+    default: line += "[UNKNOWN CASE]"; break;
+    }
+    if (level == MEMORY || level == REGISTER) {
+        if (address != 0) {
+            line += " Address: { ";
+            appendHex(line, address);
+            line += " } ";
+        }
+        if (data != 0) {
+            line += " Data : [ ";
+            appendHex(line, data);
+            line += " ] ";
+        }
+        if (address != 0 || data != 0) console::leaveInHex(std::cout);
+    }
+    line += '\n';
+    console::writeOut(line);
+}
+
+std::size_t logDisplay(std::string_view message, std::uint16_t first, std::uint16_t second, int layout) {
     const LayoutInfo info = layoutInfo(layout);
-    const unsigned shownFirst = info.firstIsByte ? (first & 0xFFu) : first;
-    const unsigned shownSecond = info.secondIsByte ? (second & 0xFFu) : second;
-    std::cout << message << std::endl;
-    std::cout << std::hex << info.prefix << "a: { " << shownFirst << " } b: { " << shownSecond << " }"
-              << std::endl;
-    return message.size() + std::string(info.prefix).size() + 1;
+    if (console::narrating()) {
+        std::string& lines = outLine();
+        lines.append(message) += '\n';
+        lines.append(info.prefix).append("a: { ");
+        appendHex(lines, info.firstIsByte ? (first & 0xFFu) : first);
+        lines += " } b: { ";
+        appendHex(lines, info.secondIsByte ? (second & 0xFFu) : second);
+        lines += " }\n";
+        console::writeOut(lines);
+        console::leaveInHex(std::cout);
+    }
+    return message.size() + info.prefix.size() + 1;
 }

@@ -12,148 +12,149 @@ using namespace engine;
 namespace {
 
 // ADC, ADI and ACI narrate straight to standard output, without a tag.
-void narrateAccumulator(const std::string& text, std::uint8_t a) {
-    std::cout << std::hex << text << " executed. A = " << unsigned{a} << std::endl;
+void narrateAccumulator(std::string_view instruction, std::uint8_t a) {
+    static std::string line;
+    line.assign(instruction).append(" executed. A = ");
+    console::appendHex(line, a);
+    line += '\n';
+    console::writeOut(line);
+    std::cout.setf(std::ios::hex, std::ios::basefield);
+}
+
+// Narration of the register forms 10 ooo sss, after the operation; old is a before it and v the
+// operand (for M the byte read).
+void narrateRegisterArithmetic(unsigned operation, unsigned from, std::uint8_t a, std::uint8_t old,
+                               std::uint8_t v, std::uint8_t shown, std::uint16_t hl) {
+    const std::string name = letter(from);
+    switch (operation) {
+    case 0: // ADD
+        if (from == REG_M) {
+            logAccess("ADD M executed.", hl, v, MEMORY);
+            logValue("ADD M executed.", a, v, REGISTER);
+        } else {
+            logValue("ADD " + name + " executed.", a, from == REG_A ? 0 : v, REGISTER);
+        }
+        break;
+    case 1: narrateAccumulator("ADC " + name, a); break;
+    case 2:
+        logValue("Reg " + name + ": ", shown, 0, REGISTER);
+        logValue("SUB " + name + " executed. [A] <- [A]", a, old, REGISTER);
+        break;
+    default:
+        logValue("Reg " + name + ":", shown, 0, REGISTER);
+        logValue("SBB " + name + " executed. [A] <- [A] - [" + name + "] - CY", a, old, REGISTER);
+        break;
+    }
 }
 
 } // namespace
 
-bool Cpu::executeArithmetic(std::uint8_t opcode) {
+void Cpu::executeArithmetic(std::uint8_t opcode) {
     // 10 000 sss ADD, 10 001 sss ADC, 10 010 sss SUB, 10 011 sss SBB
     if ((opcode & 0xE0) == 0x80) {
         const unsigned operation = (opcode >> 3) & 3;
         const unsigned from = source(opcode);
-        const std::string name = letter(from);
         const std::uint8_t old = a;
-        const bool memory = from == REG_M;
-        const std::uint8_t v = memory ? ram.read(hl.get()) : reg(from);
+        const std::uint8_t v = operand(from);
         switch (operation) {
-        case 0: // ADD r, ADD M
-            add8(v);
-            ++pc;
-            if (memory) {
-                logAccess("ADD M executed.", hl.get(), v, MEMORY);
-                logValue("ADD M executed.", a, v, REGISTER);
-            } else {
-                logValue("ADD " + name + " executed.", a, from == REG_A ? 0 : v, REGISTER);
-            }
-            break;
-        case 1: // ADC r, ADC M
-            adc8(v);
-            ++pc;
-            narrateAccumulator("ADC " + name, a);
-            break;
-        case 2: // SUB r, SUB M: SUB M reads the cell again to show it
-            sub8(v);
-            ++pc;
-            logValue("Reg " + name + ": ", memory ? ram.read(hl.get()) : reg(from), 0, REGISTER);
-            logValue("SUB " + name + " executed. [A] <- [A]", a, old, REGISTER);
-            break;
-        default: // SBB r, SBB M
-            sbb8(v);
-            ++pc;
-            logValue("Reg " + name + ":", memory ? v : reg(from), 0, REGISTER);
-            logValue("SBB " + name + " executed. [A] <- [A] - [" + name + "] - CY", a, old, REGISTER);
-            break;
+        case 0: add8(v); break;
+        case 1: adc8(v); break;
+        case 2: sub8(v); break;
+        default: sbb8(v); break;
         }
-        return true;
+        ++pc;
+        if (console::narrating()) {
+            // The first line of SUB and SBB shows the operand after the instruction: SUB M reads
+            // the cell again for it, SBB M shows the byte it subtracted.
+            const std::uint8_t shown = from != REG_M ? reg(from) : operation == 2 ? ram.read(hl.get()) : v;
+            narrateRegisterArithmetic(operation, from, a, old, v, shown, hl.get());
+        }
+        return;
     }
     // 00 ddd 100 INR, 00 ddd 101 DCR
     if ((opcode & 0xC6) == 0x04) {
         const unsigned to = destination(opcode);
         const bool decrement = opcode & 1;
-        const std::string text = (decrement ? "DCR " : "INR ") + letter(to) + " executed.";
-        const int step = decrement ? -1 : 1;
-        std::uint8_t v = 0;
-        if (to == REG_M) { // INR M, DCR M
-            v = static_cast<std::uint8_t>(ram.read(hl.get()) + step);
-            ram.write(hl.get(), v);
-        } else { // INR r, DCR r
-            v = reg(to) = static_cast<std::uint8_t>(reg(to) + step);
-        }
-        // This machine's INR changes no flag; DCR sets S, Z and P only.
-        if (decrement) updateSZP(v, SZP_OF_DECREMENT);
+        const std::uint8_t v = stepByOne(operand(to), decrement);
+        setOperand(to, v);
         ++pc;
-        if (to == REG_M) logAccess(text, hl.get(), v, MEMORY);
-        logValue(text, v, 0, REGISTER);
-        return true;
+        if (console::narrating()) {
+            const std::string text = (decrement ? "DCR " : "INR ") + letter(to) + " executed.";
+            if (to == REG_M) logAccess(text, hl.get(), v, MEMORY);
+            logValue(text, v, 0, REGISTER);
+        }
+        return;
     }
     // 00 rp0 011 INX, 00 rp1 011 DCX
     if ((opcode & 0xC7) == 0x03) {
         const unsigned code = pairCode(opcode);
         const bool decrement = opcode & 0x08;
-        const int step = decrement ? -1 : 1;
-        std::uint16_t value = 0;
-        if (code == PAIR_SP) { // INX SP, DCX SP
-            value = static_cast<std::uint16_t>(sp.get() + step);
+        const auto value = static_cast<std::uint16_t>((code == PAIR_SP ? sp.get() : pair(code).get()) +
+                                                      (decrement ? -1 : 1));
+        if (code == PAIR_SP) // INX SP, DCX SP
             sp = value;
-        } else { // INX B/D/H, DCX B/D/H
-            value = static_cast<std::uint16_t>(pair(code).get() + step);
+        else // INX B/D/H, DCX B/D/H
             pair(code).set(value);
-        }
-        // DCX sets S, Z and P of the 16-bit result; INX changes no flag.
-        if (decrement) updateSZP16(value, SZP_OF_DECREMENT);
+        // This machine's DCX sets S, Z and P of the 16-bit result; INX, and both under the data
+        // sheet's rules, change no flag.
+        if (decrement && !intel()) updateSZP16(value, SZP_OF_DECREMENT);
         ++pc;
-        // The byte at the new address is read only to show it.
-        logAccess((decrement ? "DCX " : "INX ") + std::string(PAIR_LETTERS[code]) + ": ", value,
-                  ram.read(value), MEMORY);
-        if (code == PAIR_SP && !decrement) logAccess("INX PC: ", pc, 0, MEMORY);
-        return true;
+        if (console::narrating()) {
+            // The byte at the new address is read only to show it.
+            logAccess((decrement ? "DCX " : "INX ") + std::string(PAIR_LETTERS[code]) + ": ", value,
+                      ram.read(value), MEMORY);
+            if (code == PAIR_SP && !decrement) logAccess("INX PC: ", pc, 0, MEMORY);
+        }
+        return;
     }
     // 00 rp1 001: DAD rp
     if ((opcode & 0xCF) == 0x09) {
-        switch (pairCode(opcode)) {
-        case 0: // DAD B
-            dad(bc.get());
-            logDisplay("DAD B executed. [HL] <- [BC]", hl.get(), bc.get(), WORD_WORD);
-            break;
-        case 1: // DAD D
-            dad(de.get());
-            logDisplay("DAD D executed. [HL] <- [DE]", hl.get(), de.get(), WORD_WORD);
-            break;
-        case 2: { // DAD H
-            const std::uint16_t old = hl.get();
-            dad(old);
-            logDisplay("DAD H executed. [HL] <- [HL]", hl.get(), old, WORD_WORD);
-            break;
-        }
-        default: // DAD SP
-            dad(sp.get());
-            logDisplay("DAD SP executed.", sp.get(), 0, WORD_WORD);
-            break;
-        }
+        const unsigned code = pairCode(opcode);
+        const std::uint16_t added = code == PAIR_SP ? sp.get() : pair(code).get();
+        dad(added);
         ++pc;
-        return true;
+        if (!console::narrating()) return;
+        switch (code) {
+        case 0: logDisplay("DAD B executed. [HL] <- [BC]", hl.get(), bc.get(), WORD_WORD); break;
+        case 1: logDisplay("DAD D executed. [HL] <- [DE]", hl.get(), de.get(), WORD_WORD); break;
+        case 2: logDisplay("DAD H executed. [HL] <- [HL]", hl.get(), added, WORD_WORD); break;
+        default: logDisplay("DAD SP executed.", sp.get(), 0, WORD_WORD); break;
+        }
+        return;
     }
     switch (opcode) {
     case 0xC6: // ADI byte
         add8(fetchByte());
-        narrateAccumulator("ADI", a);
-        return true;
+        if (console::narrating()) narrateAccumulator("ADI", a);
+        return;
     case 0xCE: // ACI byte
         adc8(fetchByte());
-        narrateAccumulator("ACI", a);
-        return true;
+        if (console::narrating()) narrateAccumulator("ACI", a);
+        return;
     case 0xD6: { // SUI byte
         const std::uint8_t v = fetchByte();
         const std::uint8_t old = a;
         sub8(v);
-        logValue("Immediate Value ", v, 0, REGISTER);
-        logValue("SUI executed. [A] <- [A]", a, old, REGISTER);
-        return true;
+        if (console::narrating()) {
+            logValue("Immediate Value ", v, 0, REGISTER);
+            logValue("SUI executed. [A] <- [A]", a, old, REGISTER);
+        }
+        return;
     }
     case 0xDE: { // SBI byte
         const std::uint8_t v = fetchByte();
         sbb8(v);
-        logValue("Immediate Value:", v, 0, REGISTER);
-        logValue("SBI executed. [A] <- [A] - value - CY", a, 0, REGISTER);
-        return true;
+        if (console::narrating()) {
+            logValue("Immediate Value:", v, 0, REGISTER);
+            logValue("SBI executed. [A] <- [A] - value - CY", a, 0, REGISTER);
+        }
+        return;
     }
     case 0x27: // DAA
         ++pc;
         daa();
-        logValue("DAA executed.", a, 0, REGISTER);
-        return true;
-    default: return false;
+        if (console::narrating()) logValue("DAA executed.", a, 0, REGISTER);
+        return;
+    default: return;
     }
 }

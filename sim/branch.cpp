@@ -31,19 +31,20 @@ constexpr unsigned CONDITION_Z = 1;
 
 } // namespace
 
-bool Cpu::executeBranch(std::uint8_t opcode) {
+void Cpu::executeBranch(std::uint8_t opcode) {
     // 11 ccc 010: Jcc addr. The operand is read whether or not the jump is taken.
     if ((opcode & 0xC7) == 0xC2) {
         const unsigned code = conditionCode(opcode);
-        const std::string name = std::string("J") + CONDITIONS[code].name;
         const std::uint16_t target = fetchAddress();
-        if (conditionHolds(code)) {
-            pc = target;
+        const bool taken = conditionHolds(code);
+        if (taken) pc = target;
+        if (!console::narrating()) return;
+        const std::string name = std::string("J") + CONDITIONS[code].name;
+        if (taken)
             logAccess(name + " executed. Jump taken.", target, 0, MEMORY);
-        } else {
+        else
             logValue(name + " executed. Jump not taken.", 0, 0, INFO);
-        }
-        return true;
+        return;
     }
     // 11 ccc 100: Ccc addr. A call not taken steps over its operand without reading it.
     if ((opcode & 0xC7) == 0xC4) {
@@ -52,12 +53,12 @@ bool Cpu::executeBranch(std::uint8_t opcode) {
             const std::uint16_t target = fetchAddress();
             pushWord(pc);
             pc = target;
-            logAccess(condition.callTaken, target, 0, MEMORY);
+            if (console::narrating()) logAccess(condition.callTaken, target, 0, MEMORY);
         } else {
             pc += 3;
-            logValue(condition.callSkipped, 0, 0, INFO);
+            if (console::narrating()) logValue(condition.callSkipped, 0, 0, INFO);
         }
-        return true;
+        return;
     }
     // 11 ccc 000: Rcc. RZ narrates nothing; the others narrate whether or not they return.
     if ((opcode & 0xC7) == 0xC0) {
@@ -66,43 +67,45 @@ bool Cpu::executeBranch(std::uint8_t opcode) {
             pc = popWord();
         else
             ++pc;
-        if (code != CONDITION_Z)
+        if (code != CONDITION_Z && console::narrating())
             logValue(std::string("R") + CONDITIONS[code].name + " executed. [PC]: ",
                      static_cast<std::uint8_t>(pc), 0, MEMORY);
-        return true;
+        return;
     }
     // 11 nnn 111: RST n, a one-byte call to address 8 * n. Only its stack writes are narrated.
     if ((opcode & 0xC7) == 0xC7) {
         ++pc;
         pushWord(pc);
         pc = static_cast<std::uint16_t>(opcode & 0x38);
-        return true;
+        return;
     }
     switch (opcode) {
     case 0xC3: { // JMP addr
         pc = fetchAddress();
-        logAccess("JMP executed. Unconditional jump.", pc, 0, MEMORY);
-        return true;
+        if (console::narrating()) logAccess("JMP executed. Unconditional jump.", pc, 0, MEMORY);
+        return;
     }
     case 0xE9: // PCHL
         pc = hl.get();
-        logValue("PCHL executed. Program Counter set to HL register pair.", static_cast<std::uint8_t>(pc), h,
-                 REGISTER);
-        return true;
+        if (console::narrating())
+            logValue("PCHL executed. Program Counter set to HL register pair.", static_cast<std::uint8_t>(pc),
+                     h, REGISTER);
+        return;
     case 0xCD: { // CALL addr: the two reads afterwards only show the bytes just pushed
         const std::uint16_t target = fetchAddress();
         pushWord(pc);
         pc = target;
+        if (!console::narrating()) return;
         const std::uint16_t top = sp.get();
         logDisplay("[MEMORY] CALL executed.\n(low) [SP] - [[SP]]", top, ram.read(top), WORD_BYTE);
         const auto next = static_cast<std::uint16_t>(top + 1);
         logDisplay("(high) [SP] - [[SP]]", next, ram.read(next), WORD_BYTE);
-        return true;
+        return;
     }
     case 0xC9: // RET
         pc = popWord();
-        logDisplay("RET executed. [PC]: ", pc, 0, WORD_WORD);
-        return true;
-    default: return false;
+        if (console::narrating()) logDisplay("RET executed. [PC]: ", pc, 0, WORD_WORD);
+        return;
+    default: return;
     }
 }

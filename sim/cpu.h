@@ -19,12 +19,24 @@ class InterruptMask {
     std::uint8_t value = 0;
 };
 
+// Which behaviour the engine follows where this simulator's own rules and the Intel data sheet
+// differ: the flags byte layout, RLC/RRC against RAL/RAR, the flags of INR, DCR, INX and DCX, and
+// the carries of ADC, SBB, DAA and the logical group. The narration is the same under all three.
+// The 8080 and the 8085 differ in one flag the rules cover: after ANA and ANI the 8085 always sets
+// AC, the 8080 sets it when bit 3 of either operand is 1 (as this simulator does).
+enum class CpuRules { KESTRIN, INTEL_8085, INTEL_8080 };
+
 class Cpu : public RegisterFile {
   public:
     Cpu() = default;
 
     // Carries out one instruction whose opcode has already been fetched; pc still points at it.
     void execute(std::uint8_t opcode);
+
+    CpuRules rules() const { return ruleSet; }
+    // Switches the rules; the flags already set are carried over into the new layout.
+    void setRules(CpuRules newRules);
+    const FlagLayout& flagLayout() const { return *layout; }
 
     // The arithmetic and logic unit. Each 8-bit helper computes its result from a and v, rewrites
     // S, Z, P, AC and CY and keeps the unused flag bits; all but cmp8 store the result in a.
@@ -40,7 +52,8 @@ class Cpu : public RegisterFile {
     std::uint8_t daa();
     // hl += value; only CY changes.
     void dad(std::uint16_t value);
-    // Set or clear Z, S and P from value, each only when its bit is in mask.
+    // Set or clear Z, S and P from value, each only when its bit (FLAG_Z, FLAG_S, FLAG_P) is in
+    // mask.
     void updateSZP(std::uint8_t value, std::uint8_t mask);
     void updateSZP16(std::uint16_t value, std::uint8_t mask);
 
@@ -49,10 +62,20 @@ class Cpu : public RegisterFile {
     IO io{"New Port"};
     bool halted = false;
 
+  protected:
+    // The flags byte a reset leaves: no flag set, and the bits that always read 1.
+    std::uint8_t clearedFlags() const { return layout->alwaysOne; }
+
   private:
-    // Register operands in the 8085's numbering: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A. Code 6 is M,
-    // the memory cell at hl, which each instruction reads or writes itself.
+    bool intel() const { return ruleSet != CpuRules::KESTRIN; }
+    bool carry() const { return (flags & layout->cy) != 0; }
+
+    // Register operands in the 8085's numbering: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 M, 7 A, where M
+    // is the memory cell at hl. operand and setOperand go through the narrated memory access for
+    // M; reg gives the plain cell for M.
     std::uint8_t& reg(unsigned code);
+    std::uint8_t operand(unsigned code);
+    void setOperand(unsigned code, std::uint8_t value);
     // Register pairs: 0 BC, 1 DE, 2 HL (3 is SP or PSW, handled by each instruction).
     RegisterPair& pair(unsigned code);
 
@@ -68,11 +91,22 @@ class Cpu : public RegisterFile {
     bool conditionHolds(unsigned code) const;
     void setFlag(std::uint8_t flag, bool on);
     void storeArithmeticFlags(std::uint8_t result, bool auxCarry, bool carry);
+    // The ALU's two adders: a + v + carryIn, and the flags of a - v - borrowIn.
+    std::uint8_t addWithCarry(std::uint8_t v, unsigned carryIn);
+    std::uint8_t compareWithBorrow(std::uint8_t v, unsigned borrowIn);
+    // INR and DCR: the new value, with the flags each set of rules gives them.
+    std::uint8_t stepByOne(std::uint8_t value, bool decrement);
+    // The four accumulator rotations; through the carry (nine bits) or not (eight bits).
+    void rotateLeft(bool throughCarry);
+    void rotateRight(bool throughCarry);
 
-    // One handler per instruction group; each returns false for an opcode that is not its own.
-    bool executeDataTransfer(std::uint8_t opcode);
-    bool executeArithmetic(std::uint8_t opcode);
-    bool executeLogical(std::uint8_t opcode);
-    bool executeBranch(std::uint8_t opcode);
-    bool executeStackIoControl(std::uint8_t opcode);
+    // One handler per instruction group; the opcode grid says which one gets an opcode.
+    void executeDataTransfer(std::uint8_t opcode);
+    void executeArithmetic(std::uint8_t opcode);
+    void executeLogical(std::uint8_t opcode);
+    void executeBranch(std::uint8_t opcode);
+    void executeStackIoControl(std::uint8_t opcode);
+
+    CpuRules ruleSet = CpuRules::KESTRIN;
+    const FlagLayout* layout = &KESTRIN_FLAGS;
 };

@@ -1,33 +1,44 @@
 // The data-transfer group: MOV, MVI, LXI, LDA, STA, LHLD, SHLD, LDAX, STAX and XCHG.
 // None of them changes a flag.
 
+#include <array>
+
 #include "log/console_log.h"
 #include "sim/cpu.h"
 #include "sim/engine.h"
 
 using namespace engine;
 
-bool Cpu::executeDataTransfer(std::uint8_t opcode) {
-    // 01 ddd sss: MOV d, s (01 110 110 is HLT, not MOV M, M)
-    if ((opcode & 0xC0) == 0x40 && opcode != 0x76) {
+namespace {
+
+// "MOV B, C" for every destination and source code, and "MVI B" for every destination.
+constexpr auto MOV_TEXTS = [] {
+    std::array<std::array<std::array<char, 9>, 8>, 8> texts{};
+    for (unsigned to = 0; to < 8; ++to)
+        for (unsigned from = 0; from < 8; ++from)
+            texts[to][from] = {'M', 'O', 'V', ' ', REGISTER_LETTERS[to], ',', ' ', REGISTER_LETTERS[from], 0};
+    return texts;
+}();
+constexpr auto MVI_TEXTS = [] {
+    std::array<std::array<char, 6>, 8> texts{};
+    for (unsigned to = 0; to < 8; ++to)
+        texts[to] = {'M', 'V', 'I', ' ', REGISTER_LETTERS[to], 0};
+    return texts;
+}();
+
+} // namespace
+
+void Cpu::executeDataTransfer(std::uint8_t opcode) {
+    // 01 ddd sss: MOV d, s (01 110 110 is HLT, not MOV M, M). M is read or written through the
+    // narrated memory access; MOV M, r narrates at the MEMORY level, the others at REGISTER.
+    if ((opcode & 0xC0) == 0x40) {
         const unsigned to = destination(opcode);
         const unsigned from = source(opcode);
-        const std::string text = "MOV " + letter(to) + ", " + letter(from);
-        if (from == REG_M) { // MOV r, M
-            const std::uint8_t v = ram.read(hl.get());
-            ++pc;
-            reg(to) = v;
-            logValue(text, reg(to), v, REGISTER);
-        } else if (to == REG_M) { // MOV M, r
-            ram.write(hl.get(), reg(from));
-            ++pc;
-            logValue(text, reg(from), reg(from), MEMORY);
-        } else { // MOV r1, r2
-            reg(to) = reg(from);
-            ++pc;
-            logValue(text, reg(to), reg(from), REGISTER);
-        }
-        return true;
+        const std::uint8_t v = operand(from);
+        setOperand(to, v);
+        ++pc;
+        if (console::narrating()) logValue(MOV_TEXTS[to][from].data(), v, v, to == REG_M ? MEMORY : REGISTER);
+        return;
     }
     // 00 ddd 110: MVI d, byte
     if ((opcode & 0xC7) == 0x06) {
@@ -37,13 +48,13 @@ bool Cpu::executeDataTransfer(std::uint8_t opcode) {
             const std::uint8_t v = ram.read(pc);
             ram.write(hl.get(), v);
             ++pc;
-            logAccess("MVI M: ", hl.get(), ram.read(hl.get()), MEMORY);
+            if (console::narrating()) logAccess("MVI M: ", hl.get(), ram.read(hl.get()), MEMORY);
         } else { // MVI r, byte
             const std::uint8_t v = fetchByte();
             reg(to) = v;
-            logValue("MVI " + letter(to), v, 0, REGISTER);
+            if (console::narrating()) logValue(MVI_TEXTS[to].data(), v, 0, REGISTER);
         }
-        return true;
+        return;
     }
     switch (opcode) {
     case 0x01:   // LXI B, word
@@ -52,68 +63,75 @@ bool Cpu::executeDataTransfer(std::uint8_t opcode) {
         const unsigned code = pairCode(opcode);
         fetchPair(pair(code));
         // The byte now addressed by the pair is read only to show it.
-        logAccess("LXI " + std::string(PAIR_LETTERS[code]) + ": ", pair(code).get(),
-                  ram.read(pair(code).get()), MEMORY);
-        return true;
+        if (console::narrating())
+            logAccess("LXI " + std::string(PAIR_LETTERS[code]) + ": ", pair(code).get(),
+                      ram.read(pair(code).get()), MEMORY);
+        return;
     }
     case 0x31: // LXI SP, word
         sp = fetchAddress();
-        logDisplay("LXI SP executed. [SP] - [[SP]]: ", sp.get(), ram.read(sp.get()), WORD_BYTE);
-        return true;
+        if (console::narrating())
+            logDisplay("LXI SP executed. [SP] - [[SP]]: ", sp.get(), ram.read(sp.get()), WORD_BYTE);
+        return;
     case 0x3A: { // LDA addr
         const std::uint16_t address = fetchAddress();
         a = ram.read(address);
-        logValue("LDA executed. Loaded value into accumulator.", a, 0, REGISTER);
-        return true;
+        if (console::narrating()) logValue("LDA executed. Loaded value into accumulator.", a, 0, REGISTER);
+        return;
     }
     case 0x32: { // STA addr
         const std::uint16_t address = fetchAddress();
         ram.write(address, a);
-        logAccess("STA executed. [ADDR] : ", address, a, MEMORY);
-        return true;
+        if (console::narrating()) logAccess("STA executed. [ADDR] : ", address, a, MEMORY);
+        return;
     }
     case 0x2A: { // LHLD addr
         const std::uint16_t address = fetchAddress();
         l = ram.read(address);
         h = ram.read(static_cast<std::uint16_t>(address + 1));
-        logValue("LHLD executed. Loaded values into H and L registers.", h, l, REGISTER);
-        return true;
+        if (console::narrating())
+            logValue("LHLD executed. Loaded values into H and L registers.", h, l, REGISTER);
+        return;
     }
     case 0x22: { // SHLD addr
         const std::uint16_t address = fetchAddress();
         const auto next = static_cast<std::uint16_t>(address + 1);
         ram.write(address, l);
         ram.write(next, h);
-        logDisplay("SHLD executed.", address, hl.get(), WORD_BYTE);
-        logDisplay("", next, h, WORD_BYTE);
-        return true;
+        if (console::narrating()) {
+            logDisplay("SHLD executed.", address, hl.get(), WORD_BYTE);
+            logDisplay("", next, h, WORD_BYTE);
+        }
+        return;
     }
     case 0x0A:   // LDAX B
     case 0x1A: { // LDAX D
         const unsigned code = pairCode(opcode);
         ++pc;
         a = ram.read(pair(code).get());
-        logValue("LDAX " + std::string(PAIR_LETTERS[code]) + " executed. Loaded value into accumulator.", a,
-                 0, REGISTER);
-        return true;
+        if (console::narrating())
+            logValue("LDAX " + std::string(PAIR_LETTERS[code]) + " executed. Loaded value into accumulator.",
+                     a, 0, REGISTER);
+        return;
     }
     case 0x02:   // STAX B
     case 0x12: { // STAX D
         const unsigned code = pairCode(opcode);
         ram.write(pair(code).get(), a);
         ++pc;
-        logAccess(code == 0 ? "STAX B executed. [BC] : " : "STAX D executed. [DE] : ", pair(code).get(), a,
-                  MEMORY);
-        return true;
+        if (console::narrating())
+            logAccess(code == 0 ? "STAX B executed. [BC] : " : "STAX D executed. [DE] : ", pair(code).get(),
+                      a, MEMORY);
+        return;
     }
     case 0xEB: { // XCHG
         const std::uint16_t oldHl = hl.get();
         hl.set(de.get());
         de.set(oldHl);
         ++pc;
-        logDisplay("XCHG executed. [HL] <-> [DE]", hl.get(), de.get(), WORD_WORD);
-        return true;
+        if (console::narrating()) logDisplay("XCHG executed. [HL] <-> [DE]", hl.get(), de.get(), WORD_WORD);
+        return;
     }
-    default: return false;
+    default: return;
     }
 }

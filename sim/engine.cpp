@@ -1,38 +1,74 @@
 // The dispatch and the operand fetches shared by every instruction group.
 
-#include <array>
 #include <iostream>
 
+#include "log/console_log.h"
 #include "sim/cpu.h"
 #include "sim/engine.h"
+#include "sim/opcode_grid.h"
+
+using namespace engine;
 
 namespace {
 
-// Opcode values the 8085 does not define. The engine reports them and leaves pc on the byte.
-bool isUndefined(std::uint8_t opcode) {
-    constexpr std::array<std::uint8_t, 10> UNDEFINED = {0x08, 0x10, 0x18, 0x28, 0x38,
-                                                        0xCB, 0xD9, 0xDD, 0xED, 0xFD};
-    for (std::uint8_t value : UNDEFINED)
-        if (value == opcode) return true;
-    return false;
+// "Executing Opcode: 3e" and "Unknown Opcode: 8", built whole and written once.
+void narrateOpcode(std::string_view text, std::uint8_t opcode) {
+    static std::string line;
+    line.assign(text);
+    console::appendHex(line, opcode);
+    line += '\n';
+    console::writeOut(line);
+    std::cout.setf(std::ios::hex, std::ios::basefield);
 }
 
 } // namespace
 
 void Cpu::execute(std::uint8_t opcode) {
-    std::cout << std::hex << "Executing Opcode: " << unsigned{opcode} << std::endl;
-    if (!isUndefined(opcode) &&
-        (executeDataTransfer(opcode) || executeArithmetic(opcode) || executeLogical(opcode) ||
-         executeBranch(opcode) || executeStackIoControl(opcode)))
-        return;
-    std::cout << "Unknown Opcode: " << unsigned{opcode} << std::endl;
+    if (console::narrating()) narrateOpcode("Executing Opcode: ", opcode);
+    switch (opcodeGroup(opcode)) {
+    case OpcodeGroup::DATA_TRANSFER: executeDataTransfer(opcode); break;
+    case OpcodeGroup::ARITHMETIC: executeArithmetic(opcode); break;
+    case OpcodeGroup::LOGICAL: executeLogical(opcode); break;
+    case OpcodeGroup::BRANCH: executeBranch(opcode); break;
+    case OpcodeGroup::STACK_IO_CONTROL: executeStackIoControl(opcode); break;
+    // The 8085 does not define the value: it is reported and pc stays on it.
+    case OpcodeGroup::UNDEFINED:
+        if (console::narrating()) narrateOpcode("Unknown Opcode: ", opcode);
+        break;
+    }
 }
 
+void Cpu::setRules(CpuRules newRules) {
+    const FlagLayout& from = *layout;
+    const FlagLayout& to = newRules == CpuRules::KESTRIN ? KESTRIN_FLAGS : INTEL_FLAGS;
+    std::uint8_t translated = to.alwaysOne;
+    const std::uint8_t FlagLayout::*FLAGS[] = {&FlagLayout::s, &FlagLayout::z, &FlagLayout::ac,
+                                               &FlagLayout::p, &FlagLayout::cy};
+    for (auto flag : FLAGS)
+        if (flags & from.*flag) translated |= to.*flag;
+    flags = translated;
+    ruleSet = newRules;
+    layout = &to;
+}
+
+// For M, the plain memory cell at hl: the instructions that narrate M use operand and setOperand.
 std::uint8_t& Cpu::reg(unsigned code) {
     static constexpr std::uint8_t RegisterFile::*REGISTERS[8] = {
         &RegisterFile::b, &RegisterFile::c, &RegisterFile::d, &RegisterFile::e,
         &RegisterFile::h, &RegisterFile::l, nullptr,          &RegisterFile::a};
+    if (code == REG_M) return ram[hl.get()];
     return this->*REGISTERS[code];
+}
+
+std::uint8_t Cpu::operand(unsigned code) {
+    return code == REG_M ? ram.read(hl.get()) : reg(code);
+}
+
+void Cpu::setOperand(unsigned code, std::uint8_t value) {
+    if (code == REG_M)
+        ram.write(hl.get(), value);
+    else
+        reg(code) = value;
 }
 
 RegisterPair& Cpu::pair(unsigned code) {
@@ -89,7 +125,7 @@ std::uint16_t Cpu::popWord() {
 // ccc: 0 NZ, 1 Z, 2 NC, 3 C, 4 PO, 5 PE, 6 P, 7 M. Pairs of codes test one flag, the odd code of
 // each pair when it is set.
 bool Cpu::conditionHolds(unsigned code) const {
-    static constexpr std::uint8_t TESTED_FLAG[4] = {FLAG_Z, FLAG_CY, FLAG_P, FLAG_S};
-    const bool flagSet = (flags & TESTED_FLAG[code >> 1]) != 0;
+    const std::uint8_t tested[4] = {layout->z, layout->cy, layout->p, layout->s};
+    const bool flagSet = (flags & tested[code >> 1]) != 0;
     return (code & 1) ? flagSet : !flagSet;
 }

@@ -9,7 +9,7 @@ kestrin::kestrin() {
 }
 
 kestrin::~kestrin() {
-    std::cerr << "kestrin instance deconstructed" << std::endl;
+    std::cerr << "kestrin instance deconstructed\n" << std::flush; // one write, one line
 }
 
 void kestrin::insertData(const std::string& fileName) {
@@ -49,6 +49,6 @@ void kestrin::reset() {
     hl.set(0);
     pc = 0;
     sp = 0xFFFF;
-    flags = 0;
+    flags = clearedFlags();
     halted = false;
 }

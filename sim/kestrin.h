@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asm/program_loader.h"
+#include "log/console_log.h"
 #include "sim/cpu.h"
 
 class kestrin : public Cpu {
@@ -35,6 +36,10 @@ class kestrin : public Cpu {
     // memory, interrupt enable, interrupt mask and the port device are kept.
     void reset();
     bool isHalted() const { return halted; }
+    // The narration switch behind the window's "Narrate" checkbox and kestrin-run --quiet. Off,
+    // nothing of the run is narrated. The CPU rules are Cpu::setRules.
+    void setNarration(bool on) { console::setNarrating(on); }
+    bool narration() const { return console::narrating(); }
 
     ProgramLoader loader;
     std::string memoryFile;

@@ -32,7 +32,7 @@ constexpr StackTexts STACK_TEXTS[4] = {
 
 } // namespace
 
-bool Cpu::executeStackIoControl(std::uint8_t opcode) {
+void Cpu::executeStackIoControl(std::uint8_t opcode) {
     // 11 rp0 101: PUSH rp. PSW is the accumulator (high) and the flags byte (low).
     if ((opcode & 0xCF) == 0xC5) {
         const unsigned code = pairCode(opcode);
@@ -41,28 +41,31 @@ bool Cpu::executeStackIoControl(std::uint8_t opcode) {
             code == PAIR_SP ? static_cast<std::uint16_t>((a << 8) | flags) : pair(code).get();
         ++pc;
         pushWord(word);
+        if (!console::narrating()) return;
         // The two reads only show the bytes just pushed.
         logValue(texts.push, 0, 0, INFO);
         const auto highAddress = static_cast<std::uint16_t>(sp.get() + 1);
         logDisplay(texts.high, highAddress, ram.read(highAddress), WORD_BYTE);
         logDisplay(texts.low, sp.get(), ram.read(sp.get()), WORD_BYTE);
-        return true;
+        return;
     }
     // 11 rp0 001: POP rp
     if ((opcode & 0xCF) == 0xC1) {
         const unsigned code = pairCode(opcode);
         const std::uint16_t word = popWord();
         ++pc;
-        if (code == PAIR_SP) { // POP PSW
-            flags = static_cast<std::uint8_t>(word & 0xFF);
+        if (code == PAIR_SP) { // POP PSW: under the data sheet's rules the fixed bits stay fixed
+            const FlagLayout& layout = flagLayout();
+            flags = static_cast<std::uint8_t>((word & (layout.kept | layout.flagBits())) | layout.alwaysOne);
             a = static_cast<std::uint8_t>(word >> 8);
-            logValue(STACK_TEXTS[code].pop, a, flags, REGISTER);
+            if (console::narrating()) logValue(STACK_TEXTS[code].pop, a, flags, REGISTER);
         } else { // POP B/D/H
             pair(code).set(word);
-            logValue(STACK_TEXTS[code].pop, static_cast<std::uint8_t>(word >> 8),
-                     static_cast<std::uint8_t>(word & 0xFF), REGISTER);
+            if (console::narrating())
+                logValue(STACK_TEXTS[code].pop, static_cast<std::uint8_t>(word >> 8),
+                         static_cast<std::uint8_t>(word & 0xFF), REGISTER);
         }
-        return true;
+        return;
     }
     switch (opcode) {
     case 0xE3: { // XTHL: narrated by its four memory accesses alone
@@ -75,14 +78,15 @@ bool Cpu::executeStackIoControl(std::uint8_t opcode) {
         l = low;
         h = high;
         ++pc;
-        return true;
+        return;
     }
     case 0xF9: // SPHL
         sp = hl.get();
         ++pc;
-        logValue("SPHL executed. HL <- SP: ", static_cast<std::uint8_t>(sp.get()),
-                 static_cast<std::uint8_t>(sp.get() >> 8), REGISTER);
-        return true;
+        if (console::narrating())
+            logValue("SPHL executed. HL <- SP: ", static_cast<std::uint8_t>(sp.get()),
+                     static_cast<std::uint8_t>(sp.get() >> 8), REGISTER);
+        return;
     case 0xDB: { // IN port
         const std::uint8_t port = fetchByte();
         // The simulator's port device is never connected, so a read fails. The program goes on:
@@ -90,44 +94,44 @@ bool Cpu::executeStackIoControl(std::uint8_t opcode) {
         try {
             a = io.read(port);
         } catch (const std::exception& failure) {
-            logValue(failure.what(), 0, 0, ERROR);
+            if (console::narrating()) logValue(failure.what(), 0, 0, ERROR);
         }
-        return true;
+        return;
     }
     case 0xD3: { // OUT port: only narrated, the value goes to no device
         const std::uint8_t port = fetchByte();
-        logDisplay("OUT executed. [Port] <- [A]: ", port, a, BYTE_BYTE);
-        return true;
+        if (console::narrating()) logDisplay("OUT executed. [Port] <- [A]: ", port, a, BYTE_BYTE);
+        return;
     }
     case 0xFB: // EI
         interruptsEnabled = 1;
         ++pc;
-        logValue("EI executed. Interrupts enabled.", 0, 0, INFO);
-        return true;
+        if (console::narrating()) logValue("EI executed. Interrupts enabled.", 0, 0, INFO);
+        return;
     case 0xF3: // DI
         interruptsEnabled = 0;
         ++pc;
-        logValue("DI executed. Interrupts disabled.", 0, 0, INFO);
-        return true;
+        if (console::narrating()) logValue("DI executed. Interrupts disabled.", 0, 0, INFO);
+        return;
     case 0x20: // RIM: the byte the last SIM stored
         a = interruptMask.get();
         ++pc;
-        logValue("RIM executed. [A]: ", a, 0, REGISTER);
-        return true;
+        if (console::narrating()) logValue("RIM executed. [A]: ", a, 0, REGISTER);
+        return;
     case 0x30: // SIM
         interruptMask.set(a);
         ++pc;
-        logValue("SIM executed. In <- [A] : ", a, 0, REGISTER);
-        return true;
+        if (console::narrating()) logValue("SIM executed. In <- [A] : ", a, 0, REGISTER);
+        return;
     case 0x00: // NOP
         ++pc;
-        logValue("NOP executed. No operation performed.", 0, 0, INFO);
-        return true;
+        if (console::narrating()) logValue("NOP executed. No operation performed.", 0, 0, INFO);
+        return;
     case 0x76: // HLT: pc ends on the byte after it
-        logAccess("HLT", opcode, 0, INFO);
+        if (console::narrating()) logAccess("HLT", opcode, 0, INFO);
         ++pc;
         halted = true;
-        return true;
-    default: return false;
+        return;
+    default: return;
     }
 }

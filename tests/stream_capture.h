@@ -9,8 +9,13 @@
 
 class StreamCapture {
   public:
-    StreamCapture()
-        : oldOut(std::cout.rdbuf(out.rdbuf())), oldErr(std::cerr.rdbuf(err.rdbuf())),
+    // SEPARATE keeps the two streams apart; ONE_CONSOLE puts both into one text, in the order a
+    // student at a console sees them (then stdoutText holds everything and stderrText is empty).
+    enum Mode { SEPARATE, ONE_CONSOLE };
+
+    explicit StreamCapture(Mode mode = SEPARATE)
+        : oldOut(std::cout.rdbuf(out.rdbuf())),
+          oldErr(std::cerr.rdbuf(mode == ONE_CONSOLE ? out.rdbuf() : err.rdbuf())),
           outFlags(std::cout.flags()), errFlags(std::cerr.flags()) {}
     ~StreamCapture() {
         std::cout.rdbuf(oldOut);

@@ -14,6 +14,7 @@
 #include "asm/listing.h"
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
+#include "log/console_log.h"
 #include "sim/kestrin.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 
 constexpr const char* USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
-    "                   [--load-memory FILE] [--save-memory FILE] PROGRAM\n"
+    "                   [--load-memory FILE] [--save-memory FILE] [--quiet] [--cpu RULES] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -36,6 +37,10 @@ constexpr const char* USAGE =
     "                      instructions, any letter case, ORG DB DW DS EQU SET END, $ and expressions;\n"
     "                      the first ORG or END label sets where the run starts)\n"
     "  --listing FILE      write the listing (address, bytes, source) and the symbol table to FILE\n"
+    "  --quiet             no narration at all; errors and the --state line are still written\n"
+    "  --cpu RULES         kestrin (the default) or intel: follow the Intel 8085 data sheet for the\n"
+    "                      flags byte, the rotations and the flags of INR, DCR, INX, DCX, ADC, SBB, DAA\n"
+    "                      and the logical group; intel8080: the same, with the 8080's AC after ANA/ANI\n"
     "  --max-steps N       stop after N instructions if the program has not halted (default 1000000)\n"
     "  --state             print the final registers as one STATE line on standard output\n"
     "  --load-memory FILE  fill memory from the memory file FILE before loading the program\n"
@@ -51,6 +56,8 @@ struct Options {
     bool help = false;
     Syntax syntax = Syntax::STANDARD;
     std::optional<std::string> listing;
+    bool quiet = false;
+    CpuRules rules = CpuRules::KESTRIN;
     std::uint64_t maxSteps = 1000000;
     std::optional<std::string> loadMemory;
     std::optional<std::string> saveMemory;
@@ -71,6 +78,13 @@ Syntax parseSyntax(const std::string& text) {
     if (text == "standard") return Syntax::STANDARD;
     if (text == "extended") return Syntax::EXTENDED;
     throw UsageError("--syntax is standard or extended, not '" + text + "'");
+}
+
+CpuRules parseRules(const std::string& text) {
+    if (text == "kestrin") return CpuRules::KESTRIN;
+    if (text == "intel") return CpuRules::INTEL_8085;
+    if (text == "intel8080") return CpuRules::INTEL_8080;
+    throw UsageError("--cpu needs kestrin, intel or intel8080, not '" + text + "'");
 }
 
 Options parseArguments(const std::vector<std::string>& arguments) {
@@ -99,6 +113,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.syntax = parseSyntax(value());
         } else if (argument == "--listing") {
             options.listing = value();
+        } else if (argument == "--quiet") {
+            options.quiet = true;
+        } else if (argument == "--cpu") {
+            options.rules = parseRules(value());
         } else if (argument == "--max-steps") {
             options.maxSteps = parseStepCount(value());
         } else if (argument == "--load-memory") {
@@ -180,6 +198,8 @@ void loadMemoryFile(Memory& memory, const std::string& path) {
 int run(const Options& options) {
     constexpr std::uint16_t startAddress = 0;
     kestrin simulator;
+    simulator.setNarration(!options.quiet);
+    simulator.setRules(options.rules);
     simulator.insertData(MEMORY_FILE_NAME);
     try {
         if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
@@ -216,6 +236,8 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Line by line on a terminal, in blocks into a file or a pipe; the bytes are the same.
+    console::adaptToStreams();
     Options options;
     try {
         options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));

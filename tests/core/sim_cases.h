@@ -1,11 +1,13 @@
 #pragma once
 // Table-driven instruction tests: a machine state before, the instruction's bytes at pc, the state
-// after, and the narration on both streams. Each instruction group's test file owns one table;
-// the coverage test reads all of them to show that every opcode value is exercised.
+// after, and the narration as a student reads it on a console that shows both streams. Each instruction
+// group's test file owns one table; the coverage test reads all of them to show that every opcode value is
+// exercised.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -37,11 +39,12 @@ struct SimCase {
     std::vector<std::uint8_t> program; // placed at before.pc
     Machine before;
     Machine after;
-    // Standard output after the two lines of the fetch ("Reading Memory[pc]: op", "Executing
-    // Opcode: op"), which every step begins with.
-    std::vector<std::string> out;
-    // Standard error, piece by piece (the console log writes no line ends there).
-    std::vector<std::string> err = {};
+    // The console after the two lines of the fetch ("Reading Memory[pc]: op", "Executing Opcode:
+    // op"), which every step begins with. A MEMORY or REGISTER line of the console log is
+    // registerLoad(...) or memoryLoad(...), written on standard error, followed by its standard-
+    // output part: nothing or extraPart(...), and the end of line.
+    std::vector<std::string> console;
+    CpuRules rules = CpuRules::KESTRIN;
 };
 
 inline std::string hex(unsigned value) {
@@ -111,6 +114,62 @@ inline std::uint8_t& registerOf(Machine& machine, char letter) {
     }
 }
 
+// An opcode from its bit fields, e.g. op(0x40 | to << 3 | from).
+inline std::uint8_t op(unsigned value) {
+    return static_cast<std::uint8_t>(value);
+}
+
+// The registers of withRegisters, with a and flags as given and M (2040h) holding 4Dh.
+inline Machine state(std::uint8_t a, std::uint8_t flags, std::uint16_t pc = 0x100) {
+    Machine m = withRegisters({.flags = flags, .pc = pc, .memory = {{0x2040, 0x4D}}});
+    m.a = a;
+    return m;
+}
+
+// Only a and flags set.
+inline Machine accumulator(std::uint8_t a, std::uint8_t flags, std::uint16_t pc = 0x100) {
+    return {.a = a, .flags = flags, .pc = pc};
+}
+
+// One case per register B to L for an instruction "10 ooo sss": base | sss, the register holding
+// `operand` before and `operandAfter` after; a and flags before and after; the console lines by the
+// register's letter.
+struct Family {
+    std::string mnemonic;
+    std::uint8_t base;
+    std::uint8_t a, flags, operand;
+    std::uint8_t aAfter, flagsAfter, operandAfter;
+    std::function<std::vector<std::string>(const std::string& letter)> console;
+};
+
+inline void addFamily(std::vector<SimCase>& table, const Family& family) {
+    for (char r : std::string("BCDEHL")) {
+        Machine before = state(family.a, family.flags);
+        registerOf(before, r) = family.operand;
+        Machine after = state(family.aAfter, family.flagsAfter, 0x101);
+        registerOf(after, r) = family.operandAfter;
+        table.push_back({family.mnemonic + " " + r,
+                         {op(family.base | codeOf(r))},
+                         before,
+                         after,
+                         family.console(std::string(1, r))});
+    }
+}
+
+// A program placed at `at`, with pc on its first byte.
+inline void place(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>& program) {
+    for (std::size_t i = 0; i < program.size(); ++i)
+        sim.memory()[static_cast<std::uint16_t>(at + i)] = program[i];
+    sim.pc = at;
+}
+
+// Places the program and runs `steps` instructions of it.
+inline void run(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>& program, int steps) {
+    place(sim, at, program);
+    for (int i = 0; i < steps; ++i)
+        sim.executeNext();
+}
+
 inline void load(kestrin& sim, const Machine& machine) {
     sim.a = machine.a;
     sim.b = machine.b;
@@ -145,33 +204,74 @@ inline void expectMachine(const kestrin& sim, const Machine& want) {
     EXPECT_EQ(sim.interruptMask.get(), want.interruptMask) << "interruptMask";
 }
 
-inline std::string joined(const std::vector<std::string>& pieces) {
-    std::string text;
-    for (const std::string& piece : pieces)
-        text += piece;
-    return text;
-}
-
 // Compares line lists and names the first line that differs.
-inline void expectLines(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+inline void expectLines(const std::vector<std::string>& got, const std::vector<std::string>& want,
+                        const char* stream = "stdout") {
     for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
         const std::string gotLine = i < got.size() ? got[i] : "<missing>";
         const std::string wantLine = i < want.size() ? want[i] : "<missing>";
         if (gotLine != wantLine) {
-            ADD_FAILURE() << "stdout line " << i + 1 << " differs\n  got:  \"" << gotLine << "\"\n  want: \""
-                          << wantLine << "\"";
+            ADD_FAILURE() << stream << " line " << i + 1 << " differs\n  got:  \"" << gotLine
+                          << "\"\n  want: \"" << wantLine << "\"";
             return;
         }
     }
 }
 
-inline void runCase(const SimCase& test) {
-    SCOPED_TRACE(test.name);
-    StreamCapture capture;
-    kestrin sim;
+// The console's lines taken apart into the two streams: the standard-error fragment of each
+// MEMORY or REGISTER line (up to the closing bracket of its value) and everything else.
+struct Streams {
+    std::vector<std::string> out;
+    std::string err;
+};
+
+inline Streams splitStreams(const std::vector<std::string>& console) {
+    Streams streams;
+    for (const std::string& line : console) {
+        std::size_t fragmentEnd = 0;
+        for (const char* value : {" Register-value: [ ", " Memory-value: [ "}) {
+            const bool tagged =
+                line.rfind("[REGISTER - Load] ", 0) == 0 || line.rfind("[MEMORY - Load] ", 0) == 0;
+            const std::size_t at = line.find(value);
+            if (tagged && at != std::string::npos && fragmentEnd == 0) fragmentEnd = line.find(" ]", at) + 2;
+        }
+        streams.err += line.substr(0, fragmentEnd);
+        streams.out.push_back(line.substr(fragmentEnd));
+    }
+    return streams;
+}
+
+inline void placeCase(kestrin& sim, const SimCase& test) {
+    sim.setRules(test.rules);
     load(sim, test.before);
     for (std::size_t i = 0; i < test.program.size(); ++i)
         sim.memory()[static_cast<std::uint16_t>(test.before.pc + i)] = test.program[i];
+}
+
+// The fetch's two lines, then the instruction's own.
+inline std::vector<std::string> expectedConsole(const SimCase& test) {
+    std::vector<std::string> lines = {"Reading Memory[" + hex(test.before.pc) + "]: " + hex(test.program[0]),
+                                      "Executing Opcode: " + hex(test.program[0])};
+    lines.insert(lines.end(), test.console.begin(), test.console.end());
+    return lines;
+}
+
+// The step once more with both streams on one console: the lines in the order a student reads.
+inline void expectConsole(const SimCase& test) {
+    StreamCapture capture(StreamCapture::ONE_CONSOLE);
+    kestrin sim;
+    placeCase(sim, test);
+    sim.executeNext();
+    const std::vector<std::string> lines = capture.stdoutLines();
+    expectLines(lines, expectedConsole(test), "console");
+}
+
+inline void runCase(const SimCase& test) {
+    SCOPED_TRACE(test.name);
+    expectConsole(test);
+    StreamCapture capture;
+    kestrin sim;
+    placeCase(sim, test);
     std::vector<std::uint8_t> expectedMemory(sim.memory().size());
     for (std::size_t i = 0; i < expectedMemory.size(); ++i)
         expectedMemory[i] = sim.memory()[i];
@@ -187,12 +287,10 @@ inline void runCase(const SimCase& test) {
                           << ", want " << hex(expectedMemory[i]);
             break;
         }
-    std::vector<std::string> wantOut = {"Reading Memory[" + hex(test.before.pc) +
-                                            "]: " + hex(test.program[0]),
-                                        "Executing Opcode: " + hex(test.program[0])};
-    wantOut.insert(wantOut.end(), test.out.begin(), test.out.end());
-    expectLines(capture.stdoutLines(), wantOut);
-    EXPECT_EQ(capture.stderrText(), joined(test.err));
+    // And with the streams kept apart, each holds its part.
+    const Streams streams = splitStreams(expectedConsole(test));
+    expectLines(capture.stdoutLines(), streams.out);
+    EXPECT_EQ(capture.stderrText(), streams.err);
 }
 
 inline void runTable(const std::vector<SimCase>& table) {

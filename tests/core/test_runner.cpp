@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "sim/kestrin.h"
+#include "tests/core/temp_folder.h"
 #include "tests/stream_capture.h"
 
 namespace {
@@ -23,13 +24,6 @@ struct RunResult {
     std::string err;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string lastLine(const std::string& text) {
     const auto lines = StreamCapture::splitLines(text);
     return lines.empty() ? "" : lines.back();
@@ -37,18 +31,7 @@ std::string lastLine(const std::string& text) {
 
 class Runner : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder =
-            fs::temp_directory_path() / ("kestrin_runner_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string write(const std::string& name, const std::string& text) {
-        std::ofstream(folder / name, std::ios::binary) << text;
-        return name;
-    }
+    std::string write(const std::string& name, const std::string& text) { return temp.write(name, text); }
 
     RunResult run(const std::string& arguments) {
         const std::string command = "cd '" + folder.string() + "' && '" + KESTRIN_RUNNER + "' " + arguments +
@@ -58,7 +41,8 @@ class Runner : public ::testing::Test {
                 readFile(folder / "stderr.txt")};
     }
 
-    fs::path folder;
+    TempFolder temp{"kestrin_runner"};
+    const fs::path& folder = temp.path();
 };
 
 // Complete programs to HLT: the final state line says what they computed.

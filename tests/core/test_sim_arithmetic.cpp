@@ -1,42 +1,8 @@
 // The arithmetic group: ADD, ADC, SUB, SBB and their immediate forms, INR, DCR, INX, DCX, DAD, DAA.
-#include <functional>
-
 #include "tests/core/sim_cases.h"
 
 namespace simtest {
 namespace {
-
-std::uint8_t op(unsigned value) {
-    return static_cast<std::uint8_t>(value);
-}
-
-Machine state(std::uint8_t a, std::uint8_t flags, std::uint16_t pc = 0x100) {
-    Machine m = withRegisters({.flags = flags, .pc = pc, .memory = {{0x2040, 0x4D}}});
-    m.a = a;
-    return m;
-}
-
-// One case per register B to L for an instruction "10 ooo sss" or "00 ddd xxx", where the register
-// holds `operand` before; `after` gives a and flags afterwards, `narrate` the narration by letter.
-struct Family {
-    std::string mnemonic;
-    std::function<std::uint8_t(unsigned code)> opcode;
-    std::uint8_t a, flags, operand;
-    std::uint8_t aAfter, flagsAfter, operandAfter;
-    std::function<std::pair<std::vector<std::string>, std::vector<std::string>>(const std::string& letter)>
-        narrate;
-};
-
-void addFamily(std::vector<SimCase>& table, const Family& family) {
-    for (char r : std::string("BCDEHL")) {
-        Machine before = state(family.a, family.flags);
-        registerOf(before, r) = family.operand;
-        Machine after = state(family.aAfter, family.flagsAfter, 0x101);
-        registerOf(after, r) = family.operandAfter;
-        const auto [out, err] = family.narrate(std::string(1, r));
-        table.push_back({family.mnemonic + " " + r, {family.opcode(codeOf(r))}, before, after, out, err});
-    }
-}
 
 std::vector<SimCase> buildTable() {
     std::vector<SimCase> table = {
@@ -44,14 +10,13 @@ std::vector<SimCase> buildTable() {
          {0x87},
          state(0x80, 0x00),
          state(0x00, 0x29, 0x101),
-         {""},
          {registerLoad("ADD A executed.", 0)}},
         {"ADD M: carry out, unused flag bits kept",
          {0x86},
          state(0xFF, 0x54),
          state(0x4C, 0x57, 0x101),
-         {readLine(0x2040, 0x4D), memoryAccess("ADD M executed.", 0x2040, 0x4D), " <-- [ 4d ]"},
-         {registerLoad("ADD M executed.", 0x4C)}},
+         {readLine(0x2040, 0x4D), memoryAccess("ADD M executed.", 0x2040, 0x4D),
+          registerLoad("ADD M executed.", 0x4C) + " <-- [ 4d ]"}},
         {"ADC A with the carry in",
          {0x8F},
          state(0x80, 0x01),
@@ -74,20 +39,19 @@ std::vector<SimCase> buildTable() {
          {0x97},
          state(0x0A, 0x00),
          state(0x00, 0x28, 0x101),
-         {"", " <-- [ a ]"},
-         {registerLoad("Reg A: ", 0), registerLoad("SUB A executed. [A] <- [A]", 0)}},
+         {registerLoad("Reg A: ", 0), registerLoad("SUB A executed. [A] <- [A]", 0) + " <-- [ a ]"}},
         {"SUB M reads the cell again to show it",
          {0x96},
          state(0x4E, 0x00),
          state(0x01, 0x00, 0x101),
-         {readLine(0x2040, 0x4D), readLine(0x2040, 0x4D), "", " <-- [ 4e ]"},
-         {registerLoad("Reg M: ", 0x4D), registerLoad("SUB M executed. [A] <- [A]", 0x01)}},
+         {readLine(0x2040, 0x4D), readLine(0x2040, 0x4D), registerLoad("Reg M: ", 0x4D),
+          registerLoad("SUB M executed. [A] <- [A]", 0x01) + " <-- [ 4e ]"}},
         {"SBB A with the carry set",
          {0x9F},
          state(0x10, 0x01),
          state(0xFF, 0x8B, 0x101),
-         {"", " <-- [ 10 ]"},
-         {registerLoad("Reg A:", 0xFF), registerLoad("SBB A executed. [A] <- [A] - [A] - CY", 0xFF)}},
+         {registerLoad("Reg A:", 0xFF),
+          registerLoad("SBB A executed. [A] <- [A] - [A] - CY", 0xFF) + " <-- [ 10 ]"}},
         {"SBB M: ff and a borrow in subtract 0, leaving a and clearing CY",
          {0x9E},
          [] {
@@ -100,8 +64,8 @@ std::vector<SimCase> buildTable() {
              m.memory = {{0x2040, 0xFF}};
              return m;
          }(),
-         {readLine(0x2040, 0xFF), "", " <-- [ a ]"},
-         {registerLoad("Reg M:", 0xFF), registerLoad("SBB M executed. [A] <- [A] - [M] - CY", 0x0A)}},
+         {readLine(0x2040, 0xFF), registerLoad("Reg M:", 0xFF),
+          registerLoad("SBB M executed. [A] <- [A] - [M] - CY", 0x0A) + " <-- [ a ]"}},
         {"ADI",
          {0xC6, 0x20},
          state(0x10, 0x00),
@@ -116,14 +80,14 @@ std::vector<SimCase> buildTable() {
          {0xD6, 0x06},
          state(0x05, 0x00),
          state(0xFF, 0x8B, 0x102),
-         {readLine(0x101, 0x06), "", " <-- [ 5 ]"},
-         {registerLoad("Immediate Value ", 6), registerLoad("SUI executed. [A] <- [A]", 0xFF)}},
+         {readLine(0x101, 0x06), registerLoad("Immediate Value ", 6),
+          registerLoad("SUI executed. [A] <- [A]", 0xFF) + " <-- [ 5 ]"}},
         {"SBI with the carry in",
          {0xDE, 0x04},
          state(0x05, 0x01),
          state(0x00, 0x28, 0x102),
-         {readLine(0x101, 0x04), "", ""},
-         {registerLoad("Immediate Value:", 4), registerLoad("SBI executed. [A] <- [A] - value - CY", 0)}},
+         {readLine(0x101, 0x04), registerLoad("Immediate Value:", 4),
+          registerLoad("SBI executed. [A] <- [A] - value - CY", 0)}},
         {"INR M wraps to 0 and changes no flag",
          {0x34},
          [] {
@@ -136,8 +100,8 @@ std::vector<SimCase> buildTable() {
              m.memory = {{0x2040, 0x00}};
              return m;
          }(),
-         {readLine(0x2040, 0xFF), writeLine(0x2040, 0), memoryAccess("INR M executed.", 0x2040, 0), ""},
-         {registerLoad("INR M executed.", 0)}},
+         {readLine(0x2040, 0xFF), writeLine(0x2040, 0), memoryAccess("INR M executed.", 0x2040, 0),
+          registerLoad("INR M executed.", 0)}},
         {"DCR M wraps to ff: S and P",
          {0x35},
          [] {
@@ -150,8 +114,8 @@ std::vector<SimCase> buildTable() {
              m.memory = {{0x2040, 0xFF}};
              return m;
          }(),
-         {readLine(0x2040, 0), writeLine(0x2040, 0xFF), memoryAccess("DCR M executed.", 0x2040, 0xFF), ""},
-         {registerLoad("DCR M executed.", 0xFF)}},
+         {readLine(0x2040, 0), writeLine(0x2040, 0xFF), memoryAccess("DCR M executed.", 0x2040, 0xFF),
+          registerLoad("DCR M executed.", 0xFF)}},
         {"INX B wraps to 0, no flag",
          {0x03},
          {.b = 0xFF, .c = 0xFF},
@@ -221,42 +185,31 @@ std::vector<SimCase> buildTable() {
          {0x27},
          {.a = 0x9B},
          {.a = 0x01, .flags = 0x03, .pc = 0x101},
-         {""},
          {registerLoad("DAA executed.", 1)}},
         {"DAA of fa drops the low step's carry",
          {0x27},
          {.a = 0xFA},
          {.a = 0x00, .flags = 0x2A, .pc = 0x101},
-         {""},
          {registerLoad("DAA executed.", 0)}},
     };
-    addFamily(table,
-              {"ADD", [](unsigned r) { return op(0x80 | r); }, 0x0F, 0x55, 0x01, 0x10, 0x56, 0x01,
-               [](const std::string& r) {
-                   return std::pair{std::vector<std::string>{" <-- [ 1 ]"},
-                                    std::vector<std::string>{registerLoad("ADD " + r + " executed.", 0x10)}};
-               }});
-    addFamily(table, {"ADC", [](unsigned r) { return op(0x88 | r); }, 0x0F, 0x01, 0x01, 0x11, 0x0A, 0x01,
-                      [](const std::string& r) {
-                          return std::pair{std::vector<std::string>{"ADC " + r + " executed. A = 11"},
-                                           std::vector<std::string>{}};
+    addFamily(table, {"ADD", 0x80, 0x0F, 0x55, 0x01, 0x10, 0x56, 0x01, [](const std::string& r) {
+                          return std::vector<std::string>{registerLoad("ADD " + r + " executed.", 0x10) +
+                                                          " <-- [ 1 ]"};
                       }});
-    addFamily(table, {"SUB", [](unsigned r) { return op(0x90 | r); }, 0x10, 0x00, 0x01, 0x0F, 0x0A, 0x01,
-                      [](const std::string& r) {
-                          return std::pair{std::vector<std::string>{"", " <-- [ 10 ]"},
-                                           std::vector<std::string>{
-                                               registerLoad("Reg " + r + ": ", 1),
-                                               registerLoad("SUB " + r + " executed. [A] <- [A]", 0x0F)}};
+    addFamily(table, {"ADC", 0x88, 0x0F, 0x01, 0x01, 0x11, 0x0A, 0x01, [](const std::string& r) {
+                          return std::vector<std::string>{"ADC " + r + " executed. A = 11"};
                       }});
-    addFamily(table,
-              {"SBB", [](unsigned r) { return op(0x98 | r); }, 0x10, 0x01, 0x01, 0x0E, 0x02, 0x01,
-               [](const std::string& r) {
-                   return std::pair{
-                       std::vector<std::string>{"", " <-- [ 10 ]"},
-                       std::vector<std::string>{
-                           registerLoad("Reg " + r + ":", 1),
-                           registerLoad("SBB " + r + " executed. [A] <- [A] - [" + r + "] - CY", 0x0E)}};
-               }});
+    addFamily(table, {"SUB", 0x90, 0x10, 0x00, 0x01, 0x0F, 0x0A, 0x01, [](const std::string& r) {
+                          return std::vector<std::string>{
+                              registerLoad("Reg " + r + ": ", 1),
+                              registerLoad("SUB " + r + " executed. [A] <- [A]", 0x0F) + " <-- [ 10 ]"};
+                      }});
+    addFamily(table, {"SBB", 0x98, 0x10, 0x01, 0x01, 0x0E, 0x02, 0x01, [](const std::string& r) {
+                          return std::vector<std::string>{
+                              registerLoad("Reg " + r + ":", 1),
+                              registerLoad("SBB " + r + " executed. [A] <- [A] - [" + r + "] - CY", 0x0E) +
+                                  " <-- [ 10 ]"};
+                      }});
     // INR and DCR on the seven registers (A included: it holds the operand here, nothing else).
     for (char r : std::string(REGISTERS)) {
         Machine before = state(0x0A, 0xFF);
@@ -264,14 +217,14 @@ std::vector<SimCase> buildTable() {
         Machine after = state(0x0A, 0xFF, 0x101);
         registerOf(after, r) = 0x00;
         const std::string inr = std::string("INR ") + r + " executed.";
-        table.push_back({inr, {op(0x04 | codeOf(r) << 3)}, before, after, {""}, {registerLoad(inr, 0)}});
+        table.push_back({inr, {op(0x04 | codeOf(r) << 3)}, before, after, {registerLoad(inr, 0)}});
 
         Machine one = state(0x0A, 0x83);
         registerOf(one, r) = 0x01;
         Machine zero = state(0x0A, 0x2B, 0x101);
         registerOf(zero, r) = 0x00;
         const std::string dcr = std::string("DCR ") + r + " executed.";
-        table.push_back({dcr, {op(0x05 | codeOf(r) << 3)}, one, zero, {""}, {registerLoad(dcr, 0)}});
+        table.push_back({dcr, {op(0x05 | codeOf(r) << 3)}, one, zero, {registerLoad(dcr, 0)}});
     }
     return table;
 }

@@ -69,16 +69,14 @@ void addConditionals(std::vector<SimCase>& table) {
             std::vector<std::string> out =
                 holds ? std::vector<std::string>{readLine(0x3000, 0x34), readLine(0x3001, 0x12)}
                       : std::vector<std::string>{};
-            if (!silent) out.push_back("");
+            if (!silent) out.push_back(memoryLoad(ret, holds ? 0x34 : 0x01));
             table.push_back({"R" + cc.name + how,
                              {static_cast<std::uint8_t>(0xC0 | ccc)},
                              {.flags = flags, .sp = 0x3000, .memory = {{0x3000, 0x34}, {0x3001, 0x12}}},
                              {.flags = flags,
                               .sp = static_cast<std::uint16_t>(holds ? 0x3002 : 0x3000),
                               .pc = static_cast<std::uint16_t>(holds ? 0x1234 : 0x101)},
-                             out,
-                             silent ? std::vector<std::string>{}
-                                    : std::vector<std::string>{memoryLoad(ret, holds ? 0x34 : 0x01)}});
+                             out});
         }
     }
 }
@@ -111,8 +109,7 @@ std::vector<SimCase> buildTable() {
          {0xE9},
          {.h = 0x20, .l = 0x40},
          {.h = 0x20, .l = 0x40, .pc = 0x2040},
-         {" <-- [ 20 ]"},
-         {registerLoad("PCHL executed. Program Counter set to HL register pair.", 0x40)}},
+         {registerLoad("PCHL executed. Program Counter set to HL register pair.", 0x40) + " <-- [ 20 ]"}},
         {"CALL pushes the address after it, high byte first",
          {0xCD, 0x00, 0x20},
          {.pc = 0x1000},
@@ -141,15 +138,6 @@ std::vector<SimCase> buildTable() {
 
 TEST(SimBranch, EveryCaseOfTheTable) {
     runTable(branchCases());
-}
-
-// Runs `steps` instructions of a program placed at `at`.
-void run(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>& program, int steps) {
-    for (std::size_t i = 0; i < program.size(); ++i)
-        sim.memory()[static_cast<std::uint16_t>(at + i)] = program[i];
-    sim.pc = at;
-    for (int i = 0; i < steps; ++i)
-        sim.executeNext();
 }
 
 TEST(SimBranch, CallAndReturnKeepTheStackBalanced) {

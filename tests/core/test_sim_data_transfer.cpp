@@ -4,10 +4,6 @@
 namespace simtest {
 namespace {
 
-std::uint8_t op(unsigned value) {
-    return static_cast<std::uint8_t>(value);
-}
-
 void addMoves(std::vector<SimCase>& table) {
     const Machine start = withRegisters({.memory = {{0x2040, 0x4D}}});
     for (char to : std::string(REGISTERS))
@@ -22,8 +18,7 @@ void addMoves(std::vector<SimCase>& table) {
                              {op(0x40 | codeOf(to) << 3 | codeOf(from))},
                              start,
                              after,
-                             {extraPart(value)},
-                             {registerLoad(text, value)}});
+                             {registerLoad(text, value) + extraPart(value)}});
         }
     for (char r : std::string(REGISTERS)) {
         // MOV r, M
@@ -35,8 +30,7 @@ void addMoves(std::vector<SimCase>& table) {
                          {op(0x46 | codeOf(r) << 3)},
                          start,
                          loaded,
-                         {readLine(0x2040, 0x4D), " <-- [ 4d ]"},
-                         {registerLoad(toText, 0x4D)}});
+                         {readLine(0x2040, 0x4D), registerLoad(toText, 0x4D) + " <-- [ 4d ]"}});
         // MOV M, r
         Machine stored = start;
         const std::uint8_t value = registerOf(stored, r);
@@ -47,8 +41,7 @@ void addMoves(std::vector<SimCase>& table) {
                          {op(0x70 | codeOf(r))},
                          start,
                          stored,
-                         {writeLine(0x2040, value), extraPart(value)},
-                         {memoryLoad(fromText, value)}});
+                         {writeLine(0x2040, value), memoryLoad(fromText, value) + extraPart(value)}});
         // MVI r, 99h
         Machine immediate = start;
         registerOf(immediate, r) = 0x99;
@@ -58,8 +51,7 @@ void addMoves(std::vector<SimCase>& table) {
                          {op(0x06 | codeOf(r) << 3), 0x99},
                          start,
                          immediate,
-                         {readLine(0x101, 0x99), ""},
-                         {registerLoad(mviText, 0x99)}});
+                         {readLine(0x101, 0x99), registerLoad(mviText, 0x99)}});
     }
 }
 
@@ -76,8 +68,7 @@ std::vector<SimCase> buildTable() {
          {0x77},
          {.h = 0x00, .l = 0xFF, .memory = {{0x00FF, 0x12}}},
          {.h = 0x00, .l = 0xFF, .pc = 0x101, .memory = {{0x00FF, 0}}},
-         {writeLine(0xFF, 0), ""},
-         {memoryLoad("MOV M, A", 0)}},
+         {writeLine(0xFF, 0), memoryLoad("MOV M, A", 0)}},
         {"LXI B: low byte read first, then the cell at the new pair",
          {0x01, 0x34, 0x12},
          {.pc = 0x1000, .memory = {{0x1234, 0x56}}},
@@ -106,8 +97,8 @@ std::vector<SimCase> buildTable() {
          {0x3A, 0x50, 0x20},
          {.pc = 0x1000, .memory = {{0x2050, 0x3C}}},
          {.a = 0x3C, .pc = 0x1003},
-         {readLine(0x1002, 0x20), readLine(0x1001, 0x50), readLine(0x2050, 0x3C), ""},
-         {registerLoad("LDA executed. Loaded value into accumulator.", 0x3C)}},
+         {readLine(0x1002, 0x20), readLine(0x1001, 0x50), readLine(0x2050, 0x3C),
+          registerLoad("LDA executed. Loaded value into accumulator.", 0x3C)}},
         {"STA",
          {0x32, 0x00, 0x20},
          regs,
@@ -119,15 +110,13 @@ std::vector<SimCase> buildTable() {
          {.memory = {{0x3000, 0x34}, {0x3001, 0x12}}},
          {.h = 0x12, .l = 0x34, .pc = 0x103},
          {readLine(0x102, 0x30), readLine(0x101, 0), readLine(0x3000, 0x34), readLine(0x3001, 0x12),
-          " <-- [ 34 ]"},
-         {registerLoad("LHLD executed. Loaded values into H and L registers.", 0x12)}},
+          registerLoad("LHLD executed. Loaded values into H and L registers.", 0x12) + " <-- [ 34 ]"}},
         {"LHLD at ffff takes h from address 0",
          {0x2A, 0xFF, 0xFF},
          {.memory = {{0xFFFF, 0x34}, {0x0000, 0x12}}},
          {.h = 0x12, .l = 0x34, .pc = 0x103},
          {readLine(0x102, 0xFF), readLine(0x101, 0xFF), readLine(0xFFFF, 0x34), readLine(0, 0x12),
-          " <-- [ 34 ]"},
-         {registerLoad("LHLD executed. Loaded values into H and L registers.", 0x12)}},
+          registerLoad("LHLD executed. Loaded values into H and L registers.", 0x12) + " <-- [ 34 ]"}},
         {"SHLD ffff wraps to address 0 for h",
          {0x22, 0xFF, 0xFF},
          regs,
@@ -142,8 +131,7 @@ std::vector<SimCase> buildTable() {
              m.a = 0x5E;
              return m;
          }(),
-         {readLine(0x0B0C, 0x5E), ""},
-         {registerLoad("LDAX B executed. Loaded value into accumulator.", 0x5E)}},
+         {readLine(0x0B0C, 0x5E), registerLoad("LDAX B executed. Loaded value into accumulator.", 0x5E)}},
         {"LDAX D",
          {0x1A},
          regs,
@@ -152,8 +140,7 @@ std::vector<SimCase> buildTable() {
              m.a = 0;
              return m;
          }(),
-         {readLine(0x0D0E, 0), ""},
-         {registerLoad("LDAX D executed. Loaded value into accumulator.", 0)}},
+         {readLine(0x0D0E, 0), registerLoad("LDAX D executed. Loaded value into accumulator.", 0)}},
         {"STAX B",
          {0x02},
          regs,

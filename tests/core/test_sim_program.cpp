@@ -51,5 +51,77 @@ TEST(SimProgram, CountdownLoopTranscript) {
                                         registerLoad("DCR A executed.", 0));
 }
 
+// Every kind of instruction once: registers, memory, the stack, a call and return, a loop, IN
+// from the unconnected port, DAA and the rotations.
+const std::vector<std::uint8_t> EVERY_KIND = {
+    0x31, 0x00, 0x30,       // 0000 LXI SP, 3000h
+    0x21, 0x00, 0x20,       // 0003 LXI H, 2000h
+    0x0E, 0x05,             // 0006 MVI C, 5
+    0x3E, 0x19,             // 0008 MVI A, 19h
+    0xC6, 0x28,             // 000A loop: ADI 28h
+    0x27,                   // 000C DAA
+    0x77,                   // 000D MOV M, A
+    0x23,                   // 000E INX H
+    0x07,                   // 000F RLC
+    0x1F,                   // 0010 RAR
+    0xCD, 0x20, 0x00,       // 0011 CALL 0020h
+    0x0D,                   // 0014 DCR C
+    0xC2, 0x0A, 0x00,       // 0015 JNZ loop
+    0xDB, 0x01,             // 0018 IN 1
+    0x76,                   // 001A HLT
+    0,    0,    0,    0, 0, // 001B
+    0xC5,                   // 0020 PUSH B
+    0xE3,                   // 0021 XTHL
+    0xE3,                   // 0022 XTHL
+    0xD1,                   // 0023 POP D
+    0x96,                   // 0024 SUB M
+    0x9E,                   // 0025 SBB M
+    0xC9,                   // 0026 RET
+};
+
+struct Finish {
+    std::vector<std::uint8_t> memory;
+    std::string registers;
+    std::string out, err;
+};
+
+Finish runToHalt(CpuRules rules, bool narrate) {
+    StreamCapture capture;
+    Finish finish;
+    {
+        kestrin sim;
+        sim.setRules(rules);
+        sim.setNarration(narrate);
+        for (std::size_t i = 0; i < EVERY_KIND.size(); ++i)
+            sim.memory()[i] = EVERY_KIND[i];
+        for (int step = 0; step < 500 && !sim.isHalted(); ++step)
+            sim.executeNext();
+        sim.setNarration(true);
+        finish.memory.assign(&sim.memory()[0], &sim.memory()[0] + Memory::SIZE);
+        for (unsigned value : {unsigned{sim.a}, unsigned{sim.b}, unsigned{sim.c}, unsigned{sim.d},
+                               unsigned{sim.e}, unsigned{sim.h}, unsigned{sim.l}, unsigned{sim.flags},
+                               unsigned{sim.pc}, unsigned{sim.sp.get()}, unsigned{sim.isHalted()}})
+            finish.registers += hex(value) + " ";
+    }
+    finish.out = capture.stdoutText();
+    finish.err = capture.stderrText();
+    return finish;
+}
+
+// The narration switch changes what is written and nothing else.
+TEST(SimProgram, QuietAndNarratedRunsEndInTheSameState) {
+    for (CpuRules rules : {CpuRules::KESTRIN, CpuRules::INTEL_8085}) {
+        const Finish narrated = runToHalt(rules, true);
+        const Finish quiet = runToHalt(rules, false);
+        EXPECT_EQ(narrated.registers.substr(narrated.registers.size() - 2), "1 ") << "halted";
+        EXPECT_EQ(quiet.registers, narrated.registers);
+        EXPECT_TRUE(quiet.memory == narrated.memory);
+        EXPECT_EQ(quiet.out, "");
+        EXPECT_EQ(quiet.err, "kestrin instance deconstructed\n");
+        EXPECT_GT(narrated.out.size(), 5000u);
+        EXPECT_NE(narrated.out.find("[ERROR] Port not connected."), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace simtest

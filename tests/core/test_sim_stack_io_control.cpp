@@ -44,8 +44,8 @@ void addPushPop(std::vector<SimCase>& table) {
                          {static_cast<std::uint8_t>(0xC1 | rp << 4)},
                          {.sp = 0xFFFD, .memory = {{0xFFFE, 0x12}, {0xFFFD, 0x34}}},
                          holding1234(rp, {.sp = 0xFFFF, .pc = 0x101}),
-                         {readLine(0xFFFD, 0x34), readLine(0xFFFE, 0x12), " <-- [ 34 ]"},
-                         {registerLoad(texts.pop, 0x12)}});
+                         {readLine(0xFFFD, 0x34), readLine(0xFFFE, 0x12),
+                          registerLoad(texts.pop, 0x12) + " <-- [ 34 ]"}});
     }
 }
 
@@ -55,8 +55,8 @@ std::vector<SimCase> buildTable() {
          {0xF1},
          {.sp = 0x3000, .memory = {{0x3000, 0xFF}, {0x3001, 0x00}}},
          {.a = 0x00, .flags = 0xFF, .sp = 0x3002, .pc = 0x101},
-         {readLine(0x3000, 0xFF), readLine(0x3001, 0), " <-- [ ff ]"},
-         {registerLoad("POP PSW executed. Flags and Accumulator updated.", 0)}},
+         {readLine(0x3000, 0xFF), readLine(0x3001, 0),
+          registerLoad("POP PSW executed. Flags and Accumulator updated.", 0) + " <-- [ ff ]"}},
         {"XTHL",
          {0xE3},
          {.h = 0xAB, .l = 0xCD, .sp = 0x3000, .memory = {{0x3000, 0x34}, {0x3001, 0x12}}},
@@ -71,8 +71,7 @@ std::vector<SimCase> buildTable() {
          {0xF9},
          {.h = 0x23, .l = 0x45},
          {.h = 0x23, .l = 0x45, .sp = 0x2345, .pc = 0x101},
-         {" <-- [ 23 ]"},
-         {registerLoad("SPHL executed. HL <- SP: ", 0x45)}},
+         {registerLoad("SPHL executed. HL <- SP: ", 0x45) + " <-- [ 23 ]"}},
         {"IN on the unconnected port: reported, nothing changes but pc",
          {0xDB, 0x10},
          {.a = 0x0A, .flags = 0xFF},
@@ -97,13 +96,11 @@ std::vector<SimCase> buildTable() {
          {0x20},
          {.interruptMask = 0x0F},
          {.a = 0x0F, .pc = 0x101, .interruptMask = 0x0F},
-         {""},
          {registerLoad("RIM executed. [A]: ", 0x0F)}},
         {"SIM",
          {0x30},
          {.a = 0x0F},
          {.a = 0x0F, .pc = 0x101, .interruptMask = 0x0F},
-         {""},
          {registerLoad("SIM executed. In <- [A] : ", 0x0F)}},
         {"NOP", {0x00}, {}, {.pc = 0x101}, {"[INFO] NOP executed. No operation performed.", ""}},
         {"NOP at ffff wraps pc",
@@ -134,12 +131,6 @@ TEST(SimStackIoControl, EveryCaseOfTheTable) {
 
 TEST(SimUndefined, ReportedAndNothingChanges) {
     runTable(undefinedOpcodeCases());
-}
-
-void place(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>& program) {
-    for (std::size_t i = 0; i < program.size(); ++i)
-        sim.memory()[static_cast<std::uint16_t>(at + i)] = program[i];
-    sim.pc = at;
 }
 
 TEST(SimUndefined, TheSameByteIsReportedAgainOnTheNextStep) {
