@@ -1,13 +1,37 @@
 #include "app/application.h"
 
 #include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int SETTLING_PASSES = 3;
+constexpr Sint32 IDLE_WAKE_MS = 500;
+constexpr Uint64 FRAME_NS = 1'000'000'000 / 60;
+
+// Without a display there is nothing to draw on; say where the window does work.
+void explainMissingDisplay() {
+    std::fprintf(stderr, "hint: the window needs a display: run it in a desktop session or under Xvfb "
+                         "(Xvfb :5 & DISPLAY=:5 build/kestrin); build/kestrin-run needs no display\n");
+}
+
+// Headless drivers have no display to synchronise with.
+bool wantsVsync() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    return name != "dummy" && name != "offscreen";
+}
+
+} // namespace
 
 std::unique_ptr<Application> Application::start() {
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         std::fprintf(stderr, "SDL_Init Error: %s\n", SDL_GetError());
+        explainMissingDisplay();
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow("Kestrin", 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY);
+    SDL_Window* window =
+        SDL_CreateWindow("Kestrin", 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         std::fprintf(stderr, "SDL_CreateWindow Error: %s\n", SDL_GetError());
         SDL_Quit();
@@ -20,13 +44,15 @@ std::unique_ptr<Application> Application::start() {
         SDL_Quit();
         return nullptr;
     }
-    return std::unique_ptr<Application>(new Application(*window, *renderer));
+    const bool vsync = wantsVsync() && SDL_SetRenderVSync(renderer, 1);
+    return std::unique_ptr<Application>(new Application(*window, *renderer, vsync));
 }
 
-Application::Application(SDL_Window& window, SDL_Renderer& renderer)
-    : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()) {
+Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool vsync)
+    : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()), vsync(vsync) {
     gui.init();
     simulator.insertData(loop.memoryFileName);
+    lastPassTicks = SDL_GetTicksNS();
 }
 
 Application::~Application() {
@@ -36,17 +62,38 @@ Application::~Application() {
     SDL_Quit();
 }
 
-// The pass in which the quit event arrives still runs to its end.
+double Application::secondsSinceLastPass() {
+    const Uint64 now = SDL_GetTicksNS();
+    const double seconds = static_cast<double>(now - lastPassTicks) / 1e9;
+    lastPassTicks = now;
+    return simulatedPassSeconds.value_or(seconds);
+}
+
+// The pass in which the quit event arrives still runs to its end. A file chosen in the dialog is
+// taken before run control, so it is loaded in this pass and drawn in this frame.
 void Application::runPass() {
     SDL_Event event;
+    ++quietPasses;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_EVENT_QUIT) loop.running = false;
         gui.processEvent(event);
+        quietPasses = 0;
     }
-    runControlPass(loop, gui, simulator);
+    if (std::optional<std::string> path = gui.fileChoice.take()) gui.chooseFile(std::move(*path));
+    runControlPass(loop, gui, simulator, secondsSinceLastPass());
     gui.newFrame();
     gui.drawMainWindow();
     gui.render();
+}
+
+void Application::waitForNextPass() {
+    if (!gui.isRunning() && quietPasses >= SETTLING_PASSES) {
+        SDL_WaitEventTimeout(nullptr, IDLE_WAKE_MS);
+        return;
+    }
+    if (vsync) return; // presenting the frame waited for the display
+    const Uint64 elapsed = SDL_GetTicksNS() - lastPassTicks;
+    if (elapsed < FRAME_NS) SDL_DelayNS(FRAME_NS - elapsed);
 }
 
 int runApplication(const PassObserver& afterPass) {
@@ -55,6 +102,7 @@ int runApplication(const PassObserver& afterPass) {
     while (application->isRunning()) {
         application->runPass();
         if (afterPass) afterPass(application->gui, application->simulator);
+        if (application->isRunning()) application->waitForNextPass();
     }
     return 0;
 }

@@ -31,6 +31,9 @@ class Gui : public GuiState {
     void drawCodeEditor();
     void drawAssembledCode();
 
+    // A program is in memory and neither paused nor halted.
+    bool isRunning() const { return fileLoaded && !paused && !simulator.isHalted(); }
+
     SDL_Window& window;
     SDL_Renderer& renderer;
     kestrin& simulator;
@@ -39,4 +42,7 @@ class Gui : public GuiState {
     FileChoice fileChoice;
     // Submits every Memory View row instead of the visible ones: the benchmark's baseline.
     bool memoryViewListsEveryRow = false;
+
+  private:
+    void drawFileList();
 };

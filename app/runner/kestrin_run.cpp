@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state_line.h"
 #include "asm/editor_lines.h"
 #include "asm/program_loader.h"
 #include "sim/kestrin.h"
@@ -92,22 +93,6 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     }
     if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
     return options;
-}
-
-std::string hex(unsigned value, int width) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%0*X", width, value);
-    return text;
-}
-
-std::string stateLine(kestrin& simulator, std::uint64_t steps) {
-    const RegisterFile& r = simulator.registers();
-    std::ostringstream line;
-    line << "STATE A=" << hex(r.a, 2) << " B=" << hex(r.b, 2) << " C=" << hex(r.c, 2) << " D=" << hex(r.d, 2)
-         << " E=" << hex(r.e, 2) << " H=" << hex(r.h, 2) << " L=" << hex(r.l, 2) << " PC=" << hex(r.pc, 4)
-         << " SP=" << hex(r.sp.get(), 4) << " FLAGS=" << hex(r.flags, 2)
-         << " HALTED=" << (simulator.isHalted() ? 1 : 0) << " STEPS=" << std::to_string(steps);
-    return line.str();
 }
 
 // The program as the editor would hand it over: read as text, its lines collected as the editor does.
