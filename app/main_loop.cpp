@@ -49,6 +49,7 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         gui.unloadProgram();
         gui.source = ProgramSource();
         gui.fileLoadError.reset();
+        loop.steps = 0;
     }
     if (std::optional<std::string> path = std::exchange(gui.chosenFile, std::nullopt))
         load(ProgramSource::file(std::move(*path)), Requester::FILE_VIEW, loop, gui, simulator);

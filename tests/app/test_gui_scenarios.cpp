@@ -360,6 +360,20 @@ TEST_F(GuiScenario, EditorStaysUsableAfterTheMainWindowIsClicked) {
     EXPECT_EQ(ui.gui().assembledLines, Lines{"HLT"});
 }
 
+// A click goes where the user's would: a widget under another window cannot be pressed.
+TEST_F(GuiScenario, WidgetCoveredByAnotherWindowCannotBeClicked) {
+    ui.click("Open Code Editor");
+    const ImVec2 play = ui.item("Play").rect.Min;
+    ImGui::SetWindowPos("8085 Code Editor", ImVec2(play.x - 10, play.y - 10));
+    ui.pass(2);
+    try {
+        ui.windowDriver().click("Play");
+        ADD_FAILURE() << "a covered widget was clicked";
+    } catch (const DriverError& error) {
+        EXPECT_STREQ(error.what(), "\"Play\" is covered by the window \"8085 Code Editor\"");
+    }
+}
+
 TEST(FileChoice, AnswerFromAnotherThreadOrAfterTheWindowIsGone) {
     const char* const chosen[] = {"/tmp/program.asm", nullptr};
     void* lateToken = nullptr;
