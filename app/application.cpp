@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include <imgui.h>
+
 namespace {
 
 constexpr int SETTLING_PASSES = 3;
-constexpr Sint32 IDLE_WAKE_MS = 500;
+// While a text field has the focus its cursor blinks, which takes a frame now and then.
+constexpr Sint32 CURSOR_BLINK_MS = 500;
+constexpr Uint32 HEADLESS_POLL_MS = 10;
 constexpr Uint64 FRAME_NS = 1'000'000'000 / 60;
 
 // Without a display there is nothing to draw on; say where the window does work.
@@ -15,8 +19,9 @@ void explainMissingDisplay() {
                          "(Xvfb :5 & DISPLAY=:5 build/kestrin); build/kestrin-run needs no display\n");
 }
 
-// Headless drivers have no display to synchronise with.
-bool wantsVsync() {
+// SDL's dummy and offscreen drivers have no display: nothing to synchronise with, and no way to
+// block until an event comes.
+bool hasDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver != nullptr ? driver : "";
     return name != "dummy" && name != "offscreen";
@@ -44,12 +49,14 @@ std::unique_ptr<Application> Application::start() {
         SDL_Quit();
         return nullptr;
     }
-    const bool vsync = wantsVsync() && SDL_SetRenderVSync(renderer, 1);
-    return std::unique_ptr<Application>(new Application(*window, *renderer, vsync));
+    const bool display = hasDisplay();
+    const bool vsync = display && SDL_SetRenderVSync(renderer, 1);
+    return std::unique_ptr<Application>(new Application(*window, *renderer, display, vsync));
 }
 
-Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool vsync)
-    : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()), vsync(vsync) {
+Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool display, bool vsync)
+    : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()), display(display),
+      vsync(vsync) {
     gui.init();
     simulator.insertData(loop.memoryFileName);
     lastPassTicks = SDL_GetTicksNS();
@@ -88,12 +95,27 @@ void Application::runPass() {
 
 void Application::waitForNextPass() {
     if (!gui.isRunning() && quietPasses >= SETTLING_PASSES) {
-        SDL_WaitEventTimeout(nullptr, IDLE_WAKE_MS);
+        sleepUntilEvent(ImGui::GetIO().WantTextInput ? CURSOR_BLINK_MS : -1);
         return;
     }
     if (vsync) return; // presenting the frame waited for the display
     const Uint64 elapsed = SDL_GetTicksNS() - lastPassTicks;
     if (elapsed < FRAME_NS) SDL_DelayNS(FRAME_NS - elapsed);
+}
+
+// Without a display SDL would look for events every millisecond; a slower look costs less and
+// still answers well within a frame.
+void Application::sleepUntilEvent(Sint32 timeoutMs) {
+    if (display) {
+        SDL_WaitEventTimeout(nullptr, timeoutMs);
+        return;
+    }
+    const Uint64 end = timeoutMs < 0 ? UINT64_MAX : SDL_GetTicks() + static_cast<Uint64>(timeoutMs);
+    while (SDL_GetTicks() < end) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST)) return;
+        SDL_Delay(HEADLESS_POLL_MS);
+    }
 }
 
 int runApplication(const PassObserver& afterPass) {

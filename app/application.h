@@ -25,9 +25,9 @@ class Application {
     // One pass of the main loop: window events, program loading and run control, one frame.
     // Never waits: pacing is waitForNextPass's.
     void runPass();
-    // Between passes of the interactive loop: while nothing runs, sleeps until an event comes (or
-    // a while has passed); while a program runs, keeps to the display's rate (vsync, or about
-    // 60 passes a second where the renderer has none).
+    // Between passes of the interactive loop: while nothing runs, sleeps until an event comes
+    // (or the text cursor is due to blink); while a program runs, keeps to the display's rate
+    // (vsync, or about 60 passes a second where the renderer has none).
     void waitForNextPass();
     bool isRunning() const { return loop.running; }
 
@@ -41,9 +41,11 @@ class Application {
     std::optional<double> simulatedPassSeconds;
 
   private:
-    Application(SDL_Window& window, SDL_Renderer& renderer, bool vsync);
+    Application(SDL_Window& window, SDL_Renderer& renderer, bool display, bool vsync);
     double secondsSinceLastPass();
+    void sleepUntilEvent(Sint32 timeoutMs);
 
+    bool display;
     bool vsync;
     Uint64 lastPassTicks = 0;
     // Passes since the last event: ImGui needs a few frames after an input to settle its state
