@@ -4,6 +4,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace {
 
@@ -87,6 +88,7 @@ void Application::runPass() {
         quietPasses = 0;
     }
     if (std::optional<std::string> path = gui.fileChoice.take()) gui.chooseFile(std::move(*path));
+    if (gui.hasRequests() || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
     runControlPass(loop, gui, simulator, secondsSinceLastPass());
     gui.newFrame();
     gui.drawMainWindow();

@@ -48,8 +48,10 @@ class Application {
     bool display;
     bool vsync;
     Uint64 lastPassTicks = 0;
-    // Passes since the last event: ImGui needs a few frames after an input to settle its state
-    // (a released button, a window that sized itself) before the loop may sleep.
+    // Passes since anything happened: an event, input still queued in ImGui (which hands a key's
+    // press and release, or a click's, to different frames), or a request the main loop carried
+    // out. ImGui needs a few frames after that to settle (a released button, a window that sized
+    // itself) before the loop may sleep.
     int quietPasses = 0;
 };
 

@@ -28,8 +28,11 @@ void GuiState::toggleCodeEditor() {
     if (showCodeEditor) editorError.reset();
 }
 
+// The "Assembled Code" window speaks of the editor's program; once another takes its place (or
+// none), it closes. A successful Assemble opens it again.
 void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) {
     fileLoaded = true;
+    showAssembledCode = false;
     source = std::move(from);
     fileLines = std::move(lines);
     fileLoadError.reset();
@@ -41,6 +44,7 @@ void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) 
 
 void GuiState::unloadProgram() {
     fileLoaded = false;
+    showAssembledCode = false;
     fileLines.clear();
     paused = true;
     executeAll = false;

@@ -40,6 +40,11 @@ class GuiState {
     void loadIntoMemory() { showAssembledCode = false; }
     void chooseFile(std::string path) { chosenFile = std::move(path); }
 
+    // A button asked for something the main loop has not yet done.
+    bool hasRequests() const {
+        return assembleRequested || chosenFile || resetRequested || reloadRequested || stepRequested;
+    }
+
     // The run-control side of the rule: what the main loop does with the requests.
     void programLoaded(ProgramSource from, std::vector<ListedLine> lines);
     void unloadProgram();

@@ -56,25 +56,30 @@ int editorCallback(ImGuiInputTextCallbackData* data) {
 // on success the program replaces the loaded one, on failure the error shows here.
 void Gui::drawCodeEditor() {
     if (!showCodeEditor) return;
-    // On first use it opens over the empty right part of the Register View, leaving the File View
-    // in sight; after that the library remembers where the user put it.
+    // On first use it opens over the empty right part of the Register View, against the window's
+    // right edge, leaving the File View and the registers in sight; after that the library
+    // remembers where the user put it.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.66f, display.y * 0.08f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.13f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
     ImGui::Begin("8085 Code Editor", &showCodeEditor, ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::Text("Enter 8085 assembly code below (one instruction per line):");
     ImGui::Text("Example: MVI A, 1FH");
     if (editorLineToSelect > 0) ImGui::SetKeyboardFocusHere();
-    ImGui::InputTextMultiline("##sourcecode", codeBuffer.data(), codeBuffer.size() + 1, ImVec2(400, 200),
+    constexpr float FIELD_WIDTH = 400;
+    ImGui::InputTextMultiline("##sourcecode", codeBuffer.data(), codeBuffer.size() + 1, ImVec2(FIELD_WIDTH, 200),
                               ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
                                   ImGuiInputTextFlags_CallbackAlways,
                               editorCallback, this);
     if (ImGui::Button("Assemble")) assemblePressed();
     ImGui::SameLine();
     if (ImGui::Button("Close")) showCodeEditor = false;
+    // Messages wrap at the text field's width, so the window does not grow past the screen.
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + FIELD_WIDTH);
     if (editorPasteRefused)
         ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
                            MAX_CODE_LENGTH);
     if (editorError) drawLoadFailure(*editorError);
+    ImGui::PopTextWrapPos();
     ImGui::End();
 }
 
@@ -83,7 +88,7 @@ void Gui::drawCodeEditor() {
 void Gui::drawAssembledCode() {
     if (!showAssembledCode) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.66f, display.y * 0.5f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.55f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), display);
     ImGui::Begin("Assembled Code", &showAssembledCode, ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::Text("Successfully assembled %d instructions:", static_cast<int>(assembledLines.size()));

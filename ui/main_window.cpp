@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include <imgui.h>
@@ -82,7 +84,11 @@ void Gui::drawFileView(float height) {
     if (ImGui::Button("Load File")) fileChoice.ask(window);
     ImGui::SameLine();
     ImGui::TextDisabled("%s", sourceName(source));
-    if (fileLoadError) drawLoadFailure(*fileLoadError);
+    if (fileLoadError) {
+        ImGui::PushTextWrapPos(0.0f);
+        drawLoadFailure(*fileLoadError);
+        ImGui::PopTextWrapPos();
+    }
     if (fileLoaded)
         drawFileList();
     else
@@ -128,8 +134,11 @@ void Gui::drawRegisterView(float height) {
         ImGui::Text("Halted at %04X (HLT)", markedAddress(simulator));
     else if (paused)
         ImGui::Text("CPU execution is paused!\nPress Play button to un-pause!");
+    // The instruction as written, without the indentation a source file gives it.
     const bool named = currentLine >= 0 && static_cast<std::size_t>(currentLine) < fileLines.size();
-    ImGui::Text("Instruction: %s", named ? fileLines[static_cast<std::size_t>(currentLine)].text.c_str() : "");
+    const std::string& line = named ? fileLines[static_cast<std::size_t>(currentLine)].text : "";
+    const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
+    ImGui::Text("Instruction: %s", line.c_str() + indent);
     ImGui::NewLine();
     ImGui::Separator();
     ImGui::NewLine();

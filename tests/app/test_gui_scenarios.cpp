@@ -198,8 +198,10 @@ TEST_F(GuiScenario, SpeedControlBesidePlay) {
 TEST_F(GuiScenario, LoadFileIsAlwaysReachableAndReplacesTheProgram) {
     enterProgram("mvi a, 1\nhlt\n");
     const std::string path = writeFile("gui_program.asm", "START:\nMVI A, 9\nHLT\n");
+    ASSERT_TRUE(ui.shows("Load into Memory"));
     loadFile(path);
     EXPECT_EQ(listed(), (Lines{"START:", "MVI A, 9", "HLT"}));
+    EXPECT_FALSE(ui.shows("Load into Memory")); // the editor's program is gone, and its window
     EXPECT_EQ(ui.gui().currentLine, 1);
     ui.click("Play");
     runUntilHalted();
