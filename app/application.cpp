@@ -56,8 +56,8 @@ std::unique_ptr<Application> Application::start() {
 }
 
 Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool display, bool vsync)
-    : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()), display(display),
-      vsync(vsync) {
+    : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()),
+      display(display), vsync(vsync) {
     gui.init();
     simulator.insertData(loop.memoryFileName);
     lastPassTicks = SDL_GetTicksNS();

@@ -8,7 +8,8 @@ std::vector<RecordedItem>& recordedItems() {
     return items;
 }
 
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, const ImRect& rect, const ImGuiLastItemData*) {
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, const ImRect& rect,
+                                 const ImGuiLastItemData*) {
     const ImGuiWindow* window = context->CurrentWindow;
     const bool visible = window != nullptr && window->ClipRect.Contains(rect.GetCenter());
     recordedItems().push_back({id, "", rect, window != nullptr ? window->RootWindow : nullptr, visible});

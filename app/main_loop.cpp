@@ -78,8 +78,8 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     const bool playing = gui.fileLoaded && !gui.paused && !simulator.isHalted();
     const bool resuming = playing && !loop.wasPlaying;
     const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(EXECUTE_ALL_SLICE_SECONDS));
+        Clock::now() +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(EXECUTE_ALL_SLICE_SECONDS));
     if (std::exchange(gui.stepRequested, false) && gui.fileLoaded && !simulator.isHalted()) {
         execute(1, deadline, loop, gui, simulator, true);
         gui.pause();

@@ -84,7 +84,8 @@ void ScriptPlayer::run(const std::string& line) {
         print(stateLine(application.simulator, application.loop.steps));
     } else if (command == "memory") {
         const std::size_t gap = argument.find(' ');
-        const auto address = static_cast<std::uint16_t>(parseNumber(argument.substr(0, gap), 16, 0, 0xFFFF, "ADDR"));
+        const auto address =
+            static_cast<std::uint16_t>(parseNumber(argument.substr(0, gap), 16, 0, 0xFFFF, "ADDR"));
         const std::string count = gap == std::string::npos ? "" : argument.substr(gap + 1);
         print(memoryLine(application.simulator.memory(), address, parseNumber(count, 10, 1, 65536, "COUNT")));
     } else if (command == "shot") {
@@ -107,7 +108,8 @@ int ScriptPlayer::play(std::istream& script) {
             run(line.substr(first));
         } catch (const DriverError& error) {
             std::cout.flush();
-            std::cerr << "script line " << std::dec << number << ": " << line << "\n" << error.what() << std::endl;
+            std::cerr << "script line " << std::dec << number << ": " << line << "\n"
+                      << error.what() << std::endl;
             return 1;
         }
     }

@@ -13,8 +13,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #include <imgui.h>
 

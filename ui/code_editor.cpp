@@ -50,6 +50,16 @@ int editorCallback(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
+// A floating window that the application window has shrunk past, or that was dragged off its
+// edge, moves back inside.
+void keepInsideDisplay() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize, position = ImGui::GetWindowPos(),
+                 size = ImGui::GetWindowSize();
+    const ImVec2 inside(std::clamp(position.x, 0.0f, std::max(0.0f, display.x - size.x)),
+                        std::clamp(position.y, 0.0f, std::max(0.0f, display.y - size.y)));
+    if (inside.x != position.x || inside.y != position.y) ImGui::SetWindowPos(inside);
+}
+
 } // namespace
 
 // The editor keeps its text while closed. "Assemble" asks the main loop to assemble the text;
@@ -62,11 +72,13 @@ void Gui::drawCodeEditor() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.13f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
     ImGui::Begin("8085 Code Editor", &showCodeEditor, ImGuiWindowFlags_AlwaysAutoResize);
+    keepInsideDisplay();
     ImGui::Text("Enter 8085 assembly code below (one instruction per line):");
     ImGui::Text("Example: MVI A, 1FH");
     if (editorLineToSelect > 0) ImGui::SetKeyboardFocusHere();
     constexpr float FIELD_WIDTH = 400;
-    ImGui::InputTextMultiline("##sourcecode", codeBuffer.data(), codeBuffer.size() + 1, ImVec2(FIELD_WIDTH, 200),
+    ImGui::InputTextMultiline("##sourcecode", codeBuffer.data(), codeBuffer.size() + 1,
+                              ImVec2(FIELD_WIDTH, 200),
                               ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
                                   ImGuiInputTextFlags_CallbackAlways,
                               editorCallback, this);
@@ -91,6 +103,7 @@ void Gui::drawAssembledCode() {
     ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.55f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), display);
     ImGui::Begin("Assembled Code", &showAssembledCode, ImGuiWindowFlags_AlwaysAutoResize);
+    keepInsideDisplay();
     ImGui::Text("Successfully assembled %d instructions:", static_cast<int>(assembledLines.size()));
     ImGui::Separator();
     const float lineHeight = ImGui::GetTextLineHeightWithSpacing();

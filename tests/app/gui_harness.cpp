@@ -12,8 +12,7 @@ GuiHarness::GuiHarness() : application(Application::start()) {
 
 namespace {
 
-template <typename Action>
-void orFail(Action action) {
+template <typename Action> void orFail(Action action) {
     try {
         action();
     } catch (const DriverError& error) {

@@ -60,7 +60,8 @@ class GuiScenario : public ::testing::Test {
 
     const ImGuiWindow* window(const std::string& name) {
         for (const ImGuiWindow* candidate : GImGui->Windows)
-            if (std::string(candidate->Name).find(name) != std::string::npos && candidate->Active) return candidate;
+            if (std::string(candidate->Name).find(name) != std::string::npos && candidate->Active)
+                return candidate;
         return nullptr;
     }
 
@@ -93,7 +94,7 @@ TEST_F(GuiScenario, TypeAssembleAndPlayUntilHlt) {
     ui.pass();
     EXPECT_EQ(ui.simulator().a, 12);
     EXPECT_EQ(ui.simulator().pc, 6);
-    EXPECT_TRUE(ui.shows("Play")); // running stopped at the HLT
+    EXPECT_TRUE(ui.shows("Play"));      // running stopped at the HLT
     EXPECT_EQ(ui.gui().currentLine, 3); // the HLT's line stays marked
     EXPECT_EQ(ui.loop().steps, 4u);
 
@@ -316,15 +317,23 @@ TEST_F(GuiScenario, EditorTakesLongTextAndRefusesAPastePastOneMegabyte) {
     EXPECT_EQ(ui.gui().fileLines.size(), program.size() / 6 + 1);
 }
 
-// The window is resizable and the main window follows its size.
+// The window is resizable: the main window follows its size, and the editor stays inside it.
 TEST_F(GuiScenario, PanelsFollowTheWindowSize) {
+    ui.click("Open Code Editor");
     SDL_SetWindowSize(&ui.gui().window, 1600, 900);
     ui.pass(3);
     const ImGuiWindow* main = window("Kestrin");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->Size.x, 1600);
     EXPECT_EQ(main->Size.y, 900);
-    EXPECT_GT(ui.item("Load File").rect.Min.x, 0);
+    SDL_SetWindowSize(&ui.gui().window, 900, 600);
+    ui.pass(3);
+    EXPECT_EQ(main->Size.x, 900);
+    const ImGuiWindow* editor = window("8085 Code Editor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LE(editor->Rect().Max.x, 900);
+    ui.click("Assemble"); // still reachable
+    EXPECT_TRUE(ui.gui().editorError.has_value());
 }
 
 TEST_F(GuiScenario, ClosingTheWindowWhileRunningStillExecutesThatPass) {

@@ -23,7 +23,16 @@ constexpr double FRAME = 1.0 / 60;
 enum class Source { EDITOR, FILE };
 enum class Start { NO_PROGRAM, LOADED_PAUSED, RUNNING, HALTED };
 enum class Button {
-    PLAY, PAUSE, STEP, EXECUTE_ALL, RESET, RELOAD, ASSEMBLE, ASSEMBLE_OTHER, ASSEMBLE_TYPO, CHOOSE_FILE,
+    PLAY,
+    PAUSE,
+    STEP,
+    EXECUTE_ALL,
+    RESET,
+    RELOAD,
+    ASSEMBLE,
+    ASSEMBLE_OTHER,
+    ASSEMBLE_TYPO,
+    CHOOSE_FILE,
     CHOOSE_BAD_FILE
 };
 

@@ -93,7 +93,8 @@ TEST(Script, FailingLineIsReportedWithItsNumberAndText) {
         {"until-halted 5\n", "script line 1: until-halted 5", "the machine has not halted after 5 frames"},
         {"frames -1\n", "script line 1: frames -1",
          "the number of frames must be a whole number from 0 to 1000000, not \"-1\""},
-        {"memory 10000 1\n", "script line 1: memory 10000 1", "ADDR must be hexadecimal from 0 to 65535, not \"10000\""},
+        {"memory 10000 1\n", "script line 1: memory 10000 1",
+         "ADDR must be hexadecimal from 0 to 65535, not \"10000\""},
         {"memory 0\n", "script line 1: memory 0", "COUNT must be a whole number from 1 to 65536, not \"\""},
         {"click\n", "script line 1: click", "click needs an argument"},
     };
@@ -110,8 +111,9 @@ TEST(Script, FailingLineIsReportedWithItsNumberAndText) {
 TEST(Script, ScreenshotMemoryAndAFileChosenWithoutADialog) {
     const std::string shot = tempPath("script_shot.bmp"), program = tempPath("script_program.asm");
     std::ofstream(program) << "LXI H, 3000H\nMVI M, 0AAH\nINX H\nMVI M, 55H\nHLT\n";
-    const ProgramRun run = playScript("choose-file " + program + "\nclick Load File\nclick Play\nuntil-halted 20\n" +
-                               "memory 2FFF 4\nshot " + shot + "\n");
+    const ProgramRun run =
+        playScript("choose-file " + program + "\nclick Load File\nclick Play\nuntil-halted 20\n" +
+                   "memory 2FFF 4\nshot " + shot + "\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, std::vector<std::string>{"MEMORY 2FFF: 00 AA 55 00"});
     EXPECT_EQ(readFile(shot).substr(0, 2), "BM");
