@@ -82,7 +82,9 @@ void Gui::drawCodeEditor() {
                               ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
                                   ImGuiInputTextFlags_CallbackAlways,
                               editorCallback, this);
-    if (ImGui::Button("Assemble")) assemblePressed();
+    // Ctrl+Enter assembles without leaving the keyboard.
+    if (ImGui::Button("Assemble") || ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_Enter))
+        assemblePressed();
     ImGui::SameLine();
     if (ImGui::Button("Close")) showCodeEditor = false;
     // Messages wrap at the text field's width, so the window does not grow past the screen.

@@ -174,7 +174,8 @@ void Gui::drawControls() {
     helpMarker("Play | Pause");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(ImGui::GetFontSize() * 12);
-    ImGui::SliderInt("Speed", &speed, MIN_SPEED, MAX_SPEED, "%d instr/s", ImGuiSliderFlags_Logarithmic);
+    ImGui::SliderInt("Speed", &speed, MIN_SPEED, MAX_SPEED, "%d instr/s",
+                     ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
     helpMarker("Instructions per second while playing. Execute All runs at full speed.");
     if (ImGui::Button(executeAll ? "Executed" : "Execute All")) executeAllPressed();
     helpMarker("Enables the Execution mode -> Lets you Play and Pause.");
@@ -182,6 +183,9 @@ void Gui::drawControls() {
     if (ImGui::Button("Step")) stepPressed();
     helpMarker("Increment Line pointer one at-a-time. {not the Program Counter}");
     ImGui::EndDisabled();
+    // The debugger's keys, wherever the keyboard focus is: F5 plays or pauses, F10 steps.
+    if (ImGui::IsKeyChordPressed(ImGuiKey_F5)) paused ? play() : pause();
+    if (ImGui::IsKeyChordPressed(ImGuiKey_F10)) stepPressed();
     ImGui::SameLine();
     if (ImGui::Button("Reset")) reset();
     helpMarker("Reset the simulator to initial state. Clears your code and register Values");

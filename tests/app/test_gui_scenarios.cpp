@@ -167,6 +167,23 @@ TEST_F(GuiScenario, StepExecutesExactlyOneAndPausesARunningProgram) {
     EXPECT_EQ(ui.loop().steps, afterStep);
 }
 
+// The keyboard way: Ctrl+Enter assembles from the editor, F10 steps, F5 plays and pauses.
+TEST_F(GuiScenario, KeysAssembleStepPlayAndPause) {
+    ui.click("Open Code Editor");
+    ui.click("##sourcecode");
+    ui.type("mvi a, 1\nloop:\ninr a\njmp loop");
+    ui.key("Ctrl+Enter");
+    ui.pass();
+    ASSERT_TRUE(ui.gui().fileLoaded);
+    EXPECT_EQ(ui.gui().codeBuffer, "mvi a, 1\nloop:\ninr a\njmp loop"); // no line feed typed
+    ui.key("F10");
+    EXPECT_EQ(ui.loop().steps, 1u);
+    ui.key("F5");
+    EXPECT_FALSE(ui.gui().paused);
+    ui.key("F5");
+    EXPECT_TRUE(ui.gui().paused);
+}
+
 // A delay loop of about 4,000 instructions ends within a few frames.
 TEST_F(GuiScenario, ExecuteAllRunsAtFullSpeed) {
     enterProgram("mvi b, 0\nmvi c, 4\nloop:\ndcr b\njnz loop\ndcr c\njnz loop\nhlt\n");
