@@ -22,11 +22,6 @@ class GuiState {
     static constexpr std::int32_t NO_LINE = -1;
     static constexpr int MIN_SPEED = 1, MAX_SPEED = 1000, DEFAULT_SPEED = 60;
 
-    // A program is in memory and listed in the File View.
-    bool isFileLoaded() const { return fileLoaded; }
-    bool hasAssembledCode() const { return !assembledLines.empty(); }
-    std::vector<std::string> assembledCode() const { return assembledLines; }
-
     // What the buttons of the Controls panel, the code editor and the File View do. Each only
     // records what was asked; the main loop carries it out at the start of its next pass.
     void play();
@@ -51,7 +46,8 @@ class GuiState {
     // The listed line whose first byte is at address, or NO_LINE.
     std::int32_t lineAt(std::uint16_t address) const;
 
-    // The program in memory and where it came from.
+    // The program in memory (fileLoaded: there is one, listed in the File View) and where it came
+    // from.
     bool fileLoaded = false;
     ProgramSource source;
     std::vector<ListedLine> fileLines;

@@ -40,6 +40,7 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
         gui.unloadProgram();
         gui.source = source; // Reload tries this file again once it is mended
         gui.fileLoadError = std::move(failure);
+        loop.steps = 0;
     }
 }
 
