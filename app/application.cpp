@@ -1,13 +1,43 @@
 #include "app/application.h"
 
 #include <cstdio>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace {
+
+constexpr int SETTLING_PASSES = 3;
+// While a text field has the focus its cursor blinks, which takes a frame now and then.
+constexpr Sint32 CURSOR_BLINK_MS = 500;
+constexpr Uint32 HEADLESS_POLL_MS = 10;
+constexpr Uint64 FRAME_NS = 1'000'000'000 / 60;
+
+// Without a display there is nothing to draw on; say where the window does work.
+void explainMissingDisplay() {
+    std::fprintf(stderr, "hint: the window needs a display: run it in a desktop session or under Xvfb "
+                         "(Xvfb :5 & DISPLAY=:5 build/kestrin); build/kestrin-run needs no display\n");
+}
+
+// SDL's dummy and offscreen drivers have no display: nothing to synchronise with, and no way to
+// block until an event comes.
+bool hasDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    return name != "dummy" && name != "offscreen";
+}
+
+} // namespace
 
 std::unique_ptr<Application> Application::start() {
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         std::fprintf(stderr, "SDL_Init Error: %s\n", SDL_GetError());
+        explainMissingDisplay();
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow("Kestrin", 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY);
+    SDL_Window* window =
+        SDL_CreateWindow("Kestrin", 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         std::fprintf(stderr, "SDL_CreateWindow Error: %s\n", SDL_GetError());
         SDL_Quit();
@@ -20,13 +50,17 @@ std::unique_ptr<Application> Application::start() {
         SDL_Quit();
         return nullptr;
     }
-    return std::unique_ptr<Application>(new Application(*window, *renderer));
+    const bool display = hasDisplay();
+    const bool vsync = display && SDL_SetRenderVSync(renderer, 1);
+    return std::unique_ptr<Application>(new Application(*window, *renderer, display, vsync));
 }
 
-Application::Application(SDL_Window& window, SDL_Renderer& renderer)
-    : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()) {
+Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool display, bool vsync)
+    : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()),
+      display(display), vsync(vsync) {
     gui.init();
     simulator.insertData(loop.memoryFileName);
+    lastPassTicks = SDL_GetTicksNS();
 }
 
 Application::~Application() {
@@ -36,17 +70,54 @@ Application::~Application() {
     SDL_Quit();
 }
 
-// The pass in which the quit event arrives still runs to its end.
+double Application::secondsSinceLastPass() {
+    const Uint64 now = SDL_GetTicksNS();
+    const double seconds = static_cast<double>(now - lastPassTicks) / 1e9;
+    lastPassTicks = now;
+    return simulatedPassSeconds.value_or(seconds);
+}
+
+// The pass in which the quit event arrives still runs to its end. A file chosen in the dialog is
+// taken before run control, so it is loaded in this pass and drawn in this frame.
 void Application::runPass() {
     SDL_Event event;
+    ++quietPasses;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_EVENT_QUIT) loop.running = false;
         gui.processEvent(event);
+        quietPasses = 0;
     }
-    runControlPass(loop, gui, simulator);
+    if (std::optional<std::string> path = gui.fileChoice.take()) gui.chooseFile(std::move(*path));
+    if (gui.hasRequests() || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
+    runControlPass(loop, gui, simulator, secondsSinceLastPass());
     gui.newFrame();
     gui.drawMainWindow();
     gui.render();
+}
+
+void Application::waitForNextPass() {
+    if (!gui.isRunning() && quietPasses >= SETTLING_PASSES) {
+        sleepUntilEvent(ImGui::GetIO().WantTextInput ? CURSOR_BLINK_MS : -1);
+        return;
+    }
+    if (vsync) return; // presenting the frame waited for the display
+    const Uint64 elapsed = SDL_GetTicksNS() - lastPassTicks;
+    if (elapsed < FRAME_NS) SDL_DelayNS(FRAME_NS - elapsed);
+}
+
+// Without a display SDL would look for events every millisecond; a slower look costs less and
+// still answers well within a frame.
+void Application::sleepUntilEvent(Sint32 timeoutMs) {
+    if (display) {
+        SDL_WaitEventTimeout(nullptr, timeoutMs);
+        return;
+    }
+    const Uint64 end = timeoutMs < 0 ? UINT64_MAX : SDL_GetTicks() + static_cast<Uint64>(timeoutMs);
+    while (SDL_GetTicks() < end) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST)) return;
+        SDL_Delay(HEADLESS_POLL_MS);
+    }
 }
 
 int runApplication(const PassObserver& afterPass) {
@@ -55,6 +126,7 @@ int runApplication(const PassObserver& afterPass) {
     while (application->isRunning()) {
         application->runPass();
         if (afterPass) afterPass(application->gui, application->simulator);
+        if (application->isRunning()) application->waitForNextPass();
     }
     return 0;
 }

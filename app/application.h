@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <SDL3/SDL.h>
 
@@ -22,7 +23,12 @@ class Application {
     Application& operator=(const Application&) = delete;
 
     // One pass of the main loop: window events, program loading and run control, one frame.
+    // Never waits: pacing is waitForNextPass's.
     void runPass();
+    // Between passes of the interactive loop: while nothing runs, sleeps until an event comes
+    // (or the text cursor is due to blink); while a program runs, keeps to the display's rate
+    // (vsync, or about 60 passes a second where the renderer has none).
+    void waitForNextPass();
     bool isRunning() const { return loop.running; }
 
     SDL_Window& window;
@@ -30,9 +36,23 @@ class Application {
     kestrin simulator;
     Gui gui;
     MainLoopState loop;
+    // Play's clock: the time between passes, or, when set, this fixed time per pass (scripts and
+    // tests, so that they play the same on every machine).
+    std::optional<double> simulatedPassSeconds;
 
   private:
-    Application(SDL_Window& window, SDL_Renderer& renderer);
+    Application(SDL_Window& window, SDL_Renderer& renderer, bool display, bool vsync);
+    double secondsSinceLastPass();
+    void sleepUntilEvent(Sint32 timeoutMs);
+
+    bool display;
+    bool vsync;
+    Uint64 lastPassTicks = 0;
+    // Passes since anything happened: an event, input still queued in ImGui (which hands a key's
+    // press and release, or a click's, to different frames), or a request the main loop carried
+    // out. ImGui needs a few frames after that to settle (a released button, a window that sized
+    // itself) before the loop may sleep.
+    int quietPasses = 0;
 };
 
 // Called after every pass of the main loop; tests use it to post events or inspect state.

@@ -17,6 +17,13 @@ constexpr SDL_DialogFileFilter PROGRAM_FILTERS[] = {
 void FileChoice::ask(SDL_Window& window) {
     void* token = beginAsking();
     if (token == nullptr) return;
+    if (scriptedAnswer) {
+        const std::string path = std::move(*scriptedAnswer);
+        scriptedAnswer.reset();
+        const char* const chosen[] = {path.c_str(), nullptr};
+        answer(token, chosen, 0);
+        return;
+    }
     const SDL_PropertiesID properties = SDL_CreateProperties();
     SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING, "Select Program File");
     SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_FILTERS_POINTER,
@@ -50,7 +57,15 @@ void SDLCALL FileChoice::answer(void* token, const char* const* fileList, int) {
     const std::unique_ptr<std::shared_ptr<Slot>> owner(static_cast<std::shared_ptr<Slot>*>(token));
     Slot& answered = **owner;
     if (fileList == nullptr) std::fprintf(stderr, "Open File Dialog Error: %s\n", SDL_GetError());
-    const std::lock_guard lock(answered.guard);
-    answered.asking = false;
-    if (fileList != nullptr && fileList[0] != nullptr) answered.chosen = fileList[0];
+    {
+        const std::lock_guard lock(answered.guard);
+        answered.asking = false;
+        if (fileList != nullptr && fileList[0] != nullptr) answered.chosen = fileList[0];
+    }
+    // Wakes the main loop, which may be asleep waiting for events while nothing runs.
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        SDL_Event wake{};
+        wake.type = SDL_EVENT_USER;
+        SDL_PushEvent(&wake);
+    }
 }

@@ -12,8 +12,10 @@
 
 class FileChoice {
   public:
-    // Opens the dialog unless one is already open; returns at once.
+    // Opens the dialog unless one is already open; returns at once. After answerNextWith, the
+    // next dialog is not shown and answers that path at once (the script player's choose-file).
     void ask(SDL_Window& window);
+    void answerNextWith(std::string path) { scriptedAnswer = std::move(path); }
     // The path chosen since the last call, if any; cancelling the dialog leaves none.
     std::optional<std::string> take();
     bool isAsking() const;
@@ -31,4 +33,5 @@ class FileChoice {
         bool asking = false;
     };
     std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+    std::optional<std::string> scriptedAnswer;
 };

@@ -1,13 +1,71 @@
 #include "app/gui.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include <imgui.h>
 #include <imgui_impl_sdl3.h>
 #include <imgui_impl_sdlrenderer3.h>
+#include <imgui_internal.h>
+
+namespace {
+
+// The settings kept between runs, in the library's settings file beside the window positions:
+//     [Kestrin][Settings]
+//     ExtendedSyntax=1
+//     CpuRules=intel
+constexpr const char* SETTINGS_ENTRY = "Settings";
+
+struct RulesName {
+    CpuRules rules;
+    const char* name;
+};
+constexpr RulesName RULES_NAMES[] = {{CpuRules::KESTRIN, "kestrin"}, {CpuRules::INTEL_8085, "intel"}};
+
+// The one entry there is; any other name is not read.
+void* openSettings(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name) {
+    return std::strcmp(name, SETTINGS_ENTRY) == 0 ? handler->UserData : nullptr;
+}
+
+// Unknown lines and values are skipped: a settings file from another version changes nothing.
+void readSetting(ImGuiContext*, ImGuiSettingsHandler* handler, void*, const char* line) {
+    Gui& gui = *static_cast<Gui*>(handler->UserData);
+    int flag = 0;
+    char name[16] = "";
+    if (std::sscanf(line, "ExtendedSyntax=%d", &flag) == 1) gui.extendedSyntax = flag != 0;
+    if (std::sscanf(line, "CpuRules=%15s", name) == 1)
+        for (const RulesName& entry : RULES_NAMES)
+            if (std::strcmp(name, entry.name) == 0) gui.simulator.setRules(entry.rules);
+}
+
+void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
+    const Gui& gui = *static_cast<const Gui*>(handler->UserData);
+    const char* rules = RULES_NAMES[0].name;
+    for (const RulesName& entry : RULES_NAMES)
+        if (entry.rules == gui.simulator.rules()) rules = entry.name;
+    out->appendf("[%s][%s]\n", handler->TypeName, SETTINGS_ENTRY);
+    out->appendf("ExtendedSyntax=%d\n", gui.extendedSyntax ? 1 : 0);
+    out->appendf("CpuRules=%s\n\n", rules);
+}
+
+void addSettingsHandler(Gui& gui) {
+    ImGuiSettingsHandler handler;
+    handler.TypeName = "Kestrin";
+    handler.TypeHash = ImHashStr("Kestrin");
+    handler.ReadOpenFn = openSettings;
+    handler.ReadLineFn = readSetting;
+    handler.WriteAllFn = writeSettings;
+    handler.UserData = &gui;
+    ImGui::AddSettingsHandler(&handler);
+}
+
+} // namespace
 
 // The library's defaults apply: dark style, default font, window placement kept in "imgui.ini".
 bool Gui::init() {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext(nullptr);
+    addSettingsHandler(*this);
     ImGui_ImplSDL3_InitForSDLRenderer(&window, &renderer);
     ImGui_ImplSDLRenderer3_Init(&renderer);
     return true;
@@ -39,4 +97,13 @@ void Gui::paint() {
     SDL_SetRenderDrawColor(&renderer, 45, 45, 45, 255);
     SDL_RenderClear(&renderer);
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), &renderer);
+}
+
+void Gui::setCpuRules(CpuRules rules) {
+    simulator.setRules(rules);
+    settingsChanged();
+}
+
+void Gui::settingsChanged() {
+    ImGui::MarkIniSettingsDirty();
 }

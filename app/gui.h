@@ -30,6 +30,13 @@ class Gui : public GuiState {
     void drawMemoryView();
     void drawCodeEditor();
     void drawAssembledCode();
+    void drawCpuRulesChoice();
+    void setCpuRules(CpuRules rules);
+    // The settings kept between runs changed: the settings file is written again soon.
+    void settingsChanged();
+
+    // A program is in memory and neither paused nor halted.
+    bool isRunning() const { return fileLoaded && !paused && !simulator.isHalted(); }
 
     SDL_Window& window;
     SDL_Renderer& renderer;
@@ -39,4 +46,7 @@ class Gui : public GuiState {
     FileChoice fileChoice;
     // Submits every Memory View row instead of the visible ones: the benchmark's baseline.
     bool memoryViewListsEveryRow = false;
+
+  private:
+    void drawFileList();
 };

@@ -1,81 +1,59 @@
 #include "app/gui_state.h"
 
-#include <fstream>
-#include <string_view>
+// Play, Execute All and Step work on a loaded program; the main loop also ignores them while the
+// machine is halted, so that only Reload (or a new program) starts it again.
+void GuiState::play() {
+    if (fileLoaded) paused = false;
+}
 
-#include "asm/editor_lines.h"
+void GuiState::pause() {
+    paused = true;
+    executeAll = false;
+}
 
 void GuiState::executeAllPressed() {
+    if (!fileLoaded) return;
     executeAll = true;
-    stepMode = false;
+    paused = false;
 }
 
 // Pressing Step twice before the next pass still means one step.
 void GuiState::stepPressed() {
-    executeAll = false;
-    stepMode = true;
-    stepCount = 1;
+    if (fileLoaded) stepRequested = true;
 }
 
 // The editor opens without an old error.
 void GuiState::toggleCodeEditor() {
     showCodeEditor = !showCodeEditor;
-    if (showCodeEditor) assembleError = false;
+    if (showCodeEditor) editorError.reset();
 }
 
-void GuiState::reset() {
-    fileLoaded = false;
-    fileLines.clear();
-    currentLine = 0;
-    resetRequested = true;
-    paused = true;
-    editorLoadError.clear();
-    fileLoadError.clear();
-}
-
-// Like Reset, but the lines on show stay.
-void GuiState::reload() {
-    fileLoaded = false;
-    currentLine = 0;
-    reloadRequested = true;
-    paused = true;
-    editorLoadError.clear();
-    fileLoadError.clear();
-}
-
-// Collects the editor's lines for the loader; the main loop assembles them on its next pass.
-void GuiState::preassemble() {
-    assembledLines = collectEditorLines(std::string_view(codeBuffer.data()));
-    assembleError = assembledLines.empty();
-    if (assembleError) errorMessage = NO_VALID_INSTRUCTIONS;
-    editorLoadError.clear();
-}
-
-void GuiState::loadIntoMemory() {
+// The "Assembled Code" window speaks of the editor's program; once another takes its place (or
+// none), it closes. A successful Assemble opens it again.
+void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) {
+    fileLoaded = true;
     showAssembledCode = false;
-    fileLoaded = true;
-    fileLines = assembledLines;
-    filePath.clear();
+    source = std::move(from);
+    fileLines = std::move(lines);
+    fileLoadError.reset();
+    paused = true;
+    executeAll = false;
+    stepRequested = false;
+    followCurrentLine = true;
 }
 
-void GuiState::chooseFile(std::string path) {
-    filePath = std::move(path);
-    readFileLines();
-    fileLoaded = true;
-    fileLoadError.clear();
-}
-
-// A file that cannot be opened leaves the list empty; the load then reports why.
-void GuiState::readFileLines() {
+void GuiState::unloadProgram() {
+    fileLoaded = false;
+    showAssembledCode = false;
     fileLines.clear();
-    std::ifstream file(filePath);
-    for (std::string line; std::getline(file, line);)
-        fileLines.push_back(line);
+    paused = true;
+    executeAll = false;
+    stepRequested = false;
+    currentLine = NO_LINE;
 }
 
 std::int32_t GuiState::lineAt(std::uint16_t address) const {
-    if (fileLines != programLines) return NO_LINE;
-    for (std::size_t i = 0; i < programLineAddresses.size(); ++i)
-        if (programLineAddresses[i] == address) return static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < fileLines.size(); ++i)
+        if (fileLines[i].address == address) return static_cast<std::int32_t>(i);
     return NO_LINE;
 }

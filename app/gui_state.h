@@ -1,74 +1,97 @@
 #pragma once
-// Everything the window's panels show and set that does not need a window: the lines on show,
-// the code editor's text, and the run-control flags that the main loop reads every pass.
+// Everything the window's panels show and set that does not need a window: the program on show,
+// the code editor's text, and the requests and run-control flags that the main loop acts on.
+//
+// One rule holds throughout: the File View lists exactly the program in memory that runs. Only
+// the main loop loads and unloads programs (Assemble, Load File, Reload, Reset are requests), and
+// every load either replaces the program, listing and all, or changes nothing.
 
-#include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/program_source.h"
+
 class GuiState {
   public:
-    static constexpr std::size_t CODE_BUFFER_SIZE = 4096;
-    // No source line starts at the program counter.
+    // The code editor takes text up to this length; a paste that would make it longer is refused.
+    static constexpr std::size_t MAX_CODE_LENGTH = 1 << 20;
+    // No listed line starts at the marked address.
     static constexpr std::int32_t NO_LINE = -1;
+    static constexpr int MIN_SPEED = 1, MAX_SPEED = 1000, DEFAULT_SPEED = 60;
 
-    bool isFileLoaded() const { return fileLoaded; }
-    // filePath while a chosen file's lines are on show, otherwise a null pointer. Lines put on
-    // show by "Load into Memory" came from the editor, not from a file, so they give none either.
-    const char* loadedFilePath() const {
-        return fileLoaded && !filePath.empty() ? filePath.c_str() : nullptr;
-    }
-    bool hasAssembledCode() const { return !assembledLines.empty() && !assembleError; }
-    std::vector<std::string> assembledCode() const { return assembledLines; }
-    // A pending Step is taken on the next pass whether the machine is paused or running.
-    bool shouldStep() const { return stepMode && stepCount > 0; }
-
-    // What the buttons of the Controls panel, the code editor and the "Assembled Code" window do.
-    void play() { paused = false; }
-    void pause() { paused = true; }
+    // What the buttons of the Controls panel, the code editor and the File View do. Each only
+    // records what was asked; the main loop carries it out at the start of its next pass.
+    void play();
+    void pause();
     void executeAllPressed();
     void stepPressed();
     void toggleCodeEditor();
-    void reset();
-    void reload();
-    void preassemble();
-    void loadIntoMemory();
-    // A file chosen in the open-file dialog: its lines go on show and the main loop loads it.
-    void chooseFile(std::string path);
-    void readFileLines();
+    void reset() { resetRequested = true; }
+    void reload() { reloadRequested = true; }
+    void assemblePressed() { assembleRequested = true; }
+    void loadIntoMemory() { showAssembledCode = false; }
+    void chooseFile(std::string path) { chosenFile = std::move(path); }
 
-    // Index into fileLines of the line whose first byte is at address, or NO_LINE when no line
-    // starts there or the lines on show are not the loaded program's.
+    // A button asked for something the main loop has not yet done.
+    bool hasRequests() const {
+        return assembleRequested || chosenFile || resetRequested || reloadRequested || stepRequested;
+    }
+
+    // The run-control side of the rule: what the main loop does with the requests.
+    void programLoaded(ProgramSource from, std::vector<ListedLine> lines);
+    void unloadProgram();
+    // The listed line whose first byte is at address, or NO_LINE.
     std::int32_t lineAt(std::uint16_t address) const;
 
+    // The program in memory (fileLoaded: there is one, listed in the File View) and where it came
+    // from.
     bool fileLoaded = false;
-    std::string filePath;
+    ProgramSource source;
+    std::vector<ListedLine> fileLines;
+    // The last Load File or Reload that failed; nothing is loaded while it is on show.
+    std::optional<LoadFailure> fileLoadError;
+
     std::int32_t memoryAddress = 0;
-    std::vector<std::string> fileLines;
-    std::array<char, CODE_BUFFER_SIZE> codeBuffer{};
+
+    // The code editor's "Extended syntax" checkbox: the syntax that Assemble and Load File read
+    // programs in. Kept between runs with the window's settings.
+    bool extendedSyntax = false;
+    Syntax syntax() const { return extendedSyntax ? Syntax::EXTENDED : Syntax::STANDARD; }
+
+    // The code editor and the "Assembled Code" window.
+    std::string codeBuffer;
+    // The listing of the editor's program (address, bytes, source; then its size) and the number
+    // of its lines that hold code.
     std::vector<std::string> assembledLines;
+    int assembledInstructions = 0;
     bool showCodeEditor = false;
     bool showAssembledCode = false;
-    bool assembleError = false;
-    std::string errorMessage;
-    bool paused = true;
-    bool stepMode = true;
-    bool executeAll = false;
+    // The last "Assemble" that failed: shown under the editor, its line selected in the text.
+    std::optional<LoadFailure> editorError;
+    std::int32_t editorLineToSelect = 0;
+    bool editorPasteRefused = false;
+
+    // Requests, consumed by the main loop's next pass.
+    bool assembleRequested = false;
+    std::optional<std::string> chosenFile;
     bool resetRequested = false;
     bool reloadRequested = false;
-    std::int32_t stepCount = 0;
-    std::int32_t currentLine = 0;
+    bool stepRequested = false;
 
-    // A load that failed: its message, shown in the editor (editor code) or in the File View (a
-    // file). While one is set, that source is not loaded again; assembling again, choosing a
-    // file again, Reset and Reload clear it.
-    std::string editorLoadError;
-    std::string fileLoadError;
+    // Running: paused, or playing at `speed` instructions per second, or executing all at full
+    // speed (executeAll). Halted and program-less machines are always paused.
+    bool paused = true;
+    bool executeAll = false;
+    int speed = DEFAULT_SPEED;
+    // Execute All and Play stop before an instruction at one of these addresses (the debugger's
+    // breakpoints); the instruction they resume at is always executed.
+    std::set<std::uint16_t> stopAddresses;
 
-    // The source lines of the program in memory and, for each, the address of its first byte
-    // (none for labels, blank and comment lines). Empty while no program is loaded.
-    std::vector<std::string> programLines;
-    std::vector<std::optional<std::uint16_t>> programLineAddresses;
+    // The listed line of the instruction about to execute (of the HLT once halted), and whether
+    // the File View should scroll to it: only when it moved, so the user may scroll freely.
+    std::int32_t currentLine = NO_LINE;
+    bool followCurrentLine = false;
 };

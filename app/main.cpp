@@ -1,6 +1,19 @@
-// Kestrin: an Intel 8085 simulator for learning assembly. Command-line arguments are ignored.
-#include "app/application.h"
+// Kestrin: an Intel 8085 simulator for learning assembly. `kestrin --script FILE` plays a script
+// of user actions on the window; other command-line arguments are ignored.
+#include <cstring>
+#include <iostream>
 
-int main() {
+#include "app/application.h"
+#include "app/script_player.h"
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--script") != 0) continue;
+        if (i + 1 == argc) {
+            std::cerr << "kestrin: --script needs a FILE\n";
+            return 64;
+        }
+        return runScript(argv[i + 1]);
+    }
     return runApplication();
 }

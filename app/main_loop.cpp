@@ -1,91 +1,124 @@
 #include "app/main_loop.h"
 
-#include <string>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
 
-#include "asm/program_loader.h"
+#include "asm/listing.h"
+#include "asm/source_file.h"
 
 namespace {
 
-// The loader has already written its exact messages to standard error; this is the same error
-// for the window, with the line that failed.
-std::string describe(const LoadError& error) {
-    if (error.failingLine().empty()) return error.what();
-    return std::string(error.what()) + "\nin line: " + error.failingLine();
-}
+using Clock = std::chrono::steady_clock;
 
-void programLoadedFrom(std::vector<std::string> lines, MainLoopState& loop, GuiState& gui,
-                       kestrin& simulator) {
-    loop.programLoaded = true;
-    gui.programLines = std::move(lines);
-    gui.programLineAddresses = simulator.loadedProgram().lineAddresses();
-    simulator.setStart(loop.startAddress, loop.memoryFileName);
-}
+// Where a failed load is reported: Assemble's under the editor (and the loaded program stays),
+// a file's in the File View (and nothing is loaded, as the file's program is not in memory).
+enum class Requester { EDITOR, FILE_VIEW };
 
-// A file that failed to load is not tried again until it is chosen again, or Reset or Reload.
-void loadChosenFile(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
-    const char* path = gui.loadedFilePath();
-    if (path == nullptr || loop.programLoaded || !gui.fileLoadError.empty()) return;
-    try {
-        simulator.loadProgramFile(std::string(path), loop.startAddress);
-        programLoadedFrom(gui.fileLines, loop, gui, simulator);
-    } catch (const LoadError& error) {
-        gui.fileLoadError = describe(error);
+void load(const ProgramSource& source, Requester requester, MainLoopState& loop, GuiState& gui,
+          kestrin& simulator) {
+    LoadOutcome outcome = loadSource(simulator, source, loop.startAddress);
+    if (auto* lines = std::get_if<std::vector<ListedLine>>(&outcome)) {
+        // The program starts as the machine does at power-on; memory outside it is kept.
+        simulator.reset();
+        simulator.setStart(simulator.loadedProgram().startAddress, loop.memoryFileName);
+        loop.steps = 0;
+        loop.lastMarkedAddress.reset();
+        gui.programLoaded(source, std::move(*lines));
+        if (requester == Requester::EDITOR) {
+            gui.editorError.reset();
+            const Assembly& program = simulator.loadedProgram();
+            gui.assembledLines = splitLines(listingText(program));
+            gui.assembledInstructions = static_cast<int>(
+                std::count_if(program.lines.begin(), program.lines.end(),
+                              [](const AssembledLine& line) { return !line.bytes.empty(); }));
+            gui.showAssembledCode = true;
+        }
+        return;
     }
-}
-
-// Editor code that failed to load is not tried again until it is assembled again, or Reset or
-// Reload. The "Assembled Code" window would claim a success, so it closes.
-void loadEditorCode(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
-    if (!gui.hasAssembledCode() || loop.programLoaded || !gui.editorLoadError.empty()) return;
-    std::vector<std::string> lines = gui.assembledCode();
-    try {
-        simulator.loadProgramLines(lines, loop.startAddress);
-        programLoadedFrom(std::move(lines), loop, gui, simulator);
-    } catch (const LoadError& error) {
-        gui.editorLoadError = describe(error);
+    LoadFailure& failure = std::get<LoadFailure>(outcome);
+    if (requester == Requester::EDITOR) {
+        gui.editorLineToSelect = failure.lineNumber;
+        gui.editorError = std::move(failure);
         gui.showAssembledCode = false;
+    } else {
+        simulator.reset();
+        gui.unloadProgram();
+        gui.source = source; // Reload tries this file again once it is mended
+        gui.fileLoadError = std::move(failure);
+        loop.steps = 0;
     }
 }
 
-// Reset and Reload both return the machine to the no-program state; memory keeps its bytes.
-void unloadProgram(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
-    loop.programLoaded = false;
-    simulator.reset();
-    gui.executeAll = false;
-    gui.programLines.clear();
-    gui.programLineAddresses.clear();
+void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
+    if (std::exchange(gui.resetRequested, false)) {
+        simulator.reset();
+        gui.unloadProgram();
+        gui.source = ProgramSource();
+        gui.fileLoadError.reset();
+        loop.steps = 0;
+    }
+    if (std::optional<std::string> path = std::exchange(gui.chosenFile, std::nullopt))
+        load(ProgramSource::file(std::move(*path), gui.syntax()), Requester::FILE_VIEW, loop, gui, simulator);
+    if (std::exchange(gui.assembleRequested, false))
+        load(ProgramSource::editor(gui.codeBuffer, gui.syntax()), Requester::EDITOR, loop, gui, simulator);
+    if (std::exchange(gui.reloadRequested, false) && !gui.source.isNone())
+        load(gui.source, Requester::FILE_VIEW, loop, gui, simulator);
 }
 
-// At most one instruction per pass; the first rule that applies is taken. Only the free-running
-// rule looks at the halted flag: a Step after HLT executes the byte after it.
-void runControl(GuiState& gui, kestrin& simulator) {
-    if (gui.shouldStep() || (gui.executeAll && gui.stepCount > 0)) {
+// Executes up to `count` instructions, stopping at HLT, at a stop address (except where the run
+// resumes), or when the deadline has passed; the clock is read once every 64 instructions.
+void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
+             kestrin& simulator, bool resuming) {
+    for (std::uint64_t i = 0; i < count && !simulator.isHalted(); ++i) {
+        if (!(resuming && i == 0) && gui.stopAddresses.contains(simulator.pc)) {
+            gui.pause();
+            return;
+        }
         simulator.executeNext();
-        --gui.stepCount;
-    } else if (!gui.paused) {
-        if (simulator.isHalted())
-            gui.executeAll = false;
-        else
-            simulator.executeNext();
+        ++loop.steps;
+        if (i % 64 == 63 && Clock::now() >= deadline) return;
     }
+}
+
+void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
+    const bool playing = gui.fileLoaded && !gui.paused && !simulator.isHalted();
+    const bool resuming = playing && !loop.wasPlaying;
+    const Clock::time_point deadline =
+        Clock::now() +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(EXECUTE_ALL_SLICE_SECONDS));
+    if (std::exchange(gui.stepRequested, false) && gui.fileLoaded && !simulator.isHalted()) {
+        execute(1, deadline, loop, gui, simulator, true);
+        gui.pause();
+    } else if (playing && gui.executeAll) {
+        execute(UINT64_MAX, deadline, loop, gui, simulator, resuming);
+    } else if (playing) {
+        // Play owes speed x seconds instructions; the first is due as soon as Play is pressed. A
+        // long stall (the window dragged, say) does not turn into a burst afterwards.
+        const double speed = std::clamp(gui.speed, GuiState::MIN_SPEED, GuiState::MAX_SPEED);
+        loop.instructionBudget = resuming ? 1.0 : loop.instructionBudget + speed * seconds;
+        loop.instructionBudget = std::min(loop.instructionBudget, std::max(1.0, speed / 4));
+        const double due = std::floor(loop.instructionBudget + 1e-9);
+        loop.instructionBudget = std::max(0.0, loop.instructionBudget - due);
+        execute(static_cast<std::uint64_t>(due), deadline, loop, gui, simulator, resuming);
+    }
+    if (simulator.isHalted() || !gui.fileLoaded) gui.pause();
+    loop.wasPlaying = gui.fileLoaded && !gui.paused;
 }
 
 } // namespace
 
-void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
-    loadChosenFile(loop, gui, simulator);
-    loadEditorCode(loop, gui, simulator);
-    if (gui.reloadRequested) {
-        gui.reloadRequested = false;
-        unloadProgram(loop, gui, simulator);
-    }
-    if (gui.resetRequested) {
-        gui.resetRequested = false;
-        unloadProgram(loop, gui, simulator);
-    }
-    if (loop.programLoaded)
-        runControl(gui, simulator);
-    else
-        gui.stepCount = 0; // a Step with nothing to execute lapses instead of firing at the next load
-    gui.currentLine = gui.lineAt(simulator.pc);
+std::uint16_t markedAddress(const kestrin& simulator) {
+    return simulator.isHalted() ? static_cast<std::uint16_t>(simulator.pc - 1) : simulator.pc;
+}
+
+void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
+    takeRequests(loop, gui, simulator);
+    run(loop, gui, simulator, seconds);
+    if (!gui.fileLoaded) return;
+    const std::uint16_t marked = markedAddress(simulator);
+    gui.currentLine = gui.lineAt(marked);
+    if (loop.lastMarkedAddress != marked) gui.followCurrentLine = true;
+    loop.lastMarkedAddress = marked;
 }

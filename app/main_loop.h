@@ -1,6 +1,6 @@
 #pragma once
-// One pass of the main loop, split so that its program loading and run control can be driven by
-// tests without a window.
+// One pass of the main loop's program loading and run control, split from the window so that
+// tests can drive it without one.
 
 #include <cstdint>
 #include <string>
@@ -11,11 +11,24 @@
 struct MainLoopState {
     bool running = true;
     std::string memoryFileName = "memory.csv";
-    bool programLoaded = false;
     std::uint16_t startAddress = 0;
+    // Instructions executed since the program was loaded or reloaded.
+    std::uint64_t steps = 0;
+    // Instructions owed to Play at the chosen speed; fractions carry over to the next pass.
+    double instructionBudget = 0;
+    bool wasPlaying = false;
+    // The marked address when the File View last followed it.
+    std::optional<std::uint16_t> lastMarkedAddress;
 };
 
-// Program loading, Reset and Reload requests, and at most one executed instruction; then the
-// current line is set to the line whose first byte is at the program counter. A load that fails
-// leaves no program loaded and its error on show in the GuiState; nothing of the user's is lost.
-void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator);
+// Execute All gives each pass this much time and then lets the frame be drawn.
+inline constexpr double EXECUTE_ALL_SLICE_SECONDS = 0.012;
+
+// The address of the instruction the user is looking at: the next one to execute, or the HLT
+// that stopped the machine (HLT is one byte, and the program counter has already passed it).
+std::uint16_t markedAddress(const kestrin& simulator);
+
+// Carries out the requests of the last frame (Reset, a chosen file, Assemble, Reload), then runs
+// the machine for this pass: one Step, or Play at the chosen speed for `seconds` (the time since
+// the last pass), or Execute All for one slice; then marks the current line.
+void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds);

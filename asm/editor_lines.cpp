@@ -5,7 +5,7 @@
 #include "asm/ascii.h"
 #include "asm/assembler.h"
 
-std::vector<std::string> collectEditorLines(std::string_view text) {
+std::vector<std::string> collectEditorLines(std::string_view text, Syntax syntax) {
     text = text.substr(0, text.find('\0'));
     std::vector<std::string> lines;
     while (!text.empty()) {
@@ -15,7 +15,7 @@ std::vector<std::string> collectEditorLines(std::string_view text) {
 
         trim(line);
         if (line.empty()) continue;
-        line = upperCaseAscii(std::move(line));
+        if (syntax == Syntax::STANDARD) line = upperCaseAscii(std::move(line));
         if (line.front() == ';') continue;
         lines.push_back(std::move(line));
     }

@@ -1,11 +1,20 @@
-// Frames per second of the full main window, headless (dummy video driver, software renderer):
-// the Memory View laying out only its visible rows against listing all 4096 rows every frame.
+// The window, headless (dummy video driver, software renderer) unless SDL_VIDEODRIVER says
+// otherwise (SDL_VIDEODRIVER=x11 DISPLAY=:7 under Xvfb):
+//  - frames per second of the full main window, the Memory View laying out only its visible rows
+//    against listing all 4096 rows every frame;
+//  - the CPU an idle window uses (no program, paused), as a share of one core;
+//  - Execute All on an endless loop, narration to /dev/null: instructions and frames per second,
+//    against the same instructions executed in a bare loop as kestrin-run does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
+#include <utility>
 
 #include <imgui.h>
 
@@ -13,31 +22,143 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 double framesPerSecond[2] = {0, 0};
+double idleCoreShare = -1;
+double executeAllRate = 0, executeAllFrames = 0, bareRate = 0;
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Standard output goes to /dev/null while it lives: the narration is not what is measured.
+class Silenced {
+  public:
+    Silenced() : saved(dup(STDOUT_FILENO)) {
+        std::fflush(stdout);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~Silenced() {
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+
+  private:
+    int saved;
+};
+
+std::unique_ptr<Application> startWindow(benchmark::State& state) {
+    std::unique_ptr<Application> application = Application::start();
+    if (!application) {
+        state.SkipWithError("no window");
+        return nullptr;
+    }
+    ImGui::GetIO().IniFilename = nullptr;
+    application->runPass(); // the first frame builds the font atlas
+    return application;
+}
 
 void mainWindowFrames(benchmark::State& state) {
     const bool listEveryRow = state.range(0) != 0;
-    const std::unique_ptr<Application> application = Application::start();
-    if (!application) {
-        state.SkipWithError("no window");
-        return;
-    }
-    ImGui::GetIO().IniFilename = nullptr;
+    const std::unique_ptr<Application> application = startWindow(state);
+    if (!application) return;
     application->gui.memoryViewListsEveryRow = listEveryRow;
-    application->runPass(); // the first frame builds the font atlas
-
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     for (auto _ : state)
         application->runPass();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
     framesPerSecond[listEveryRow] = static_cast<double>(state.iterations()) / elapsed.count();
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(listEveryRow ? "naive: all 4096 rows" : "clipped: visible rows");
 }
 
-// Frames per second by the wall clock, as the user sees them, in the counter as in the summary.
+// The interactive loop, idle for three seconds after it has settled for one: the CPU time it
+// takes per second of wall time. An idle loop sleeps until an event comes, so SDL's timer thread
+// takes the readings and sends the quit event.
+struct IdleReadings {
+    double cpuStart = 0, cpuEnd = 0;
+};
+
+Uint32 SDLCALL startReading(void* readings, SDL_TimerID, Uint32) {
+    static_cast<IdleReadings*>(readings)->cpuStart = processCpuSeconds();
+    return 0;
+}
+
+Uint32 SDLCALL endReading(void* readings, SDL_TimerID, Uint32) {
+    static_cast<IdleReadings*>(readings)->cpuEnd = processCpuSeconds();
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    return 0;
+}
+
+void idleWindowCpu(benchmark::State& state) {
+    constexpr Uint32 SETTLE_MS = 1000, MEASURE_MS = 3000;
+    for (auto _ : state) {
+        IdleReadings readings;
+        bool timersSet = false;
+        const int result = runApplication([&](Gui&, kestrin&) {
+            if (std::exchange(timersSet, true)) return;
+            SDL_AddTimer(SETTLE_MS, startReading, &readings);
+            SDL_AddTimer(SETTLE_MS + MEASURE_MS, endReading, &readings);
+        });
+        if (result != 0) state.SkipWithError("no window");
+        idleCoreShare = (readings.cpuEnd - readings.cpuStart) / (MEASURE_MS / 1000.0);
+        state.counters["core %"] = idleCoreShare * 100;
+    }
+}
+
+constexpr const char* ENDLESS_LOOP = "LOOP:\nINR A\nDCR B\nJMP LOOP\n";
+
+// Execute All as the window runs it: each pass one slice of execution, then a frame.
+void executeAllInWindow(benchmark::State& state) {
+    const std::unique_ptr<Application> application = startWindow(state);
+    if (!application) return;
+    Gui& gui = application->gui;
+    const Silenced quiet;
+    gui.codeBuffer = ENDLESS_LOOP;
+    gui.assemblePressed();
+    application->runPass();
+    gui.executeAllPressed();
+    const std::uint64_t stepsBefore = application->loop.steps;
+    const auto start = Clock::now();
+    for (auto _ : state)
+        application->runPass();
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    executeAllRate = static_cast<double>(application->loop.steps - stepsBefore) / elapsed.count();
+    executeAllFrames = static_cast<double>(state.iterations()) / elapsed.count();
+    state.counters["instr/s"] = executeAllRate;
+    state.counters["frames/s"] = executeAllFrames;
+}
+
+// The same program executed in a bare loop, as kestrin-run does, for comparison.
+void executeInBareLoop(benchmark::State& state) {
+    kestrin simulator;
+    const Silenced quiet;
+    simulator.loadProgramLines({"LOOP:", "INR A", "DCR B", "JMP LOOP"}, 0);
+    simulator.setStart(0, "memory.csv");
+    std::uint64_t executed = 0;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        simulator.executeNext();
+        ++executed;
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    bareRate = static_cast<double>(executed) / elapsed.count();
+    state.counters["instr/s"] = bareRate;
+}
+
 BENCHMARK(mainWindowFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(idleWindowCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(executeAllInWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(executeInBareLoop)->MinTime(1.0)->UseRealTime();
 
 } // namespace
 
@@ -49,5 +170,10 @@ int main(int argc, char** argv) {
     if (framesPerSecond[0] > 0 && framesPerSecond[1] > 0)
         std::printf("Main window: clipped %.0f frames/s, naive %.0f frames/s, ratio %.1f\n",
                     framesPerSecond[0], framesPerSecond[1], framesPerSecond[0] / framesPerSecond[1]);
+    if (idleCoreShare >= 0) std::printf("Idle window: %.2f %% of one core\n", idleCoreShare * 100);
+    if (executeAllRate > 0 && bareRate > 0)
+        std::printf("Execute All: %.0f instructions/s at %.0f frames/s; bare loop %.0f instructions/s; "
+                    "ratio %.2f\n",
+                    executeAllRate, executeAllFrames, bareRate, executeAllRate / bareRate);
     return 0;
 }

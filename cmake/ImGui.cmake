@@ -5,20 +5,26 @@ if(NOT EXISTS ${KESTRIN_IMGUI_DIR}/imgui.cpp)
   message(FATAL_ERROR "Dear ImGui sources not found in ${KESTRIN_IMGUI_DIR}; run scripts/install-deps.sh (make does)")
 endif()
 
-# testable = ON compiles ImGui with its test-engine hooks (which the tests define) and with an
-# IM_ASSERT that throws, so a Begin/End mismatch fails a test instead of aborting the process.
+# ImGui's test-engine item hooks are compiled in (app/item_recorder.cpp defines them, in the library
+# itself so that the linker finds them): the script
+# player and the tests find widgets through them; they cost nothing while switched off.
+# testable = ON also gives ImGui an IM_ASSERT that throws, so a Begin/End mismatch fails a test
+# instead of aborting the process.
 function(kestrin_imgui_library name testable)
   add_library(${name} STATIC
     ${KESTRIN_IMGUI_DIR}/imgui.cpp ${KESTRIN_IMGUI_DIR}/imgui_draw.cpp
     ${KESTRIN_IMGUI_DIR}/imgui_tables.cpp ${KESTRIN_IMGUI_DIR}/imgui_widgets.cpp
     ${KESTRIN_IMGUI_DIR}/imgui_demo.cpp
     ${KESTRIN_IMGUI_DIR}/backends/imgui_impl_sdl3.cpp
-    ${KESTRIN_IMGUI_DIR}/backends/imgui_impl_sdlrenderer3.cpp)
+    ${KESTRIN_IMGUI_DIR}/backends/imgui_impl_sdlrenderer3.cpp
+    ${CMAKE_SOURCE_DIR}/app/item_recorder.cpp)
   target_include_directories(${name} SYSTEM PUBLIC ${KESTRIN_IMGUI_DIR} ${KESTRIN_IMGUI_DIR}/backends)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC kestrin_sdl3)
+  target_compile_definitions(${name} PUBLIC IMGUI_ENABLE_TEST_ENGINE)
   if(testable)
     target_compile_options(${name} PRIVATE -Wno-terminate)
-    target_compile_definitions(${name} PUBLIC IMGUI_ENABLE_TEST_ENGINE
+    target_compile_definitions(${name} PUBLIC
       IMGUI_USER_CONFIG="${CMAKE_SOURCE_DIR}/tests/app/imconfig_testable.h")
   endif()
 endfunction()

@@ -1,41 +1,134 @@
+#include <algorithm>
+
 #include <imgui.h>
 
 #include "app/gui.h"
 #include "ui/panel_style.h"
 
-// The editor keeps its text while closed. An error is either the last "Assemble" finding no
-// instruction, or the assembler rejecting the collected lines on the next pass.
+namespace {
+
+// The byte range of a 1-based line of text, without its line feed.
+std::pair<int, int> lineRange(const char* text, int length, int lineNumber) {
+    int begin = 0;
+    for (int line = 1; line < lineNumber && begin < length; ++begin)
+        if (text[begin] == '\n') ++line;
+    int end = begin;
+    while (end < length && text[end] != '\n')
+        ++end;
+    return {begin, end};
+}
+
+// The editor's text lives in a std::string that grows with it (ImGui asks for room through the
+// resize event). A paste that would take it past MAX_CODE_LENGTH is undone, and the editor says
+// so. After a failed "Assemble" the failing line is selected.
+int editorCallback(ImGuiInputTextCallbackData* data) {
+    Gui& gui = *static_cast<Gui*>(data->UserData);
+    switch (data->EventFlag) {
+    case ImGuiInputTextFlags_CallbackResize:
+        gui.codeBuffer.resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = gui.codeBuffer.data();
+        break;
+    case ImGuiInputTextFlags_CallbackEdit:
+        // The edited text is ImGui's own copy; codeBuffer still holds the text before the edit.
+        gui.editorPasteRefused = static_cast<std::size_t>(data->BufTextLen) > GuiState::MAX_CODE_LENGTH;
+        if (gui.editorPasteRefused) {
+            data->DeleteChars(0, data->BufTextLen);
+            data->InsertChars(0, gui.codeBuffer.data(), gui.codeBuffer.data() + gui.codeBuffer.size());
+        }
+        break;
+    case ImGuiInputTextFlags_CallbackAlways:
+        if (gui.editorLineToSelect > 0) {
+            const auto [begin, end] = lineRange(data->Buf, data->BufTextLen, gui.editorLineToSelect);
+            data->SelectionStart = begin;
+            data->SelectionEnd = end;
+            data->CursorPos = end;
+            gui.editorLineToSelect = 0;
+        }
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+// A floating window that the application window has shrunk past, or that was dragged off its
+// edge, moves back inside.
+void keepInsideDisplay() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize, position = ImGui::GetWindowPos(),
+                 size = ImGui::GetWindowSize();
+    const ImVec2 inside(std::clamp(position.x, 0.0f, std::max(0.0f, display.x - size.x)),
+                        std::clamp(position.y, 0.0f, std::max(0.0f, display.y - size.y)));
+    if (inside.x != position.x || inside.y != position.y) ImGui::SetWindowPos(inside);
+}
+
+} // namespace
+
+// The editor keeps its text while closed. "Assemble" asks the main loop to assemble the text;
+// on success the program replaces the loaded one, on failure the error shows here.
 void Gui::drawCodeEditor() {
     if (!showCodeEditor) return;
-    // On first use it opens over the empty right half of the Register View, leaving the File View
-    // (and the "Assembled Code" window, which opens there) in sight; after that the library
+    // On first use it opens over the empty right part of the Register View, against the window's
+    // right edge, leaving the File View and the registers in sight; after that the library
     // remembers where the user put it.
-    ImGui::SetNextWindowPos(ImVec2(840, 92), ImGuiCond_FirstUseEver);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.13f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
     ImGui::Begin("8085 Code Editor", &showCodeEditor, ImGuiWindowFlags_AlwaysAutoResize);
+    keepInsideDisplay();
     ImGui::Text("Enter 8085 assembly code below (one instruction per line):");
     ImGui::Text("Example: MVI A, 1FH");
-    ImGui::InputTextMultiline("##sourcecode", codeBuffer.data(), codeBuffer.size(), ImVec2(400, 200), 0);
-    if (ImGui::Button("Assemble")) {
-        preassemble();
-        if (!assembleError) showAssembledCode = true;
-    }
+    if (editorLineToSelect > 0) ImGui::SetKeyboardFocusHere();
+    constexpr float FIELD_WIDTH = 400;
+    // The failing line of the last Assemble is selected, in light red while its error is on show.
+    const bool markFailure = editorError && editorError->lineNumber > 0;
+    if (markFailure) ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, ImVec4(1.0f, 0.3f, 0.3f, 0.45f));
+    ImGui::InputTextMultiline("##sourcecode", codeBuffer.data(), codeBuffer.size() + 1,
+                              ImVec2(FIELD_WIDTH, 200),
+                              ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
+                                  ImGuiInputTextFlags_CallbackAlways,
+                              editorCallback, this);
+    if (markFailure) ImGui::PopStyleColor();
+    // Ctrl+Enter assembles without leaving the keyboard.
+    if (ImGui::Button("Assemble") || ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_Enter))
+        assemblePressed();
     ImGui::SameLine();
     if (ImGui::Button("Close")) showCodeEditor = false;
-    if (assembleError)
-        ImGui::TextColored(ERROR_COLOUR, "Assembler Error: %s", errorMessage.c_str());
-    else if (!editorLoadError.empty())
-        ImGui::TextColored(ERROR_COLOUR, "Assembler Error: %s", editorLoadError.c_str());
+    ImGui::SameLine();
+    if (ImGui::Checkbox("Extended syntax", &extendedSyntax)) settingsChanged();
+    ImGui::SetItemTooltip(
+        "Programs written for other 8085 tools: a label before its instruction on one line,\n"
+        "any letter case, ORG, DB, DW, DS, EQU, SET, END, $ and expressions.\n"
+        "Applies to Assemble and Load File; kept between runs.");
+    // Messages wrap at the text field's width, so the window does not grow past the screen.
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + FIELD_WIDTH);
+    if (editorPasteRefused)
+        ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
+                           MAX_CODE_LENGTH);
+    if (editorError) drawLoadFailure(*editorError);
+    ImGui::PopTextWrapPos();
     ImGui::End();
 }
 
-// Not modal: the main window stays usable while it is open.
+// Not modal: the main window stays usable while it is open. Its list scrolls inside the window,
+// which never grows past the application window.
 void Gui::drawAssembledCode() {
     if (!showAssembledCode) return;
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.55f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), display);
     ImGui::Begin("Assembled Code", &showAssembledCode, ImGuiWindowFlags_AlwaysAutoResize);
-    ImGui::Text("Successfully assembled %d instructions:", static_cast<int>(assembledLines.size()));
+    keepInsideDisplay();
+    ImGui::Text("Successfully assembled %d instructions:", assembledInstructions);
     ImGui::Separator();
-    for (const std::string& line : assembledLines)
-        ImGui::Text("%s", line.c_str());
+    const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
+    const float listHeight = std::min(static_cast<float>(assembledLines.size()) * lineHeight +
+                                          ImGui::GetStyle().WindowPadding.y * 2,
+                                      std::max(lineHeight * 3, display.y * 0.3f));
+    ImGui::BeginChild("AssembledLines", ImVec2(ImGui::GetFontSize() * 30, listHeight));
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(assembledLines.size()));
+    while (clipper.Step())
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+            ImGui::Text("%s", assembledLines[static_cast<std::size_t>(i)].c_str());
+    ImGui::EndChild();
     ImGui::Separator();
     if (ImGui::Button("Load into Memory")) loadIntoMemory();
     ImGui::SameLine();

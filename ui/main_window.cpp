@@ -1,6 +1,12 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
 #include <imgui.h>
 
 #include "app/gui.h"
+#include "app/main_loop.h"
 #include "ui/panel_style.h"
 
 namespace {
@@ -12,10 +18,30 @@ void helpMarker(const char* text) {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
+const char* sourceName(const ProgramSource& source) {
+    switch (source.kind) {
+    case ProgramSource::Kind::FILE: return source.path.c_str();
+    case ProgramSource::Kind::EDITOR: return "code editor";
+    case ProgramSource::Kind::NONE: break;
+    }
+    return "no program loaded";
+}
+
 } // namespace
 
-// The main window fills the application window and never moves: File View beside Register View,
-// the editor toggle, then Controls beside Memory View.
+// Why a load failed: the message, the line it failed in (number and text) and what may help.
+void drawLoadFailure(const LoadFailure& failure) {
+    if (failure.lineNumber > 0)
+        ImGui::TextColored(ERROR_COLOUR, "Assembler Error in line %d: %s", failure.lineNumber,
+                           failure.message.c_str());
+    else
+        ImGui::TextColored(ERROR_COLOUR, "Assembler Error: %s", failure.message.c_str());
+    if (!failure.lineText.empty()) ImGui::TextColored(ERROR_COLOUR, "    %s", failure.lineText.c_str());
+    if (!failure.hint.empty()) ImGui::TextColored(ERROR_COLOUR, "hint: %s", failure.hint.c_str());
+}
+
+// The main window fills the application window, whatever its size: File View beside Register
+// View, the editor toggle, then Controls beside Memory View.
 void Gui::drawMainWindow() {
     const ImVec2 displaySize = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(0, 0), 0, ImVec2(0, 0));
@@ -36,7 +62,7 @@ void Gui::drawMainWindow() {
 
     if (ImGui::Button(showCodeEditor ? "Close Code Editor" : "Open Code Editor")) toggleCodeEditor();
     ImGui::SameLine();
-    ImGui::Text("Or load a file using the button below");
+    ImGui::Text("Or load a file with Load File in the File View");
     ImGui::Separator();
 
     ImGui::Columns(2, "BottomCols", true);
@@ -50,42 +76,53 @@ void Gui::drawMainWindow() {
     drawAssembledCode();
 }
 
-// The program's lines with the one being executed marked and kept in the middle of the list, or
-// the "Load File" button while no lines are on show (and after a file failed to load, so that
-// another can be chosen).
+// The program in memory, line by line, with "Load File" always at hand in the header row.
 void Gui::drawFileView(float height) {
     ImGui::BeginChild("FileView", ImVec2(0, height), ImGuiChildFlags_Borders);
     ImGui::Text("File View");
-    if (std::optional<std::string> path = fileChoice.take()) chooseFile(std::move(*path));
-
-    const bool showList = fileLoaded || !fileLines.empty();
-    const bool showButton = fileLines.empty() || !fileLoadError.empty();
-    if (showList) {
-        const float buttonRows = showButton ? 2.0f : 1.0f;
-        const std::int32_t marked = lineAt(simulator.pc);
-        ImGui::BeginChild("FileContentChild",
-                          ImVec2(0, height - buttonRows * ImGui::GetFrameHeightWithSpacing()));
-        if (!fileLoadError.empty()) ImGui::TextColored(ERROR_COLOUR, "Error: %s", fileLoadError.c_str());
-        // Only the visible lines are laid out, plus the marked one so that it can be centred.
-        ImGuiListClipper clipper;
-        clipper.Begin(static_cast<int>(fileLines.size()));
-        if (marked != NO_LINE) clipper.IncludeItemByIndex(marked);
-        while (clipper.Step()) {
-            for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-                const char* line = fileLines[static_cast<std::size_t>(i)].c_str();
-                if (i == marked) {
-                    ImGui::SetScrollHereY(0.5f);
-                    ImGui::PushStyleColor(ImGuiCol_Text, MARKED_LINE_COLOUR);
-                    ImGui::Text("-> %s", line);
-                    ImGui::PopStyleColor(1);
-                } else {
-                    ImGui::Text("   %s", line);
-                }
-            }
-        }
-        ImGui::EndChild();
+    ImGui::SameLine();
+    if (ImGui::Button("Load File")) fileChoice.ask(window);
+    ImGui::SameLine();
+    ImGui::TextDisabled("%s", sourceName(source));
+    if (fileLoadError) {
+        ImGui::PushTextWrapPos(0.0f);
+        drawLoadFailure(*fileLoadError);
+        ImGui::PopTextWrapPos();
     }
-    if (showButton && ImGui::Button("Load File")) fileChoice.ask(window);
+    if (fileLoaded)
+        drawFileList();
+    else
+        ImGui::TextDisabled("Assemble code in the editor, or press Load File.");
+    ImGui::EndChild();
+}
+
+// Each line shows its number, the address of its first byte, and its text; the line of the
+// current instruction is marked. The list scrolls freely and follows the marked line only when
+// it moves. Only the visible lines are laid out.
+void Gui::drawFileList() {
+    ImGui::BeginChild("FileContentChild", ImVec2(0, 0));
+    const bool follow = std::exchange(followCurrentLine, false) && currentLine != NO_LINE;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(fileLines.size()));
+    if (follow) clipper.IncludeItemByIndex(currentLine);
+    char address[8];
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            const ListedLine& line = fileLines[static_cast<std::size_t>(i)];
+            if (line.address)
+                std::snprintf(address, sizeof address, "%04X", *line.address);
+            else
+                std::snprintf(address, sizeof address, "    ");
+            if (i != currentLine) {
+                ImGui::Text("   %4d  %s  %s", line.number, address, line.text.c_str());
+                continue;
+            }
+            if (follow) ImGui::SetScrollHereY(0.5f);
+            ImGui::PushStyleColor(ImGuiCol_Text, MARKED_LINE_COLOUR);
+            ImGui::Text("-> %4d  %s  %s", line.number, address, line.text.c_str());
+            ImGui::PopStyleColor(1);
+        }
+    }
     ImGui::EndChild();
 }
 
@@ -93,9 +130,15 @@ void Gui::drawRegisterView(float height) {
     ImGui::BeginChild("RegisterView", ImVec2(0, height), ImGuiChildFlags_Borders);
     ImGui::Text("Register View");
     ImGui::Separator();
-    if (paused) ImGui::Text("CPU execution is paused!\nPress Play button to un-pause!");
+    if (fileLoaded && simulator.isHalted())
+        ImGui::Text("Halted at %04X (HLT)", markedAddress(simulator));
+    else if (paused)
+        ImGui::Text("CPU execution is paused!\nPress Play button to un-pause!");
+    // The instruction as written, without the indentation a source file gives it.
     const bool named = currentLine >= 0 && static_cast<std::size_t>(currentLine) < fileLines.size();
-    ImGui::Text("Instruction: %s", named ? fileLines[static_cast<std::size_t>(currentLine)].c_str() : "");
+    const std::string& line = named ? fileLines[static_cast<std::size_t>(currentLine)].text : "";
+    const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
+    ImGui::Text("Instruction: %s", line.c_str() + indent);
     ImGui::NewLine();
     ImGui::Separator();
     ImGui::NewLine();
@@ -114,29 +157,58 @@ void Gui::drawRegisterView(float height) {
     ImGui::Separator();
     ImGui::NewLine();
     ImGui::Text("Flags: 0x%02X", registers.flags);
+    drawCpuRulesChoice();
     ImGui::EndChild();
 }
 
+// The flag rules the machine follows: this machine's own, or the Intel 8085 data sheet's (its flags
+// byte layout, rotations and flags of INR, DCR, INX, DCX and the carries). Kept between runs.
+void Gui::drawCpuRulesChoice() {
+    ImGui::Text("CPU rules:");
+    ImGui::SameLine();
+    if (ImGui::RadioButton("Kestrin", simulator.rules() == CpuRules::KESTRIN)) setCpuRules(CpuRules::KESTRIN);
+    ImGui::SetItemTooltip("Kestrin's own rules: flags S 0x80, Z 0x20, P 0x08, AC 0x02, CY 0x01");
+    ImGui::SameLine();
+    if (ImGui::RadioButton("Intel 8085", simulator.rules() == CpuRules::INTEL_8085))
+        setCpuRules(CpuRules::INTEL_8085);
+    ImGui::SetItemTooltip("The Intel 8085 data sheet: flags S 0x80, Z 0x40, AC 0x10, P 0x04, CY 0x01;\n"
+                          "RLC/RRC rotate A alone, RAL/RAR through the carry; INR/DCR keep CY; INX/DCX\n"
+                          "change no flag");
+}
+
+// Play, Execute All and Step are greyed while there is nothing to run: no program, or halted.
 void Gui::drawControls() {
     ImGui::BeginChild("ButtonCtrl", ImVec2(0, 0), ImGuiChildFlags_Borders);
     ImGui::Text("Controls");
 
+    ImGui::BeginDisabled(!fileLoaded || simulator.isHalted());
     if (paused) {
         if (ImGui::Button("Play")) play();
     } else if (ImGui::Button("Pause")) {
         pause();
     }
     helpMarker("Play | Pause");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 12);
+    ImGui::SliderInt("Speed", &speed, MIN_SPEED, MAX_SPEED, "%d instr/s",
+                     ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
+    helpMarker("Instructions per second while playing. Execute All runs at full speed.");
     if (ImGui::Button(executeAll ? "Executed" : "Execute All")) executeAllPressed();
     helpMarker("Enables the Execution mode -> Lets you Play and Pause.");
 
     if (ImGui::Button("Step")) stepPressed();
     helpMarker("Increment Line pointer one at-a-time. {not the Program Counter}");
+    ImGui::EndDisabled();
+    // The debugger's keys, wherever the keyboard focus is: F5 plays or pauses, F10 steps.
+    if (ImGui::IsKeyChordPressed(ImGuiKey_F5)) paused ? play() : pause();
+    if (ImGui::IsKeyChordPressed(ImGuiKey_F10)) stepPressed();
     ImGui::SameLine();
     if (ImGui::Button("Reset")) reset();
     helpMarker("Reset the simulator to initial state. Clears your code and register Values");
     ImGui::SameLine();
+    ImGui::BeginDisabled(source.isNone());
     if (ImGui::Button("Reload")) reload();
+    ImGui::EndDisabled();
     helpMarker("Keeps Your Code. Re-Initialize the pointers to origin. Re-initializes the Program Counter.");
 
     // The memory editor: an address typed or stepped outside 0..FFFF becomes 0 before the byte

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state_line.h"
 #include "asm/editor_lines.h"
 #include "asm/listing.h"
 #include "asm/program_loader.h"
@@ -131,22 +132,6 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     return options;
 }
 
-std::string hex(unsigned value, int width) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%0*X", width, value);
-    return text;
-}
-
-std::string stateLine(kestrin& simulator, std::uint64_t steps) {
-    const RegisterFile& r = simulator.registers();
-    std::ostringstream line;
-    line << "STATE A=" << hex(r.a, 2) << " B=" << hex(r.b, 2) << " C=" << hex(r.c, 2) << " D=" << hex(r.d, 2)
-         << " E=" << hex(r.e, 2) << " H=" << hex(r.h, 2) << " L=" << hex(r.l, 2) << " PC=" << hex(r.pc, 4)
-         << " SP=" << hex(r.sp.get(), 4) << " FLAGS=" << hex(r.flags, 2)
-         << " HALTED=" << (simulator.isHalted() ? 1 : 0) << " STEPS=" << std::to_string(steps);
-    return line.str();
-}
-
 void reportError(const std::string& text) {
     std::cout.flush();
     std::cerr << text << std::endl;
@@ -154,7 +139,7 @@ void reportError(const std::string& text) {
 
 // The program as the editor would hand it over: read as text, its lines collected as the editor
 // does. The editor's buffer cannot hold a NUL, so a text with one is refused, not cut short.
-std::vector<std::string> editorLines(const std::string& path) {
+std::vector<std::string> editorLines(const std::string& path, Syntax syntax) {
     std::string text;
     try {
         text = readSourceText(path);
@@ -166,7 +151,7 @@ std::vector<std::string> editorLines(const std::string& path) {
         reportError("Assembler Error: " + *nul);
         throw LoadError(*nul);
     }
-    auto lines = collectEditorLines(text);
+    auto lines = collectEditorLines(text, syntax);
     if (lines.empty()) {
         reportError(std::string("Assembler Error: ") + NO_VALID_INSTRUCTIONS);
         throw LoadError(NO_VALID_INSTRUCTIONS);
@@ -204,7 +189,8 @@ int run(const Options& options) {
     try {
         if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
         if (options.editor)
-            simulator.loadProgramLines(editorLines(options.program), startAddress, options.syntax);
+            simulator.loadProgramLines(editorLines(options.program, options.syntax), startAddress,
+                                       options.syntax);
         else
             simulator.loadProgramFile(options.program, startAddress, options.syntax);
         if (options.listing) writeListing(simulator.loadedProgram(), *options.listing);

@@ -88,17 +88,18 @@ TEST(Application, RealProgramClosesOnQuitAndSaysFarewell) {
     EXPECT_EQ(readFile(err), "kestrin instance deconstructed\n");
 }
 
-// SDL failing at start-up ends the program with -1 and one message, before the simulator exists:
-// no narration and no farewell line.
+// SDL failing at start-up ends the program with -1 and its message, before the simulator exists:
+// no narration and no farewell line. SDL_Init failing (no display, most often) adds one hint.
 TEST(Application, StartUpFailureIsReportedBeforeTheSimulatorExists) {
     struct Failure {
         const char* setting;
         const char* value;
         const char* message;
+        std::size_t lines;
     };
     const Failure failures[] = {
-        {"SDL_VIDEODRIVER", "no-such-driver", "SDL_Init Error: "},
-        {"SDL_RENDER_DRIVER", "no-such-driver", "SDL_CreateRenderer Error: "},
+        {"SDL_VIDEODRIVER", "no-such-driver", "SDL_Init Error: ", 2},
+        {"SDL_RENDER_DRIVER", "no-such-driver", "SDL_CreateRenderer Error: ", 1},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.message);
@@ -110,9 +111,14 @@ TEST(Application, StartUpFailureIsReportedBeforeTheSimulatorExists) {
         EXPECT_EQ(WEXITSTATUS(status), 255);
         EXPECT_EQ(readFile(OUT_FILE), "");
         const std::vector<std::string> errors = StreamCapture::splitLines(readFile(ERR_FILE));
-        ASSERT_EQ(errors.size(), 1u);
+        ASSERT_EQ(errors.size(), failure.lines);
         EXPECT_EQ(errors[0].rfind(failure.message, 0), 0u) << errors[0];
         EXPECT_GT(errors[0].size(), std::string(failure.message).size()); // SDL's own reason follows
+        if (failure.lines == 2) {
+            EXPECT_EQ(errors[1].rfind("hint: ", 0), 0u) << errors[1];
+            EXPECT_NE(errors[1].find("Xvfb"), std::string::npos);
+            EXPECT_NE(errors[1].find("kestrin-run"), std::string::npos);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // The real window, headless: widgets found by their labels and worked with the mouse and the
-// keyboard, one pass of the main loop per input event.
+// keyboard, one pass of the main loop per input event. Play's clock runs at 60 passes a second.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,14 +18,31 @@ using Lines = std::vector<std::string>;
 
 class GuiScenario : public ::testing::Test {
   protected:
-    // Types the program into the code editor, assembles it and puts its lines on show.
+    ~GuiScenario() override {
+        for (const std::string& path : files)
+            std::filesystem::remove(path);
+    }
+
+    // Types the program into the code editor and assembles it.
     void enterProgram(const std::string& text) {
-        ui.click("Open Code Editor");
+        if (!ui.gui().showCodeEditor) ui.click("Open Code Editor");
         ui.click("##sourcecode");
+        ui.key("Ctrl+A");
         ui.type(text);
         ui.click("Assemble");
-        ASSERT_TRUE(ui.shows("Load into Memory"));
-        ui.click("Load into Memory");
+    }
+
+    // Writes a file in the temporary folder and answers the next open-file dialog with it.
+    std::string writeFile(const std::string& name, const std::string& text) {
+        const std::string path = tempPath(name);
+        std::ofstream(path) << text;
+        files.push_back(path);
+        return path;
+    }
+
+    void loadFile(const std::string& path) {
+        ui.gui().fileChoice.answerNextWith(path);
+        ui.click("Load File");
     }
 
     void runUntilHalted() {
@@ -34,54 +51,334 @@ class GuiScenario : public ::testing::Test {
         ASSERT_TRUE(ui.simulator().isHalted());
     }
 
+    Lines listed() {
+        Lines lines;
+        for (const ListedLine& line : ui.gui().fileLines)
+            lines.push_back(line.text);
+        return lines;
+    }
+
+    const ImGuiWindow* window(const std::string& name) {
+        for (const ImGuiWindow* candidate : GImGui->Windows)
+            if (std::string(candidate->Name).find(name) != std::string::npos && candidate->Active)
+                return candidate;
+        return nullptr;
+    }
+
     StreamCapture capture;
     GuiHarness ui;
+    std::vector<std::string> files;
 };
 
-TEST_F(GuiScenario, TypeAssembleLoadAndPlayUntilHlt) {
+TEST_F(GuiScenario, TypeAssembleAndPlayUntilHlt) {
     ui.click("Open Code Editor");
     ui.click("##sourcecode");
     ui.type("; add two numbers\nmvi a, 5\nmvi b, 7\n\nadd b\nhlt\n");
     ui.click("Assemble");
 
-    // The "Assembled Code" window lists the collected lines, and the next pass has loaded them.
+    // Loaded at once, listed, paused at the start; the "Assembled Code" window lists the lines.
     const Lines collected{"MVI A, 5", "MVI B, 7", "ADD B", "HLT"};
-    EXPECT_EQ(ui.gui().assembledLines, collected);
-    EXPECT_TRUE(ui.shows("Load into Memory"));
-    EXPECT_TRUE(ui.loop().programLoaded);
+    EXPECT_EQ(ui.gui().assembledLines,
+              (Lines{"0000  3E 05      MVI A, 5", "0002  06 07      MVI B, 7", "0004  80         ADD B",
+                     "0005  76         HLT", "Total size: 6 bytes"}));
+    EXPECT_EQ(ui.gui().assembledInstructions, 4);
+    EXPECT_EQ(listed(), collected);
+    EXPECT_EQ(ui.gui().fileLines[2].number, 5);
     EXPECT_EQ(ui.simulator().memory()[0], 0x3E); // MVI A
-
+    EXPECT_EQ(ui.simulator().pc, 0);
+    EXPECT_TRUE(ui.shows("Play"));
     ui.click("Load into Memory");
     EXPECT_FALSE(ui.shows("Load into Memory"));
-    EXPECT_EQ(ui.gui().fileLines, collected);
-    EXPECT_FALSE(ui.shows("Load File"));
-    EXPECT_EQ(ui.simulator().pc, 0); // paused until Play
+    EXPECT_EQ(listed(), collected);
 
     ui.click("Play");
-    runUntilHalted();
-    const kestrin& machine = ui.simulator();
-    EXPECT_EQ(machine.a, 12);
-    EXPECT_EQ(machine.b, 7);
-    EXPECT_EQ(machine.pc, 6);
     EXPECT_TRUE(ui.shows("Pause"));
-    EXPECT_EQ(ui.gui().currentLine, GuiState::NO_LINE); // one past the HLT
+    runUntilHalted();
+    ui.pass();
+    EXPECT_EQ(ui.simulator().a, 12);
+    EXPECT_EQ(ui.simulator().pc, 6);
+    EXPECT_TRUE(ui.shows("Play"));      // running stopped at the HLT
+    EXPECT_EQ(ui.gui().currentLine, 3); // the HLT's line stays marked
+    EXPECT_EQ(ui.loop().steps, 4u);
+
+    // While halted, Play, Step and Execute All execute nothing.
+    for (const char* button : {"Play", "Step", "Execute All"})
+        ui.click(button);
+    EXPECT_EQ(ui.loop().steps, 4u);
+    ui.click("Reload");
+    EXPECT_EQ(ui.simulator().pc, 0);
+    EXPECT_FALSE(ui.simulator().isHalted());
+    EXPECT_EQ(listed(), collected);
 
     ui.screenshot(KESTRIN_BINARY_DIR "/kestrin_window.bmp");
     EXPECT_GT(std::filesystem::file_size(KESTRIN_BINARY_DIR "/kestrin_window.bmp"), 1280u * 720u);
 }
 
-TEST_F(GuiScenario, StepWhilePausedExecutesExactlyOneInstruction) {
-    enterProgram("mvi a, 1\ninr a\nhlt\n");
-    ui.click("Step");
-    EXPECT_EQ(ui.simulator().pc, 2);
-    EXPECT_EQ(ui.simulator().a, 1);
+// Assembling again with a program loaded replaces it: what is listed is what Step runs.
+TEST_F(GuiScenario, AssembleAgainReplacesTheRunningProgram) {
+    enterProgram("mvi a, 1\njmp 0\n");
+    ui.click("Play");
     ui.pass(5);
-    EXPECT_EQ(ui.simulator().pc, 2);
+    enterProgram("mvi b, 9\nhlt\n");
+    EXPECT_EQ(listed(), (Lines{"MVI B, 9", "HLT"}));
+    EXPECT_TRUE(ui.gui().paused);
+    EXPECT_EQ(ui.simulator().pc, 0);
+    EXPECT_EQ(ui.simulator().a, 0);
+    ui.click("Step");
+    EXPECT_EQ(ui.simulator().b, 9);
+}
+
+// A typo names its line and leaves the loaded program listed and runnable, and the text kept.
+TEST_F(GuiScenario, TypoKeepsTheLoadedProgramAndTheText) {
+    enterProgram("mvi a, 1\nhlt\n");
+    const std::string typo = "mvi a, 1\nmvi q, 2\nhlt\n";
+    enterProgram(typo);
+    EXPECT_EQ(ui.gui().codeBuffer, typo);
+    ASSERT_TRUE(ui.gui().editorError.has_value());
+    EXPECT_EQ(ui.gui().editorError->lineNumber, 2);
+    EXPECT_FALSE(ui.shows("Load into Memory"));
+    EXPECT_EQ(listed(), (Lines{"MVI A, 1", "HLT"}));
+    ui.pass(2);
+    // The failing line is selected in the editor.
+    const ImGuiInputTextState* field = ImGui::GetInputTextState(ui.item("##sourcecode").id);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetSelectionStart(), 9);
+    EXPECT_EQ(field->GetSelectionEnd(), 17);
+    ui.screenshot(KESTRIN_BINARY_DIR "/kestrin_editor_error.bmp");
+
+    ui.click("Play");
+    runUntilHalted();
+    EXPECT_EQ(ui.simulator().a, 1);
+
+    enterProgram("mvi a, 1\nmvi b, 2\nhlt\n");
+    EXPECT_FALSE(ui.gui().editorError.has_value());
+    EXPECT_EQ(listed().size(), 3u);
+}
+
+TEST_F(GuiScenario, StepExecutesExactlyOneAndPausesARunningProgram) {
+    enterProgram("mvi a, 1\ninr a\ninr a\njmp 2\n");
+    ui.click("Step");
+    EXPECT_EQ(ui.loop().steps, 1u);
+    ui.pass(5);
+    EXPECT_EQ(ui.loop().steps, 1u);
+    ui.click("Play");
+    ui.click("Step");
+    const std::uint64_t afterStep = ui.loop().steps;
     EXPECT_TRUE(ui.gui().paused);
     EXPECT_TRUE(ui.shows("Play"));
+    ui.pass(5);
+    EXPECT_EQ(ui.loop().steps, afterStep);
+}
+
+// The keyboard way: Ctrl+Enter assembles from the editor, F10 steps, F5 plays and pauses.
+TEST_F(GuiScenario, KeysAssembleStepPlayAndPause) {
+    ui.click("Open Code Editor");
+    ui.click("##sourcecode");
+    ui.type("mvi a, 1\nloop:\ninr a\njmp loop");
+    ui.key("Ctrl+Enter");
+    ui.pass();
+    ASSERT_TRUE(ui.gui().fileLoaded);
+    EXPECT_EQ(ui.gui().codeBuffer, "mvi a, 1\nloop:\ninr a\njmp loop"); // no line feed typed
+    ui.key("F10");
+    EXPECT_EQ(ui.loop().steps, 1u);
+    ui.key("F5");
+    EXPECT_FALSE(ui.gui().paused);
+    ui.key("F5");
+    EXPECT_TRUE(ui.gui().paused);
+}
+
+// A delay loop of about 4,000 instructions ends within a few frames.
+TEST_F(GuiScenario, ExecuteAllRunsAtFullSpeed) {
+    enterProgram("mvi b, 0\nmvi c, 4\nloop:\ndcr b\njnz loop\ndcr c\njnz loop\nhlt\n");
+    ui.click("Execute All");
+    for (int pass = 0; pass < 60 && !ui.simulator().isHalted(); ++pass)
+        ui.pass();
+    EXPECT_TRUE(ui.simulator().isHalted());
+    EXPECT_GT(ui.loop().steps, 2000u);
+    ui.pass();
+    EXPECT_TRUE(ui.shows("Execute All"));
+    EXPECT_TRUE(ui.shows("Play"));
+}
+
+// The Speed control sits beside Play; dragged to the far right it runs 1,000 a second.
+TEST_F(GuiScenario, SpeedControlBesidePlay) {
+    const RecordedItem play = ui.item("Play"), speed = ui.item("Speed");
+    EXPECT_EQ(play.rect.Min.y, speed.rect.Min.y);
+    EXPECT_EQ(ui.gui().speed, 60);
+    enterProgram("loop:\ninr a\njmp loop\n");
+    ui.drag("Speed", 2000.0f);
+    EXPECT_EQ(ui.gui().speed, 1000);
+    ui.click("Play");
+    const std::uint64_t before = ui.loop().steps;
+    ui.pass(6);
+    EXPECT_GT(ui.loop().steps - before, 80u);
+}
+
+// Load File is there with a program loaded; the chosen file replaces the program in the pass
+// that takes the dialog's answer.
+TEST_F(GuiScenario, LoadFileIsAlwaysReachableAndReplacesTheProgram) {
+    enterProgram("mvi a, 1\nhlt\n");
+    const std::string path = writeFile("gui_program.asm", "START:\nMVI A, 9\nHLT\n");
+    ASSERT_TRUE(ui.shows("Load into Memory"));
+    loadFile(path);
+    EXPECT_EQ(listed(), (Lines{"START:", "MVI A, 9", "HLT"}));
+    EXPECT_FALSE(ui.shows("Load into Memory")); // the editor's program is gone, and its window
+    EXPECT_EQ(ui.gui().currentLine, 1);
+    ui.click("Play");
+    runUntilHalted();
+    EXPECT_EQ(ui.simulator().a, 9);
+
+    // Edited in another editor, Reload picks it up.
+    std::ofstream(path) << "MVI A, 7\nHLT\n";
+    ui.click("Reload");
+    ui.click("Play");
+    runUntilHalted();
+    EXPECT_EQ(ui.simulator().a, 7);
+    EXPECT_EQ(listed(), (Lines{"MVI A, 7", "HLT"}));
+}
+
+TEST_F(GuiScenario, FileThatDoesNotAssembleLeavesNothingLoaded) {
+    enterProgram("mvi a, 1\nhlt\n");
+    loadFile(writeFile("gui_bad.asm", "NOP\nMVI A, FOO\n"));
+    EXPECT_TRUE(ui.loop().running);
+    EXPECT_FALSE(ui.gui().fileLoaded);
+    ASSERT_TRUE(ui.gui().fileLoadError.has_value());
+    EXPECT_EQ(ui.gui().fileLoadError->lineNumber, 2);
+    EXPECT_TRUE(listed().empty());
     ui.click("Step");
-    EXPECT_EQ(ui.simulator().a, 2);
-    EXPECT_EQ(ui.simulator().pc, 3);
+    EXPECT_EQ(ui.loop().steps, 0u);
+    EXPECT_TRUE(ui.shows("Load File"));
+}
+
+TEST_F(GuiScenario, ResetUnloadsAndNothingRunsUntilALoad) {
+    enterProgram("nop\nhlt\n");
+    ui.click("Reset");
+    EXPECT_FALSE(ui.gui().fileLoaded);
+    EXPECT_TRUE(listed().empty());
+    ui.click("Play");
+    ui.click("Step");
+    ui.pass(3);
+    EXPECT_EQ(ui.loop().steps, 0u);
+    EXPECT_EQ(ui.simulator().memory()[1], 0x76); // memory keeps its bytes
+    EXPECT_TRUE(ui.item("Load File").visible);
+}
+
+// The File View scrolls freely and follows the marked line only when the program counter moves.
+TEST_F(GuiScenario, FileViewScrollsFreelyAndFollowsThePc) {
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "NOP\n";
+    loadFile(writeFile("long_program.asm", text + "HLT\n"));
+    ASSERT_TRUE(ui.gui().fileLoaded);
+    const ImGuiWindow* list = window("FileContentChild");
+    ASSERT_NE(list, nullptr);
+    const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
+
+    // Wheel down over the list: it stays where the user put it.
+    ImGui::GetIO().AddMousePosEvent(list->InnerRect.GetCenter().x, list->InnerRect.GetCenter().y);
+    for (int i = 0; i < 10; ++i) {
+        ImGui::GetIO().AddMouseWheelEvent(0, -5);
+        ui.pass();
+    }
+    ui.pass(3);
+    const float scrolled = list->Scroll.y;
+    EXPECT_GT(scrolled, 20 * lineHeight);
+    ui.pass(5);
+    EXPECT_EQ(list->Scroll.y, scrolled);
+
+    // The program counter moves: the marked line comes back into the middle.
+    ui.simulator().pc = 200;
+    ui.pass(3);
+    EXPECT_EQ(ui.gui().currentLine, 200);
+    const float visibleCentre = list->Scroll.y + list->InnerRect.GetHeight() / 2;
+    EXPECT_NEAR(200 * lineHeight, visibleCentre, 2 * lineHeight);
+}
+
+// A 200-line program: the "Assembled Code" window stays inside the application window, scrolls
+// its list, and leaves Play and Step uncovered.
+TEST_F(GuiScenario, AssembledCodeWindowStaysInsideAndLeavesTheControlsFree) {
+    ui.click("Open Code Editor");
+    for (int i = 0; i < 200; ++i)
+        ui.gui().codeBuffer += "inr a\n";
+    ui.click("Assemble");
+    ASSERT_TRUE(ui.shows("Load into Memory"));
+    const ImGuiWindow* assembled = window("Assembled Code");
+    ASSERT_NE(assembled, nullptr);
+    EXPECT_LE(assembled->Rect().Max.y, ImGui::GetIO().DisplaySize.y);
+    EXPECT_LE(assembled->Size.y, ImGui::GetIO().DisplaySize.y);
+    ui.click("Step");
+    ui.click("Play");
+    EXPECT_FALSE(ui.gui().paused);
+}
+
+// The editor takes far more than the 4 KB of old, up to 1 MB; a paste beyond is refused, and says so.
+TEST_F(GuiScenario, EditorTakesLongTextAndRefusesAPastePastOneMegabyte) {
+    static std::string clipboard;
+    ImGuiPlatformIO& platform = ImGui::GetPlatformIO();
+    platform.Platform_GetClipboardTextFn = [](ImGuiContext*) { return clipboard.c_str(); };
+    ui.click("Open Code Editor");
+    ui.click("##sourcecode");
+
+    std::string program;
+    while (program.size() < 100'000)
+        program += "INR A\n";
+    clipboard = program + "HLT\n";
+    ui.key("Ctrl+V");
+    EXPECT_EQ(ui.gui().codeBuffer, clipboard);
+    EXPECT_FALSE(ui.gui().editorPasteRefused);
+
+    clipboard = std::string(GuiState::MAX_CODE_LENGTH, 'x');
+    ui.key("Ctrl+V");
+    EXPECT_TRUE(ui.gui().editorPasteRefused);
+    EXPECT_EQ(ui.gui().codeBuffer, program + "HLT\n");
+
+    ui.click("Assemble");
+    EXPECT_TRUE(ui.gui().fileLoaded);
+    EXPECT_EQ(ui.gui().fileLines.size(), program.size() / 6 + 1);
+}
+
+// The window is resizable: the main window follows its size, and the editor stays inside it.
+TEST_F(GuiScenario, PanelsFollowTheWindowSize) {
+    ui.click("Open Code Editor");
+    SDL_SetWindowSize(&ui.gui().window, 1600, 900);
+    ui.pass(3);
+    const ImGuiWindow* main = window("Kestrin");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Size.x, 1600);
+    EXPECT_EQ(main->Size.y, 900);
+    SDL_SetWindowSize(&ui.gui().window, 900, 600);
+    ui.pass(3);
+    EXPECT_EQ(main->Size.x, 900);
+    const ImGuiWindow* editor = window("8085 Code Editor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LE(editor->Rect().Max.x, 900);
+    ui.click("Assemble"); // still reachable
+    EXPECT_TRUE(ui.gui().editorError.has_value());
+}
+
+TEST_F(GuiScenario, ClosingTheWindowWhileRunningStillExecutesThatPass) {
+    enterProgram("inr a\njmp 0\n");
+    ui.click("Play");
+    const std::uint64_t before = ui.loop().steps;
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    ui.pass();
+    EXPECT_FALSE(ui.loop().running);
+    EXPECT_EQ(ui.loop().steps, before + 1);
+}
+
+TEST_F(GuiScenario, EmptyEditorErrorIsGoneWhenTheEditorIsOpenedAgain) {
+    ui.click("Open Code Editor");
+    ui.click("Assemble");
+    ASSERT_TRUE(ui.gui().editorError.has_value());
+    EXPECT_EQ(ui.gui().editorError->message, "No valid instructions found");
+    EXPECT_FALSE(ui.shows("Load into Memory"));
+    ui.click("Close Code Editor");
+    EXPECT_FALSE(ui.shows("Assemble"));
+    ui.click("Open Code Editor");
+    EXPECT_FALSE(ui.gui().editorError.has_value());
+    EXPECT_FALSE(ui.gui().fileLoaded);
 }
 
 // Clicking the main window must not bury the editor behind it: its buttons still take clicks.
@@ -89,129 +386,23 @@ TEST_F(GuiScenario, EditorStaysUsableAfterTheMainWindowIsClicked) {
     ui.click("Open Code Editor");
     ui.click("##sourcecode");
     ui.type("hlt\n");
-    ui.click("Step");
-    ui.click("Assemble");
-    EXPECT_EQ(ui.gui().assembledLines, Lines{"HLT"});
-    EXPECT_TRUE(ui.shows("Load into Memory"));
-}
-
-TEST_F(GuiScenario, ClosingTheWindowWhileRunningStillExecutesThatPass) {
-    enterProgram("inr a\njmp 0\n");
-    ui.click("Play");
-    const std::uint16_t before = ui.simulator().pc;
-    SDL_Event quit{};
-    quit.type = SDL_EVENT_QUIT;
-    SDL_PushEvent(&quit);
-    ui.pass();
-    EXPECT_FALSE(ui.loop().running);
-    EXPECT_NE(ui.simulator().pc, before);
-}
-
-TEST_F(GuiScenario, EditorTypoShowsTheErrorAndKeepsWindowAndText) {
-    const std::string text = "mvi a, 1\nmvi q, 2\nhlt\n";
-    ui.click("Open Code Editor");
-    ui.click("##sourcecode");
-    ui.type(text);
-    ui.click("Assemble");
-    ui.pass(3);
-
-    EXPECT_TRUE(ui.loop().running);
-    EXPECT_FALSE(ui.loop().programLoaded);
-    EXPECT_TRUE(ui.gui().showCodeEditor);
-    EXPECT_TRUE(ui.shows("Assemble"));
-    EXPECT_FALSE(ui.shows("Load into Memory"));
-    EXPECT_EQ(std::string(ui.gui().codeBuffer.data()), text);
-    EXPECT_EQ(ui.gui().editorLoadError.rfind("in line: MVI Q, 2"), ui.gui().editorLoadError.find('\n') + 1);
-    EXPECT_NE(capture.stderrText().find("Error in line: MVI Q, 2\n"), std::string::npos);
-    ui.screenshot(KESTRIN_BINARY_DIR "/kestrin_editor_error.bmp");
-
-    // Mending the line and assembling again loads the program.
-    ui.click("##sourcecode");
-    ui.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
-    ui.type("mvi a, 1\nmvi b, 2\nhlt\n");
-    ui.click("Assemble");
-    EXPECT_TRUE(ui.loop().programLoaded);
-    EXPECT_TRUE(ui.gui().editorLoadError.empty());
-}
-
-TEST_F(GuiScenario, EmptyEditorErrorIsGoneWhenTheEditorIsOpenedAgain) {
-    ui.click("Open Code Editor");
-    ui.click("Assemble");
-    EXPECT_TRUE(ui.gui().assembleError);
-    EXPECT_EQ(ui.gui().errorMessage, "No valid instructions found");
-    EXPECT_FALSE(ui.shows("Load into Memory"));
-    ui.click("Close Code Editor");
-    EXPECT_FALSE(ui.shows("Assemble"));
-    ui.click("Open Code Editor");
-    EXPECT_FALSE(ui.gui().assembleError);
-    EXPECT_FALSE(ui.loop().programLoaded);
-}
-
-TEST_F(GuiScenario, ResetEmptiesTheFileViewAndOffersLoadFile) {
-    enterProgram("nop\nhlt\n");
-    EXPECT_FALSE(ui.shows("Load File"));
     ui.click("Reset");
-    EXPECT_TRUE(ui.gui().fileLines.empty());
-    EXPECT_TRUE(ui.shows("Load File"));
-    EXPECT_TRUE(ui.shows("Play"));
-    ui.pass();
-    EXPECT_TRUE(ui.loop().programLoaded);               // the editor's lines are loaded again...
-    EXPECT_EQ(ui.gui().currentLine, GuiState::NO_LINE); // ...but none are on show
+    ui.click("Assemble");
+    EXPECT_EQ(ui.gui().assembledLines, (Lines{"0000  76         HLT", "Total size: 1 byte"}));
 }
 
-// The dialog's answer may come from another thread; the File View takes it on its next frame.
-TEST_F(GuiScenario, ChosenFileIsListedAndLoadedCancelChangesNothing) {
-    FileChoice& dialog = ui.gui().fileChoice;
-    void* token = dialog.beginAsking();
-    EXPECT_TRUE(dialog.isAsking());
-    EXPECT_EQ(dialog.beginAsking(), nullptr); // one dialog at a time
-    const char* const cancelled[] = {nullptr};
-    FileChoice::answer(token, cancelled, -1);
-    EXPECT_FALSE(dialog.isAsking());
+// A click goes where the user's would: a widget under another window cannot be pressed.
+TEST_F(GuiScenario, WidgetCoveredByAnotherWindowCannotBeClicked) {
+    ui.click("Open Code Editor");
+    const ImVec2 play = ui.item("Play").rect.Min;
+    ImGui::SetWindowPos("8085 Code Editor", ImVec2(play.x - 10, play.y - 10));
     ui.pass(2);
-    EXPECT_FALSE(ui.gui().fileLoaded);
-    EXPECT_TRUE(ui.shows("Load File"));
-
-    const std::string path = tempPath("gui_program.asm");
-    std::ofstream(path) << "START:\nMVI A, 9\nHLT\n";
-    const char* const chosen[] = {path.c_str(), nullptr};
-    FileChoice::answer(dialog.beginAsking(), chosen, 0);
-    ui.pass(2);
-    EXPECT_EQ(ui.gui().fileLines, (Lines{"START:", "MVI A, 9", "HLT"}));
-    EXPECT_TRUE(ui.loop().programLoaded);
-    EXPECT_FALSE(ui.shows("Load File"));
-    EXPECT_EQ(ui.gui().currentLine, 1);
-    ui.click("Play");
-    runUntilHalted();
-    EXPECT_EQ(ui.simulator().a, 9);
-    std::filesystem::remove(path);
-}
-
-// Only the visible lines of a long file are laid out, yet the marked one sits in the middle.
-TEST_F(GuiScenario, LongFileViewKeepsTheMarkedLineCentred) {
-    const std::string path = tempPath("long_program.asm");
-    {
-        std::ofstream file(path);
-        for (int i = 0; i < 300; ++i)
-            file << "NOP\n";
+    try {
+        ui.windowDriver().click("Play");
+        ADD_FAILURE() << "a covered widget was clicked";
+    } catch (const DriverError& error) {
+        EXPECT_STREQ(error.what(), "\"Play\" is covered by the window \"8085 Code Editor\"");
     }
-    const char* const chosen[] = {path.c_str(), nullptr};
-    FileChoice::answer(ui.gui().fileChoice.beginAsking(), chosen, 0);
-    ui.pass(2);
-    ASSERT_TRUE(ui.loop().programLoaded);
-
-    ui.simulator().pc = 200;
-    ui.pass(3);
-    EXPECT_EQ(ui.gui().lineAt(ui.simulator().pc), 200);
-    const ImGuiWindow* list = nullptr;
-    for (const ImGuiWindow* window : GImGui->Windows)
-        if (std::string(window->Name).find("FileContentChild") != std::string::npos) list = window;
-    ASSERT_NE(list, nullptr);
-    const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
-    const float visibleCentre = list->Scroll.y + list->InnerRect.GetHeight() / 2;
-    EXPECT_NEAR(200 * lineHeight, visibleCentre, 2 * lineHeight);
-    EXPECT_GT(list->Scroll.y, 150 * lineHeight);
-    std::filesystem::remove(path);
 }
 
 TEST(FileChoice, AnswerFromAnotherThreadOrAfterTheWindowIsGone) {
@@ -220,34 +411,23 @@ TEST(FileChoice, AnswerFromAnotherThreadOrAfterTheWindowIsGone) {
     {
         FileChoice choice;
         void* token = choice.beginAsking();
+        EXPECT_EQ(choice.beginAsking(), nullptr); // one dialog at a time
         std::thread([token, &chosen] { FileChoice::answer(token, chosen, 0); }).join();
         EXPECT_EQ(choice.take(), "/tmp/program.asm");
+        EXPECT_EQ(choice.take(), std::nullopt);
+        const char* const cancelled[] = {nullptr};
+        FileChoice::answer(choice.beginAsking(), cancelled, -1);
         EXPECT_EQ(choice.take(), std::nullopt);
         lateToken = choice.beginAsking();
     }
     FileChoice::answer(lateToken, chosen, 0); // nobody is waiting any more; nothing breaks
 }
 
-TEST_F(GuiScenario, FileThatDoesNotAssembleIsShownInTheFileViewAndAnotherCanBeChosen) {
-    const std::string path = tempPath("gui_bad_program.asm");
-    std::ofstream(path) << "MVI A, FOO\n";
-    const char* const chosen[] = {path.c_str(), nullptr};
-    FileChoice::answer(ui.gui().fileChoice.beginAsking(), chosen, 0);
-    ui.pass(3);
-    EXPECT_TRUE(ui.loop().running);
-    EXPECT_FALSE(ui.loop().programLoaded);
-    EXPECT_NE(ui.gui().fileLoadError.find("in line: MVI A, FOO"), std::string::npos);
-    EXPECT_EQ(ui.gui().fileLines, Lines{"MVI A, FOO"});
-    EXPECT_TRUE(ui.shows("Load File"));
-    std::filesystem::remove(path);
-}
-
 // Addresses outside 0..FFFF become 0; the value field writes straight into memory, unnarrated.
 TEST_F(GuiScenario, MemoryEditorAddressRuleAndDragWrite) {
     Gui& gui = ui.gui();
     ui.click("##Memory Location: ");
-    ui.type("FFFF");
-    ui.pressKey(ImGuiKey_Enter);
+    ui.type("FFFF\n");
     EXPECT_EQ(gui.memoryAddress, 0xFFFF);
     ui.click("+");
     EXPECT_EQ(gui.memoryAddress, 0);
@@ -257,13 +437,11 @@ TEST_F(GuiScenario, MemoryEditorAddressRuleAndDragWrite) {
     EXPECT_EQ(gui.memoryAddress, 1);
 
     ui.click("##Memory Location: ");
-    ui.type("FFFFFFFF");
-    ui.pressKey(ImGuiKey_Enter);
+    ui.type("FFFFFFFF\n");
     EXPECT_EQ(gui.memoryAddress, 0);
 
     ui.click("##Memory Location: ");
-    ui.type("2000");
-    ui.pressKey(ImGuiKey_Enter);
+    ui.type("2000\n");
     ASSERT_EQ(gui.memoryAddress, 0x2000);
     capture.clear();
     ui.drag("##Memory Input", 40.0f);
@@ -281,27 +459,10 @@ TEST_F(GuiScenario, MemoryEditorAddressRuleAndDragWrite) {
     ui.drag("##Memory Input", 40.0f);
     ASSERT_EQ(ui.simulator().memory()[0x2000], dragged);
 
-    // The Memory View shows the byte, and a program reads it.
+    // A program reads it, and assembling keeps memory outside the program.
     enterProgram("lda 2000h\nhlt\n");
     ui.click("Step");
     EXPECT_EQ(ui.simulator().a, dragged);
-}
-
-// The marked line moves from instruction to instruction, whatever their sizes.
-TEST_F(GuiScenario, MarkedLineFollowsTheInstructionBeingExecuted) {
-    enterProgram("lxi h, 2000h\nmvi a, 2\nloop:\ninr a\nsta 2000h\nhlt\n");
-    const Lines shown{"LXI H, 2000H", "MVI A, 2", "LOOP:", "INR A", "STA 2000H", "HLT"};
-    ASSERT_EQ(ui.gui().fileLines, shown);
-    EXPECT_EQ(ui.gui().currentLine, 0);
-    const std::uint16_t addresses[] = {3, 5, 6, 9};
-    const int lines[] = {1, 3, 4, 5};
-    for (int i = 0; i < 4; ++i) {
-        ui.click("Step");
-        EXPECT_EQ(ui.simulator().pc, addresses[i]);
-        EXPECT_EQ(ui.gui().currentLine, lines[i]);
-        EXPECT_EQ(ui.gui().lineAt(ui.simulator().pc), lines[i]);
-    }
-    EXPECT_EQ(ui.simulator().memory()[0x2000], 3);
 }
 
 } // namespace

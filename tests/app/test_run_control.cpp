@@ -1,9 +1,8 @@
 // Program loading and run control, one pass at a time, without a window: what the buttons of the
-// Controls panel and the code editor make the main loop execute.
+// Controls panel, the code editor and the File View make the main loop load and execute.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,27 +14,39 @@
 
 namespace {
 
-// MVI A,1 is two bytes, the rest one; after HLT (at 4) comes an INR B that only a Step reaches.
+// MVI A,1 is two bytes, the rest one; after HLT (at 4) comes an INR B that nothing may reach.
 const char* const PROGRAM = "MVI A, 1\nINR A\nINR A\nHLT\nINR B\n";
+const char* const OTHER_PROGRAM = "MVI B, 9\nHLT\n";
+const char* const FILE_PROGRAM = "START:\nMVI C, 3\nHLT\n";
+constexpr double FRAME = 1.0 / 60;
 
 enum class Source { EDITOR, FILE };
 enum class Start { NO_PROGRAM, LOADED_PAUSED, RUNNING, HALTED };
-enum class Button { PLAY, PAUSE, STEP, EXECUTE_ALL, RESET, RELOAD, ASSEMBLE, CHOOSE_FILE };
-
-std::string writeProgramFile() {
-    const std::string path = tempPath("run_control_program.asm");
-    std::ofstream(path) << PROGRAM;
-    return path;
-}
+enum class Button {
+    PLAY,
+    PAUSE,
+    STEP,
+    EXECUTE_ALL,
+    RESET,
+    RELOAD,
+    ASSEMBLE,
+    ASSEMBLE_OTHER,
+    ASSEMBLE_TYPO,
+    CHOOSE_FILE,
+    CHOOSE_BAD_FILE
+};
 
 class RunControl : public ::testing::Test {
   protected:
-    ~RunControl() override { std::filesystem::remove(tempPath("run_control_program.asm")); }
+    ~RunControl() override {
+        std::filesystem::remove(programFile);
+        std::filesystem::remove(badFile);
+    }
 
-    // Runs one pass and returns the number of instructions it executed.
-    int pass() {
+    // Runs one pass of a sixtieth of a second and returns the number of instructions it executed.
+    int pass(double seconds = FRAME) {
         capture.clear();
-        runControlPass(loop, gui, simulator);
+        runControlPass(loop, gui, simulator, seconds);
         const std::vector<std::string> lines = capture.stdoutLines();
         return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.rfind("Executing Opcode: ", 0) == 0;
@@ -51,20 +62,29 @@ class RunControl : public ::testing::Test {
         case Button::RESET: gui.reset(); break;
         case Button::RELOAD: gui.reload(); break;
         case Button::ASSEMBLE: assemble(PROGRAM); break;
-        case Button::CHOOSE_FILE: gui.chooseFile(writeProgramFile()); break;
+        case Button::ASSEMBLE_OTHER: assemble(OTHER_PROGRAM); break;
+        case Button::ASSEMBLE_TYPO: assemble("MVI Q, 1\nHLT\n"); break;
+        case Button::CHOOSE_FILE:
+            std::ofstream(programFile) << FILE_PROGRAM;
+            gui.chooseFile(programFile);
+            break;
+        case Button::CHOOSE_BAD_FILE:
+            std::ofstream(badFile) << "NOP\nJMP NOWHERE\n";
+            gui.chooseFile(badFile);
+            break;
         }
     }
 
-    void assemble(const char* text) {
-        std::strncpy(gui.codeBuffer.data(), text, gui.codeBuffer.size() - 1);
-        gui.preassemble();
+    void assemble(const std::string& text) {
+        gui.codeBuffer = text;
+        gui.assemblePressed();
     }
 
     void reach(Source source, Start start) {
         if (start == Start::NO_PROGRAM) return;
         press(source == Source::EDITOR ? Button::ASSEMBLE : Button::CHOOSE_FILE);
         ASSERT_EQ(pass(), 0);
-        ASSERT_TRUE(loop.programLoaded);
+        ASSERT_TRUE(gui.fileLoaded);
         if (start == Start::LOADED_PAUSED) return;
         gui.play();
         ASSERT_EQ(pass(), 1);
@@ -73,6 +93,10 @@ class RunControl : public ::testing::Test {
             ASSERT_EQ(pass(), 1);
     }
 
+    std::string firstListedLine() const { return gui.fileLines.empty() ? "" : gui.fileLines[0].text; }
+
+    const std::string programFile = tempPath("run_control_program.asm");
+    const std::string badFile = tempPath("run_control_bad.asm");
     StreamCapture capture;
     kestrin simulator;
     GuiState gui;
@@ -89,6 +113,8 @@ struct Situation {
     bool loadedAfter;
     bool pausedAfter;
     bool executeAllAfter;
+    std::uint16_t pcAfter;
+    const char* listedFirst; // what the File View lists first afterwards
 };
 
 using enum Source;
@@ -97,34 +123,42 @@ using enum Button;
 
 // clang-format off
 const Situation SITUATIONS[] = {
-    // what happens                      source  start          buttons pressed     executed loaded paused execAll
-    {"no program: Play sets the flag",   EDITOR, NO_PROGRAM,    {PLAY},              0, 0, false, false, false},
-    {"no program: Step lapses",          EDITOR, NO_PROGRAM,    {STEP},              0, 0, false, true,  false},
-    {"no program: Execute All mode",     EDITOR, NO_PROGRAM,    {EXECUTE_ALL},       0, 0, false, true,  true},
-    {"Play, then load: runs at once",    EDITOR, NO_PROGRAM,    {PLAY, ASSEMBLE},    1, 1, true,  false, false},
-    {"Step, then load: steps at once",   EDITOR, NO_PROGRAM,    {STEP, ASSEMBLE},    1, 0, true,  true,  false},
-    {"paused: nothing runs",             EDITOR, LOADED_PAUSED, {},                  0, 0, true,  true,  false},
-    {"paused: Play, one per pass",       EDITOR, LOADED_PAUSED, {PLAY},              1, 1, true,  false, false},
-    {"paused: Step executes one",        EDITOR, LOADED_PAUSED, {STEP},              1, 0, true,  true,  false},
-    {"paused: Step twice is one",        EDITOR, LOADED_PAUSED, {STEP, STEP},        1, 0, true,  true,  false},
-    {"paused: Step, Execute All: one",   EDITOR, LOADED_PAUSED, {STEP, EXECUTE_ALL}, 1, 0, true,  true,  true},
-    {"paused: Execute All alone",        EDITOR, LOADED_PAUSED, {EXECUTE_ALL},       0, 0, true,  true,  true},
-    {"running: one per pass",            EDITOR, RUNNING,       {},                  1, 1, true,  false, false},
-    {"running: Pause stops",             EDITOR, RUNNING,       {PAUSE},             0, 0, true,  true,  false},
-    {"running: Step, running goes on",   EDITOR, RUNNING,       {STEP},              1, 1, true,  false, false},
-    {"halted: Execute All is cleared",   EDITOR, HALTED,        {EXECUTE_ALL},       0, 0, true,  false, false},
-    {"halted: Step runs past HLT",       EDITOR, HALTED,        {STEP},              1, 0, true,  false, false},
-    {"editor: Reset loads it again",     EDITOR, RUNNING,       {RESET},             0, 0, true,  true,  false},
-    {"editor: Reload loads it again",    EDITOR, RUNNING,       {RELOAD},            0, 0, true,  true,  false},
-    {"file: running",                    FILE,   RUNNING,       {},                  1, 1, true,  false, false},
-    {"file: paused Step executes one",   FILE,   LOADED_PAUSED, {STEP},              1, 0, true,  true,  false},
-    {"file: Reset does not load again",  FILE,   RUNNING,       {RESET},             0, 0, false, true,  false},
-    {"file: Reload does not load again", FILE,   RUNNING,       {RELOAD},            0, 0, false, true,  false},
-    {"file chosen while loaded: listed", EDITOR, LOADED_PAUSED, {CHOOSE_FILE, PLAY}, 1, 1, true,  false, false},
+    // what happens                           source start          buttons pressed              executed loaded paused execAll pc listed first
+    {"no program: Play does nothing",         EDITOR, NO_PROGRAM,    {PLAY},                     0, 0, false, true,  false, 0, ""},
+    {"no program: Step does nothing",         EDITOR, NO_PROGRAM,    {STEP},                     0, 0, false, true,  false, 0, ""},
+    {"no program: Execute All does nothing",  EDITOR, NO_PROGRAM,    {EXECUTE_ALL},              0, 0, false, true,  false, 0, ""},
+    {"no program: Assemble loads, paused",    EDITOR, NO_PROGRAM,    {ASSEMBLE},                 0, 0, true,  true,  false, 0, "MVI A, 1"},
+    {"Play, then Assemble: paused at start",  EDITOR, NO_PROGRAM,    {PLAY, ASSEMBLE},           0, 0, true,  true,  false, 0, "MVI A, 1"},
+    {"no program: Load File loads, paused",   FILE,   NO_PROGRAM,    {CHOOSE_FILE},              0, 0, true,  true,  false, 0, "START:"},
+    {"paused: nothing runs",                  EDITOR, LOADED_PAUSED, {},                         0, 0, true,  true,  false, 0, "MVI A, 1"},
+    {"paused: Play, one per frame at 60/s",   EDITOR, LOADED_PAUSED, {PLAY},                     1, 1, true,  false, false, 3, "MVI A, 1"},
+    {"paused: Step executes one",             EDITOR, LOADED_PAUSED, {STEP},                     1, 0, true,  true,  false, 2, "MVI A, 1"},
+    {"paused: Step twice is one",             EDITOR, LOADED_PAUSED, {STEP, STEP},               1, 0, true,  true,  false, 2, "MVI A, 1"},
+    {"paused: Execute All runs to HLT",       EDITOR, LOADED_PAUSED, {EXECUTE_ALL},              4, 0, true,  true,  false, 5, "MVI A, 1"},
+    {"running: one per frame",                EDITOR, RUNNING,       {},                         1, 1, true,  false, false, 4, "MVI A, 1"},
+    {"running: Pause stops",                  EDITOR, RUNNING,       {PAUSE},                    0, 0, true,  true,  false, 2, "MVI A, 1"},
+    {"running: Step pauses after one",        EDITOR, RUNNING,       {STEP},                     1, 0, true,  true,  false, 3, "MVI A, 1"},
+    {"running: Execute All runs to HLT",      EDITOR, RUNNING,       {EXECUTE_ALL},              3, 0, true,  true,  false, 5, "MVI A, 1"},
+    {"halted: Play executes nothing",         EDITOR, HALTED,        {PLAY},                     0, 0, true,  true,  false, 5, "MVI A, 1"},
+    {"halted: Step executes nothing",         EDITOR, HALTED,        {STEP},                     0, 0, true,  true,  false, 5, "MVI A, 1"},
+    {"halted: Execute All executes nothing",  EDITOR, HALTED,        {EXECUTE_ALL},              0, 0, true,  true,  false, 5, "MVI A, 1"},
+    {"halted: Reload starts again",           EDITOR, HALTED,        {RELOAD},                   0, 0, true,  true,  false, 0, "MVI A, 1"},
+    {"running: Assemble replaces at once",    EDITOR, RUNNING,       {ASSEMBLE_OTHER},           0, 0, true,  true,  false, 0, "MVI B, 9"},
+    {"running: typo keeps the program",       EDITOR, RUNNING,       {ASSEMBLE_TYPO},            1, 1, true,  false, false, 4, "MVI A, 1"},
+    {"running: Reset unloads",                EDITOR, RUNNING,       {RESET},                    0, 0, false, true,  false, 0, ""},
+    {"Reset, then Play: nothing runs",        EDITOR, RUNNING,       {RESET, PLAY},              0, 0, false, true,  false, 0, ""},
+    {"Reset, then Reload: nothing to reload", EDITOR, RUNNING,       {RESET, RELOAD},            0, 0, false, true,  false, 0, ""},
+    {"running: Reload returns to the start",  EDITOR, RUNNING,       {RELOAD},                   0, 0, true,  true,  false, 0, "MVI A, 1"},
+    {"running: Load File replaces it",        EDITOR, RUNNING,       {CHOOSE_FILE},              0, 0, true,  true,  false, 0, "START:"},
+    {"running: a bad file leaves nothing",    EDITOR, RUNNING,       {CHOOSE_BAD_FILE},          0, 0, false, true,  false, 0, ""},
+    {"file: running",                         FILE,   RUNNING,       {},                         1, 0, true,  true,  false, 3, "START:"},
+    {"file: Reload returns to the start",     FILE,   HALTED,        {RELOAD},                   0, 0, true,  true,  false, 0, "START:"},
+    {"file: Reset unloads",                   FILE,   RUNNING,       {RESET},                    0, 0, false, true,  false, 0, ""},
+    {"file: Assemble replaces it",            FILE,   LOADED_PAUSED, {ASSEMBLE},                 0, 0, true,  true,  false, 0, "MVI A, 1"},
 };
 // clang-format on
 
-TEST_F(RunControl, WhatEachSituationExecutes) {
+TEST_F(RunControl, WhatEachSituationLoadsAndExecutes) {
     for (const Situation& situation : SITUATIONS) {
         SCOPED_TRACE(situation.name);
         simulator.reset();
@@ -135,147 +169,206 @@ TEST_F(RunControl, WhatEachSituationExecutes) {
             press(button);
         EXPECT_EQ(pass(), situation.executedNextPass);
         EXPECT_EQ(pass(), situation.executedPassAfter);
-        EXPECT_EQ(loop.programLoaded, situation.loadedAfter);
+        EXPECT_EQ(gui.fileLoaded, situation.loadedAfter);
         EXPECT_EQ(gui.paused, situation.pausedAfter);
         EXPECT_EQ(gui.executeAll, situation.executeAllAfter);
+        EXPECT_EQ(simulator.pc, situation.pcAfter);
+        EXPECT_EQ(firstListedLine(), situation.listedFirst);
     }
 }
 
-TEST_F(RunControl, ProgramRunsToHltAndStopsOnePastIt) {
+// Assembling over a loaded program replaces it whole and starts it as the machine starts.
+TEST_F(RunControl, AssembleReturnsTheMachineToItsStartKeepingOtherMemory) {
     reach(Source::EDITOR, Start::HALTED);
-    EXPECT_EQ(simulator.a, 3);
-    EXPECT_EQ(simulator.pc, 5);
-    EXPECT_EQ(simulator.b, 0);
-    EXPECT_EQ(pass(), 0);
-    EXPECT_EQ(simulator.pc, 5);
+    simulator.memory()[0x2000] = 0x42;
+    simulator.sp = 0x1234;
+    assemble(OTHER_PROGRAM);
+    pass();
+    EXPECT_EQ(simulator.a, 0);
+    EXPECT_EQ(simulator.pc, 0);
+    EXPECT_EQ(simulator.sp.get(), 0xFFFF);
+    EXPECT_FALSE(simulator.isHalted());
+    EXPECT_EQ(loop.steps, 0u);
+    EXPECT_EQ(simulator.memory()[0], 0x06); // MVI B
+    EXPECT_EQ(simulator.memory()[0x2000], 0x42);
+    EXPECT_TRUE(gui.showAssembledCode);
+    EXPECT_EQ(gui.assembledLines, (std::vector<std::string>{"0000  06 09      MVI B, 9",
+                                                            "0002  76         HLT", "Total size: 3 bytes"}));
 }
 
-TEST_F(RunControl, ReloadKeepsTheLinesOnShowResetEmptiesThem) {
-    reach(Source::FILE, Start::RUNNING);
+// A typo names its line in the editor's own numbering (comments and blank lines count), selects
+// it, and leaves the loaded program, its listing and every byte of memory as they were.
+TEST_F(RunControl, EditorTypoChangesNothingAndNamesItsLine) {
+    reach(Source::EDITOR, Start::RUNNING);
+    const std::vector<std::uint8_t> before(&simulator.memory()[0], &simulator.memory()[0] + 16);
+    assemble("; typo below\n\nmvi b, 2\nmvi q, 2\nhlt\n");
+    EXPECT_EQ(pass(), 1);
+    ASSERT_TRUE(gui.editorError.has_value());
+    EXPECT_EQ(gui.editorError->lineNumber, 4);
+    EXPECT_EQ(gui.editorError->lineText, "MVI Q, 2");
+    EXPECT_EQ(gui.editorLineToSelect, 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(&simulator.memory()[0], &simulator.memory()[0] + 16), before);
+    EXPECT_EQ(firstListedLine(), "MVI A, 1");
+    EXPECT_FALSE(gui.showAssembledCode);
+    EXPECT_EQ(gui.codeBuffer, "; typo below\n\nmvi b, 2\nmvi q, 2\nhlt\n");
+
+    assemble("mvi b, 2\nhlt\n");
+    pass();
+    EXPECT_FALSE(gui.editorError.has_value());
+    EXPECT_EQ(firstListedLine(), "MVI B, 2");
+}
+
+TEST_F(RunControl, EmptyEditorIsAnErrorAndLoadsNothing) {
+    assemble("; nothing here\n\n");
+    pass();
+    ASSERT_TRUE(gui.editorError.has_value());
+    EXPECT_EQ(gui.editorError->message, "No valid instructions found");
+    EXPECT_FALSE(gui.fileLoaded);
+}
+
+// A file's error shows in the File View with its line; nothing is loaded; mended on disk, the
+// same file comes in with Reload.
+TEST_F(RunControl, BadFileLoadsNothingAndReloadTakesItOnceMended) {
+    reach(Source::EDITOR, Start::LOADED_PAUSED);
+    press(Button::CHOOSE_BAD_FILE);
+    pass();
+    EXPECT_FALSE(gui.fileLoaded);
+    ASSERT_TRUE(gui.fileLoadError.has_value());
+    EXPECT_EQ(gui.fileLoadError->lineNumber, 2);
+    EXPECT_EQ(gui.fileLoadError->lineText, "JMP NOWHERE");
+    EXPECT_EQ(gui.fileLoadError->message, "Undefined symbol: NOWHERE");
+    EXPECT_EQ(simulator.memory()[0], 0x3E); // the editor's MVI A is still there, but not loaded
+    gui.stepPressed();
+    EXPECT_EQ(pass(), 0);
+
+    std::ofstream(badFile) << "NOP\nJMP 0\n";
     gui.reload();
     pass();
-    EXPECT_EQ(gui.fileLines.size(), 5u);
-    EXPECT_EQ(simulator.pc, 0);
-    gui.reset();
-    pass();
-    EXPECT_TRUE(gui.fileLines.empty());
+    EXPECT_TRUE(gui.fileLoaded);
+    EXPECT_FALSE(gui.fileLoadError.has_value());
+    EXPECT_EQ(firstListedLine(), "NOP");
 }
 
-// "Load into Memory" puts the editor's lines on show; it must not make the main loop load the file
-// that was chosen before them.
-TEST_F(RunControl, LoadIntoMemoryLoadsTheEditorLinesNotAnEarlierFile) {
-    press(Button::CHOOSE_FILE);
-    pass();
-    assemble("MVI B, 9\nHLT\n");
-    gui.reset();
-    pass();
-    ASSERT_FALSE(loop.programLoaded);
-    gui.loadIntoMemory();
-    pass();
-    EXPECT_EQ(gui.programLines, (std::vector<std::string>{"MVI B, 9", "HLT"}));
-    EXPECT_EQ(simulator.memory()[0], 0x06); // MVI B
-    EXPECT_EQ(gui.currentLine, 0);
-}
-
-// An assembly error keeps the window and the editor's text; the error waits for the user.
-TEST_F(RunControl, EditorCodeThatDoesNotAssembleIsReportedNotFatal) {
-    assemble("MVI A, 1\nJMP NOWHERE\n");
-    gui.showAssembledCode = true;
-    gui.play();
-    EXPECT_EQ(pass(), 0);
-    EXPECT_FALSE(loop.programLoaded);
-    EXPECT_EQ(gui.editorLoadError, "Undefined symbol: NOWHERE\nin line: JMP NOWHERE");
-    EXPECT_FALSE(gui.showAssembledCode);
-    EXPECT_EQ(std::string(gui.codeBuffer.data()), "MVI A, 1\nJMP NOWHERE\n");
-    EXPECT_EQ(capture.stderrLines(),
-              (std::vector<std::string>{"Error in line: JMP NOWHERE", "Undefined symbol: NOWHERE"}));
-
-    // Not tried again every pass...
-    EXPECT_EQ(pass(), 0);
-    EXPECT_TRUE(capture.stderrText().empty());
-    // ...but when assembled again, here after the mistake is mended.
-    assemble("MVI A, 1\nJMP 0\n");
-    EXPECT_EQ(pass(), 1);
-    EXPECT_TRUE(loop.programLoaded);
-    EXPECT_TRUE(gui.editorLoadError.empty());
-}
-
-TEST_F(RunControl, ResetTriesFailedEditorCodeAgain) {
-    assemble("FOO\n");
-    pass();
-    ASSERT_FALSE(gui.editorLoadError.empty());
-    pass();
-    EXPECT_TRUE(capture.stderrText().empty());
-    gui.reset();
-    pass();
-    EXPECT_EQ(gui.editorLoadError, "Unknown instruction: FOO\nin line: FOO");
-    EXPECT_EQ(capture.stderrLines(),
-              (std::vector<std::string>{"Error in line: FOO", "Unknown instruction: FOO"}));
-}
-
-TEST_F(RunControl, FileThatCannotBeOpenedIsReportedUntilChosenAgain) {
+TEST_F(RunControl, FileThatCannotBeOpenedIsReported) {
     const std::string path = tempPath("no_such_program.asm");
     std::filesystem::remove(path);
     gui.chooseFile(path);
     pass();
-    EXPECT_FALSE(loop.programLoaded);
-    EXPECT_EQ(gui.fileLoadError, "Cannot open the file: " + path + " (No such file or directory)");
-    EXPECT_EQ(capture.stderrText(),
-              "Error: Cant Open the File ... " + path + "\nNo such file or directory\n");
-    pass();
-    EXPECT_TRUE(capture.stderrText().empty());
-
-    std::ofstream(path) << PROGRAM;
-    gui.chooseFile(path);
-    pass();
-    EXPECT_TRUE(loop.programLoaded);
-    EXPECT_TRUE(gui.fileLoadError.empty());
-    std::filesystem::remove(path);
+    EXPECT_FALSE(gui.fileLoaded);
+    ASSERT_TRUE(gui.fileLoadError.has_value());
+    EXPECT_EQ(gui.fileLoadError->message, "Cannot open the file: " + path + " (No such file or directory)");
+    EXPECT_EQ(gui.fileLoadError->lineNumber, 0);
 }
 
-// The current line is the one whose first byte is at the program counter, through instructions
-// of one, two and three bytes, labels, comments and blank lines in a file.
-TEST_F(RunControl, CurrentLineIsTheLineBeingExecuted) {
-    const std::string path = tempPath("current_line.asm");
-    std::ofstream(path) << "; count to two\n"   // 0
-                           "START:\n"           // 1
-                           "    LXI H, 2000H\n" // 2: 0..2
-                           "\n"                 // 3
-                           "    MVI A, 2\n"     // 4: 3..4
-                           "    INR A\n"        // 5: 5
-                           "    JMP END\n"      // 6: 6..8
-                           "    NOP\n"          // 7: 9
-                           "END:\n"             // 8
-                           "    HLT\n";         // 9: 10
-    gui.chooseFile(path);
+// Reload reads a file again from disk, so an edit made in another editor is picked up...
+TEST_F(RunControl, ReloadReadsTheFileAgain) {
+    reach(Source::FILE, Start::HALTED);
+    std::ofstream(programFile) << "MVI D, 4\nHLT\n";
+    gui.reload();
+    pass();
+    EXPECT_EQ(firstListedLine(), "MVI D, 4");
+    EXPECT_EQ(simulator.memory()[0], 0x16); // MVI D
+}
+
+// ...while editor code comes back as it was last assembled, not as it has been edited since.
+TEST_F(RunControl, ReloadOfEditorCodeTakesTheLastAssembledText) {
+    reach(Source::EDITOR, Start::HALTED);
+    gui.codeBuffer = "MVI B, 9\nHLT\n";
+    gui.reload();
+    pass();
+    EXPECT_EQ(firstListedLine(), "MVI A, 1");
+    EXPECT_FALSE(simulator.isHalted());
+    EXPECT_EQ(simulator.pc, 0);
+}
+
+TEST_F(RunControl, StepsCountFromTheLoadOrReload) {
+    reach(Source::EDITOR, Start::HALTED);
+    EXPECT_EQ(loop.steps, 4u);
+    gui.reload();
+    pass();
+    EXPECT_EQ(loop.steps, 0u);
+}
+
+// The marked line is the line of the next instruction, through instructions of one, two and three
+// bytes, labels, comments and blank lines; once halted, it is the HLT's line.
+TEST_F(RunControl, CurrentLineIsTheLineBeingExecutedThenTheHlt) {
+    std::ofstream(programFile) << "; count to two\n"   // 0
+                                  "START:\n"           // 1
+                                  "    LXI H, 2000H\n" // 2: 0..2
+                                  "\n"                 // 3
+                                  "    MVI A, 2\n"     // 4: 3..4
+                                  "    INR A\n"        // 5: 5
+                                  "    JMP END\n"      // 6: 6..8
+                                  "    NOP\n"          // 7: 9
+                                  "END:\n"             // 8
+                                  "    HLT\n";         // 9: 10
+    gui.chooseFile(programFile);
     pass();
     EXPECT_EQ(gui.currentLine, 2);
-    const int expectedLines[] = {4, 5, 6, 9};
-    for (int line : expectedLines) {
+    EXPECT_EQ(gui.fileLines[2].number, 3);
+    EXPECT_EQ(gui.fileLines[2].address, 0);
+    EXPECT_EQ(gui.fileLines[1].address, std::nullopt);
+    for (int line : {4, 5, 6, 9}) {
         gui.stepPressed();
         pass();
         EXPECT_EQ(gui.currentLine, line);
-        EXPECT_EQ(gui.lineAt(simulator.pc), line);
     }
-    // One past the HLT no line starts.
     gui.stepPressed();
     pass();
+    EXPECT_TRUE(simulator.isHalted());
     EXPECT_EQ(simulator.pc, 11);
-    EXPECT_EQ(gui.currentLine, GuiState::NO_LINE);
-    std::filesystem::remove(path);
+    EXPECT_EQ(markedAddress(simulator), 10);
+    EXPECT_EQ(gui.currentLine, 9);
 }
 
-TEST_F(RunControl, NoLineIsMarkedInsideAnInstructionOrForLinesThatAreNotTheProgram) {
-    assemble("JMP 1\nHLT\n"); // jumps into the middle of its own three bytes
+// Play owes speed x time instructions; the first is due at once.
+TEST_F(RunControl, PlayRunsAtTheChosenSpeed) {
+    struct Case {
+        int speed;
+        int expected; // in one second of sixtieths
+    };
+    for (const Case& c : {Case{1, 1}, Case{60, 60}, Case{1000, 984}}) {
+        SCOPED_TRACE(c.speed);
+        simulator.reset();
+        gui = GuiState();
+        loop = MainLoopState();
+        assemble("LOOP:\nINR A\nJMP LOOP\n");
+        pass();
+        gui.speed = c.speed;
+        gui.play();
+        int executed = 0;
+        for (int i = 0; i < 60; ++i)
+            executed += pass();
+        EXPECT_NEAR(executed, c.expected, 1);
+    }
+}
+
+// Execute All on an endless loop gives each pass one slice and keeps running until Pause.
+TEST_F(RunControl, ExecuteAllYieldsEachPassUntilPaused) {
+    assemble("LOOP:\nINR A\nJMP LOOP\n");
     pass();
-    EXPECT_EQ(gui.currentLine, GuiState::NO_LINE); // the editor's lines are not on show yet
-    gui.loadIntoMemory();
+    gui.executeAllPressed();
+    EXPECT_GT(pass(), 1);
+    EXPECT_TRUE(gui.executeAll);
+    EXPECT_FALSE(gui.paused);
+    EXPECT_GT(pass(), 1);
+    gui.pause();
+    EXPECT_EQ(pass(), 0);
+    EXPECT_FALSE(gui.executeAll);
+}
+
+// The debugger's stop addresses: Execute All stops before one and resumes through it.
+TEST_F(RunControl, ExecuteAllStopsBeforeAStopAddressAndResumesThroughIt) {
+    assemble(PROGRAM);
     pass();
-    EXPECT_EQ(gui.currentLine, 0);
-    gui.stepPressed();
-    pass();
-    EXPECT_EQ(simulator.pc, 1);
-    EXPECT_EQ(gui.currentLine, GuiState::NO_LINE);
+    gui.stopAddresses = {3};
+    gui.executeAllPressed();
+    EXPECT_EQ(pass(), 2);
+    EXPECT_EQ(simulator.pc, 3);
+    EXPECT_TRUE(gui.paused);
+    gui.executeAllPressed();
+    EXPECT_EQ(pass(), 2);
+    EXPECT_TRUE(simulator.isHalted());
 }
 
 } // namespace

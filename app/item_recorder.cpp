@@ -1,15 +1,18 @@
 // ImGui calls these hooks for every item it lays out when compiled with IMGUI_ENABLE_TEST_ENGINE
-// and GImGui->TestEngineHookItems is set: first the item's rectangle, then (for most widgets) its
-// label.
-#include "tests/app/item_recorder.h"
+// and GImGui->TestEngineHookItems is set: first the item's rectangle (before it is clipped), then
+// (for most widgets) its label.
+#include "app/item_recorder.h"
 
 std::vector<RecordedItem>& recordedItems() {
     static std::vector<RecordedItem> items;
     return items;
 }
 
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, const ImRect& rect, const ImGuiLastItemData*) {
-    recordedItems().push_back({id, "", rect});
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, const ImRect& rect,
+                                 const ImGuiLastItemData*) {
+    const ImGuiWindow* window = context->CurrentWindow;
+    const bool visible = window != nullptr && window->ClipRect.Contains(rect.GetCenter());
+    recordedItems().push_back({id, "", rect, window != nullptr ? window->RootWindow : nullptr, visible});
 }
 
 void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label, ImGuiItemStatusFlags) {

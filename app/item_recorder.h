@@ -1,0 +1,21 @@
+#pragma once
+// What ImGui laid out in the last frame, recorded through its test-engine hooks (compiled in,
+// and switched on by the script player and the tests): each item's id, label, rectangle in
+// screen coordinates, the top-level window it belongs to, and whether it is in view.
+
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+struct RecordedItem {
+    ImGuiID id = 0;
+    std::string label;
+    ImRect rect;
+    ImGuiWindow* rootWindow = nullptr;
+    bool visible = false;
+};
+
+// The items recorded since the last clear, in the order they were laid out.
+std::vector<RecordedItem>& recordedItems();

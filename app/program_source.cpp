@@ -1,0 +1,85 @@
+#include "app/program_source.h"
+
+#include <string_view>
+
+#include "asm/editor_lines.h"
+#include "asm/program_loader.h"
+#include "sim/kestrin.h"
+
+namespace {
+
+constexpr std::string_view HINT_PREFIX = "hint: ";
+
+// The program in memory line by line: each line's number as the user sees it in the file or the
+// editor (the editor's blank and comment lines were never handed over), its address and its text.
+std::vector<ListedLine> listedLines(const ProgramSource& source, const Assembly& program) {
+    std::vector<ListedLine> listed;
+    listed.reserve(program.lines.size());
+    for (std::size_t i = 0; i < program.lines.size(); ++i) {
+        const AssembledLine& line = program.lines[i];
+        const bool fromEditor = source.kind == ProgramSource::Kind::EDITOR && i < source.lineNumbers.size();
+        const int number = fromEditor ? source.lineNumbers[i] : static_cast<int>(i + 1);
+        const auto address = line.bytes.empty() ? std::nullopt : std::optional<std::uint16_t>(line.address);
+        listed.push_back({number, address, line.source});
+    }
+    return listed;
+}
+
+// The loader numbers the lines it was given; the window numbers them as the user sees them (the
+// editor's blank and comment lines were never handed over).
+LoadFailure describe(const LoadError& error, const ProgramSource& source) {
+    LoadFailure failure{error.what(), 0, error.failingLine(), error.hint()};
+    if (failure.hint.starts_with(HINT_PREFIX)) failure.hint.erase(0, HINT_PREFIX.size());
+    const std::size_t number = error.lineNumber();
+    if (number == 0) return failure;
+    if (source.kind == ProgramSource::Kind::EDITOR)
+        failure.lineNumber = number <= source.lineNumbers.size() ? source.lineNumbers[number - 1] : 0;
+    else
+        failure.lineNumber = static_cast<int>(number);
+    return failure;
+}
+
+} // namespace
+
+ProgramSource ProgramSource::file(std::string path, Syntax syntax) {
+    ProgramSource source;
+    source.kind = Kind::FILE;
+    source.path = std::move(path);
+    source.syntax = syntax;
+    return source;
+}
+
+// Each text line is collected on its own so that every kept line knows its number.
+ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax) {
+    ProgramSource source;
+    source.kind = Kind::EDITOR;
+    source.syntax = syntax;
+    int number = 0;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        ++number;
+        for (std::string& line : collectEditorLines(text.substr(begin, end - begin), syntax)) {
+            source.lines.push_back(std::move(line));
+            source.lineNumbers.push_back(number);
+        }
+        begin = end + 1;
+    }
+    return source;
+}
+
+LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
+    if (source.isNone()) return LoadFailure{"No program to load", 0, "", ""};
+    if (source.kind == ProgramSource::Kind::EDITOR && source.lines.empty())
+        return LoadFailure{NO_VALID_INSTRUCTIONS, 0, "", "Type at least one instruction, for example HLT."};
+    // The loader writes nothing unless the whole program assembled, so a failure leaves memory as
+    // it was.
+    try {
+        if (source.kind == ProgramSource::Kind::FILE)
+            simulator.loadProgramFile(source.path, start, source.syntax);
+        else
+            simulator.loadProgramLines(source.lines, start, source.syntax);
+    } catch (const LoadError& error) {
+        return describe(error, source);
+    }
+    return listedLines(source, simulator.loadedProgram());
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Where a program comes from and how it gets into memory. Every load of the window goes through
+// loadSource, so the File View always lists what the last successful load put into memory.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "asm/syntax.h"
+
+class kestrin;
+
+// The source a program was (or is to be) loaded from. Reload loads it again: a file is read
+// again from disk, editor code is the text of the last successful "Assemble".
+struct ProgramSource {
+    enum class Kind { NONE, EDITOR, FILE };
+
+    static ProgramSource file(std::string path, Syntax syntax = Syntax::STANDARD);
+    // The editor's lines as the loader sees them (trimmed, upper-cased in the standard syntax,
+    // without blank and comment lines), each with its line number in the editor's text.
+    static ProgramSource editor(std::string_view text, Syntax syntax = Syntax::STANDARD);
+
+    bool isNone() const { return kind == Kind::NONE; }
+
+    Kind kind = Kind::NONE;
+    std::string path;
+    std::vector<std::string> lines;
+    std::vector<int> lineNumbers;
+    // The syntax it is assembled in, fixed when it was chosen so that Reload assembles it alike.
+    Syntax syntax = Syntax::STANDARD;
+};
+
+// One line of the program in memory: its number in the source (1-based), the address of its
+// first byte (none for labels, comments and blank lines) and its text.
+struct ListedLine {
+    int number = 0;
+    std::optional<std::uint16_t> address;
+    std::string text;
+};
+
+// Why a source did not load. lineNumber is 1-based in the source's own text, 0 when the failure
+// is not in one line (a file that cannot be opened, an empty program).
+struct LoadFailure {
+    std::string message;
+    int lineNumber = 0;
+    std::string lineText;
+    std::string hint;
+};
+
+using LoadOutcome = std::variant<std::vector<ListedLine>, LoadFailure>;
+
+// Assembles the source into memory at start: all or nothing. On success the result lists the
+// program line by line; on failure memory is as it was before the call.
+LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start);

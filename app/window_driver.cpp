@@ -1,0 +1,167 @@
+#include "app/window_driver.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool sameName(const std::string& a, const char* b) {
+    return std::equal(a.begin(), a.end(), b, b + std::char_traits<char>::length(b), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+ImGuiKey namedKey(const std::string& name) {
+    for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_NamedKey_END; ++key)
+        if (sameName(name, ImGui::GetKeyName(static_cast<ImGuiKey>(key)))) return static_cast<ImGuiKey>(key);
+    throw DriverError("no key named \"" + name + "\"");
+}
+
+// LABEL names a widget by what it shows ("Play", the text before "##") or by its hidden id
+// written with its "##" ("##sourcecode").
+bool labelMatches(const std::string& label, const std::string& wanted) {
+    const std::size_t hidden = label.find("##");
+    if (wanted.rfind("##", 0) == 0) return hidden != std::string::npos && label.substr(hidden) == wanted;
+    return label.substr(0, hidden) == wanted;
+}
+
+} // namespace
+
+ImGuiKeyChord parseKeyChord(const std::string& chord) {
+    struct Modifier {
+        const char* name;
+        ImGuiKey key;
+    };
+    constexpr Modifier MODIFIERS[] = {
+        {"Ctrl", ImGuiMod_Ctrl}, {"Shift", ImGuiMod_Shift}, {"Alt", ImGuiMod_Alt}, {"Super", ImGuiMod_Super}};
+    ImGuiKeyChord result = 0;
+    std::size_t begin = 0;
+    for (std::size_t plus; (plus = chord.find('+', begin)) != std::string::npos && plus + 1 < chord.size();
+         begin = plus + 1) {
+        const std::string part = chord.substr(begin, plus - begin);
+        const auto modifier = std::find_if(std::begin(MODIFIERS), std::end(MODIFIERS),
+                                           [&](const Modifier& m) { return sameName(part, m.name); });
+        if (modifier == std::end(MODIFIERS)) throw DriverError("no modifier named \"" + part + "\"");
+        result |= modifier->key;
+    }
+    return result | namedKey(chord.substr(begin));
+}
+
+WindowDriver::WindowDriver(Application& application) : application(application) {
+    // Scripts and tests must not depend on, or leave behind, window positions of earlier runs.
+    ImGui::GetIO().IniFilename = nullptr;
+    // Passes run far faster than a user clicks: two presses on one spot are two single clicks,
+    // never a double click (which would turn a drag field into a text field).
+    ImGui::GetIO().MouseDoubleClickTime = 0.0f;
+    GImGui->TestEngineHookItems = true;
+    application.simulatedPassSeconds = 1.0 / 60;
+}
+
+void WindowDriver::pass(int count) {
+    for (int i = 0; i < count; ++i) {
+        recordedItems().clear();
+        application.runPass();
+    }
+}
+
+const RecordedItem& WindowDriver::find(const std::string& label) const {
+    const RecordedItem* found = nullptr;
+    for (const RecordedItem& item : recordedItems()) {
+        if (!labelMatches(item.label, label)) continue;
+        if (found != nullptr && found->id != item.id)
+            throw DriverError("more than one widget is labelled \"" + label + "\"");
+        found = &item;
+    }
+    if (found == nullptr) throw DriverError("no widget labelled \"" + label + "\"");
+    return *found;
+}
+
+bool WindowDriver::shows(const std::string& label) const {
+    return std::any_of(recordedItems().begin(), recordedItems().end(),
+                       [&](const RecordedItem& item) { return labelMatches(item.label, label); });
+}
+
+void WindowDriver::moveMouse(ImVec2 position) {
+    ImGui::GetIO().AddMousePosEvent(position.x, position.y);
+    pass();
+}
+
+void WindowDriver::setButton(bool down) {
+    ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, down);
+    pass();
+}
+
+void WindowDriver::click(const std::string& label) {
+    const RecordedItem target = find(label);
+    if (!target.visible) throw DriverError("\"" + label + "\" is scrolled out of view");
+    moveMouse(target.rect.GetCenter());
+    // Whatever window ImGui finds under the mouse now is the one the click goes to.
+    const ImGuiWindow* hovered = GImGui->HoveredWindow;
+    if (hovered == nullptr || hovered->RootWindow != target.rootWindow)
+        throw DriverError("\"" + label + "\" is covered by the window \"" +
+                          (hovered != nullptr ? hovered->RootWindow->Name : "?") + "\"");
+    setButton(true);
+    setButton(false);
+    // The main loop carries out the press in the next pass; a window it opens sizes itself in
+    // its first frame and shows its widgets in the second.
+    pass(2);
+}
+
+void WindowDriver::drag(const std::string& label, float dx) {
+    const ImVec2 start = find(label).rect.GetCenter();
+    moveMouse(start);
+    setButton(true);
+    constexpr int STEPS = 4;
+    for (int i = 1; i <= STEPS; ++i)
+        moveMouse(ImVec2(start.x + dx * static_cast<float>(i) / STEPS, start.y));
+    setButton(false);
+    pass(2);
+}
+
+void WindowDriver::typeCharacters(const std::string& text) {
+    if (text.empty()) return;
+    for (char c : text)
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(c));
+    pass();
+}
+
+void WindowDriver::type(const std::string& text) {
+    if (!ImGui::GetIO().WantTextInput) throw DriverError("no text field has the keyboard focus");
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\t') continue;
+        typeCharacters(text.substr(begin, i - begin));
+        pressKey(text[i] == '\n' ? ImGuiKey_Enter : ImGuiKey_Tab);
+        begin = i + 1;
+    }
+    typeCharacters(text.substr(begin));
+}
+
+void WindowDriver::key(const std::string& chord) {
+    const ImGuiKeyChord parsed = parseKeyChord(chord);
+    pressKey(static_cast<ImGuiKey>(parsed & ~ImGuiMod_Mask_), parsed & ImGuiMod_Mask_);
+}
+
+void WindowDriver::pressKey(ImGuiKey key, ImGuiKeyChord modifiers) {
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiKey MODIFIER_KEYS[] = {ImGuiMod_Ctrl, ImGuiMod_Shift, ImGuiMod_Alt, ImGuiMod_Super};
+    for (ImGuiKey modifier : MODIFIER_KEYS)
+        if (modifiers & modifier) io.AddKeyEvent(modifier, true);
+    io.AddKeyEvent(key, true);
+    pass();
+    io.AddKeyEvent(key, false);
+    for (ImGuiKey modifier : MODIFIER_KEYS)
+        if (modifiers & modifier) io.AddKeyEvent(modifier, false);
+    pass();
+}
+
+// Paints the last frame again without presenting it: the renderer's pixels are only defined
+// between drawing and presenting.
+void WindowDriver::screenshot(const std::string& path) {
+    application.gui.paint();
+    SDL_Surface* pixels = SDL_RenderReadPixels(&application.renderer, nullptr);
+    if (pixels == nullptr) throw DriverError(std::string("cannot read the frame: ") + SDL_GetError());
+    const bool saved = SDL_SaveBMP(pixels, path.c_str());
+    SDL_DestroySurface(pixels);
+    if (!saved) throw DriverError("cannot save " + path + ": " + SDL_GetError());
+}

@@ -1,0 +1,134 @@
+// kestrin --script, the real program under SDL's dummy driver: README's walk-through played to
+// its end, and every way a script line can fail, reported with its number and text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/app/temp_file.h"
+#include "tests/stream_capture.h"
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::vector<std::string> output; // the STATE and MEMORY lines of standard output
+    std::vector<std::string> errors;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the window program with these arguments from the source folder, headless.
+ProgramRun runKestrin(const std::string& arguments) {
+    const std::string out = tempPath("script_out.txt"), err = tempPath("script_err.txt");
+    const std::string command = "cd '" KESTRIN_SOURCE_DIR "' && SDL_VIDEODRIVER=dummy '" KESTRIN_APP "' " +
+                                arguments + " >'" + out + "' 2>'" + err + "'";
+    ProgramRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (const std::string& line : StreamCapture::splitLines(readFile(out)))
+        if (line.rfind("STATE ", 0) == 0 || line.rfind("MEMORY ", 0) == 0) run.output.push_back(line);
+    run.errors = StreamCapture::splitLines(readFile(err));
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return run;
+}
+
+ProgramRun playScript(const std::string& script) {
+    const std::string path = tempPath("test.script");
+    std::ofstream(path) << script;
+    ProgramRun run = runKestrin("--script '" + path + "'");
+    std::remove(path.c_str());
+    return run;
+}
+
+TEST(Script, ReadmeWalkThroughPlaysToItsEnd) {
+    const ProgramRun run = runKestrin("--script docs/first-program.script");
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> expected{
+        "MEMORY 0000: 3E 05 06 07 80 32 00 20 76",
+        "STATE A=05 B=00 C=00 D=00 E=00 H=00 L=00 PC=0002 SP=FFFF FLAGS=00 HALTED=0 STEPS=1",
+        "STATE A=0C B=07 C=00 D=00 E=00 H=00 L=00 PC=0009 SP=FFFF FLAGS=08 HALTED=1 STEPS=5",
+        "MEMORY 2000: 0C",
+        // the typo changed nothing
+        "STATE A=0C B=07 C=00 D=00 E=00 H=00 L=00 PC=0009 SP=FFFF FLAGS=08 HALTED=1 STEPS=5",
+        "STATE A=0E B=09 C=00 D=00 E=00 H=00 L=00 PC=0006 SP=FFFF FLAGS=00 HALTED=1 STEPS=4",
+        "STATE A=00 B=00 C=00 D=00 E=00 H=00 L=00 PC=0000 SP=FFFF FLAGS=00 HALTED=0 STEPS=0",
+        // the file's program ends as kestrin-run's does
+        "STATE A=2A B=07 C=00 D=00 E=00 H=00 L=00 PC=000F SP=FFFF FLAGS=28 HALTED=1 STEPS=23",
+        "STATE A=00 B=00 C=00 D=00 E=00 H=00 L=00 PC=0000 SP=FFFF FLAGS=00 HALTED=0 STEPS=0",
+    };
+    EXPECT_EQ(run.output, expected);
+    // The assembler's own report of the typo (some narration shares standard error, unended).
+    EXPECT_TRUE(std::any_of(run.errors.begin(), run.errors.end(), [](const std::string& line) {
+        return line.ends_with("Error in line: MVI Q, 7");
+    }));
+}
+
+TEST(Script, FailingLineIsReportedWithItsNumberAndText) {
+    struct Case {
+        const char* script;
+        const char* line;   // the first line on standard error
+        const char* reason; // the second
+    };
+    const Case cases[] = {
+        {"click Nowhere\n", "script line 1: click Nowhere", "no widget labelled \"Nowhere\""},
+        {"# editor closed\n\nclick ##sourcecode\n", "script line 3: click ##sourcecode",
+         "no widget labelled \"##sourcecode\""},
+        {"type hello\n", "script line 1: type hello", "no text field has the keyboard focus"},
+        {"key Ctrl+Nope\n", "script line 1: key Ctrl+Nope", "no key named \"Nope\""},
+        {"fly away\n", "script line 1: fly away", "unknown command \"fly\""},
+        {"until-halted 5\n", "script line 1: until-halted 5", "the machine has not halted after 5 frames"},
+        {"frames -1\n", "script line 1: frames -1",
+         "the number of frames must be a whole number from 0 to 1000000, not \"-1\""},
+        {"memory 10000 1\n", "script line 1: memory 10000 1",
+         "ADDR must be hexadecimal from 0 to 65535, not \"10000\""},
+        {"memory 0\n", "script line 1: memory 0", "COUNT must be a whole number from 1 to 65536, not \"\""},
+        {"click\n", "script line 1: click", "click needs an argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ProgramRun run = playScript(c.script);
+        EXPECT_EQ(run.status, 1);
+        ASSERT_GE(run.errors.size(), 2u);
+        EXPECT_EQ(run.errors[0], c.line);
+        EXPECT_EQ(run.errors[1], c.reason);
+    }
+}
+
+TEST(Script, ScreenshotMemoryAndAFileChosenWithoutADialog) {
+    const std::string shot = tempPath("script_shot.bmp"), program = tempPath("script_program.asm");
+    std::ofstream(program) << "LXI H, 3000H\nMVI M, 0AAH\nINX H\nMVI M, 55H\nHLT\n";
+    const ProgramRun run =
+        playScript("choose-file " + program + "\nclick Load File\nclick Play\nuntil-halted 20\n" +
+                   "memory 2FFF 4\nshot " + shot + "\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, std::vector<std::string>{"MEMORY 2FFF: 00 AA 55 00"});
+    EXPECT_EQ(readFile(shot).substr(0, 2), "BM");
+    EXPECT_GT(std::filesystem::file_size(shot), 1280u * 720u);
+    std::remove(shot.c_str());
+    std::remove(program.c_str());
+}
+
+TEST(Script, ScriptThatCannotBeReadOrIsMissing) {
+    const ProgramRun missing = runKestrin("--script /no/such/script");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.errors, std::vector<std::string>{"kestrin: cannot read the script /no/such/script"});
+    const ProgramRun usage = runKestrin("--script");
+    EXPECT_EQ(usage.status, 64);
+    EXPECT_EQ(usage.errors, std::vector<std::string>{"kestrin: --script needs a FILE"});
+}
+
+} // namespace
