@@ -240,3 +240,10 @@ std::size_t logDisplay(std::string_view message, std::uint16_t first, std::uint1
     }
     return message.size() + info.prefix.size() + 1;
 }
+
+namespace console {
+
+// Placeholder until the Console panel's listener lands.
+void setTap(Tap, void*) {}
+
+} // namespace console

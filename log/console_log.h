@@ -79,6 +79,12 @@ void writeOut(std::string_view text);
 // One fragment for standard error. Standard output is flushed first unless the two share a file.
 void writeErr(std::string_view fragment);
 
+// A listener that receives every piece of narration as it is written, in order: each standard
+// output line (with its end of line) and each standard error fragment, flagged by stream. The
+// window's Console panel uses it; the console output itself is unchanged. Empty: no listener.
+using Tap = void (*)(std::string_view text, bool standardError, void* context);
+void setTap(Tap tap, void* context);
+
 // Appends value in lower-case hexadecimal, without prefix or leading zeros.
 void appendHex(std::string& text, unsigned value);
 

@@ -52,3 +52,27 @@ void kestrin::reset() {
     flags = clearedFlags();
     halted = false;
 }
+
+// Placeholders until the debugger's engine side lands: no timing, no journal, no explanations.
+std::uint64_t kestrin::tStates() const {
+    return 0;
+}
+
+void kestrin::setJournal(bool) {}
+
+bool kestrin::stepBack() {
+    return false;
+}
+
+std::size_t kestrin::undoableSteps() const {
+    return 0;
+}
+
+const std::vector<std::uint16_t>& kestrin::lastWrites() const {
+    static const std::vector<std::uint16_t> none;
+    return none;
+}
+
+std::string kestrin::explainFlag(Flag) const {
+    return "";
+}

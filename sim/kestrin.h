@@ -41,6 +41,30 @@ class kestrin : public Cpu {
     void setNarration(bool on) { console::setNarrating(on); }
     bool narration() const { return console::narrating(); }
 
+    // --- What the window's debugger reads. ---
+
+    // T-states of the instructions executed since the last reset(), as the 8085 data sheet counts
+    // them (a conditional jump, call or return costs more when taken).
+    std::uint64_t tStates() const;
+
+    // The undo journal: while it is on, every executed instruction records what it changes
+    // (registers, flags, SP, PC, halted flag, T-states, and the old value of every memory byte it
+    // writes), for the last UNDO_DEPTH instructions. Off by default (the runner does not need it);
+    // reset() empties it.
+    static constexpr std::size_t UNDO_DEPTH = 100000;
+    void setJournal(bool on);
+    // Undoes the last executed instruction; false when the journal holds none.
+    bool stepBack();
+    std::size_t undoableSteps() const;
+    // The addresses the last executed instruction wrote, in order (PUSH, CALL, STA, MOV M, ...).
+    const std::vector<std::uint16_t>& lastWrites() const;
+
+    // Why the last executed instruction left a flag as it is, in the words of the flag rules that
+    // set it: "Z set: the result 00 is zero", "CY kept: INR leaves the carry alone",
+    // "P set: 0C has an even number of 1 bits". Empty before the first instruction.
+    enum class Flag { S, Z, AC, P, CY };
+    std::string explainFlag(Flag flag) const;
+
     ProgramLoader loader;
     std::string memoryFile;
 
