@@ -163,13 +163,16 @@ void Gui::drawRegisterView(float height) {
 
 // The flag rules the machine follows: this machine's own, or the Intel 8085 data sheet's (its flags
 // byte layout, rotations and flags of INR, DCR, INX, DCX and the carries). Kept between runs.
+// Scripts choose with `click ##rules-kestrin` or `click ##rules-intel` ("Kestrin" also names the
+// main window).
 void Gui::drawCpuRulesChoice() {
     ImGui::Text("CPU rules:");
     ImGui::SameLine();
-    if (ImGui::RadioButton("Kestrin", simulator.rules() == CpuRules::KESTRIN)) setCpuRules(CpuRules::KESTRIN);
+    if (ImGui::RadioButton("Kestrin##rules-kestrin", simulator.rules() == CpuRules::KESTRIN))
+        setCpuRules(CpuRules::KESTRIN);
     ImGui::SetItemTooltip("Kestrin's own rules: flags S 0x80, Z 0x20, P 0x08, AC 0x02, CY 0x01");
     ImGui::SameLine();
-    if (ImGui::RadioButton("Intel 8085", simulator.rules() == CpuRules::INTEL_8085))
+    if (ImGui::RadioButton("Intel 8085##rules-intel", simulator.rules() == CpuRules::INTEL_8085))
         setCpuRules(CpuRules::INTEL_8085);
     ImGui::SetItemTooltip("The Intel 8085 data sheet: flags S 0x80, Z 0x40, AC 0x10, P 0x04, CY 0x01;\n"
                           "RLC/RRC rotate A alone, RAL/RAR through the carry; INR/DCR keep CY; INX/DCX\n"
