@@ -11,9 +11,11 @@
 // Files are read and written in binary mode so that no line-end translation alters a byte; a
 // carriage return ending a line of a file edited elsewhere is dropped when reading.
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -119,6 +121,15 @@ MemoryFileError unreadable(const std::string& name, std::error_code cause) {
     return {name + " could not be read", cause.message()};
 }
 
+void writeRecord(std::ostream& out, std::size_t address, std::uint8_t byte) {
+    out << std::dec << address << ',';
+    if (const std::optional<char> letter = escapeLetter(byte))
+        out << ESCAPE << *letter;
+    else
+        out << static_cast<char>(byte);
+    out << '\n';
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -127,18 +138,20 @@ struct FileCloser {
 // endless source such as /dev/zero ends at the limit instead of filling the machine's memory.
 // readChunk(buffer, size) fills the buffer and returns the count; fewer than size means the end,
 // and it throws on a read error, so an error is never taken for the end of the file.
+// The chunks start small, as most memory files are, and grow with the text.
 template <typename ReadChunk> std::string readBounded(ReadChunk readChunk, const std::string& name) {
-    constexpr std::size_t CHUNK = 64 * 1024;
+    std::size_t chunk = 4096;
     std::string text;
     for (;;) {
         const std::size_t have = text.size();
-        text.resize(have + CHUNK);
-        const std::size_t got = readChunk(text.data() + have, CHUNK);
+        text.resize(have + chunk);
+        const std::size_t got = readChunk(text.data() + have, chunk);
         text.resize(have + got);
         if (text.size() > Memory::MAX_FILE_SIZE)
             throw MemoryFileError(name + " is larger than 64 MB",
                                   std::make_error_code(std::errc::file_too_large).message());
-        if (got < CHUNK) return text;
+        if (got < chunk) return text;
+        chunk = std::min<std::size_t>(chunk * 2, 1024 * 1024);
     }
 }
 
@@ -202,14 +215,13 @@ bool Memory::saveToFile(const std::string& fileName) const {
 }
 
 void Memory::saveToStream(std::ostream& out) const {
-    for (std::size_t address = 0; address < SIZE; ++address) {
-        const std::uint8_t byte = cells[address];
-        if (byte == 0) continue;
-        out << std::dec << address << ',';
-        if (const std::optional<char> letter = escapeLetter(byte))
-            out << ESCAPE << *letter;
-        else
-            out << static_cast<char>(byte);
-        out << '\n';
+    // Most of a 64 KB memory is zero: it is passed over eight bytes at a time.
+    constexpr std::size_t WORD = sizeof(std::uint64_t);
+    for (std::size_t word = 0; word < SIZE; word += WORD) {
+        std::uint64_t eight;
+        std::memcpy(&eight, &cells[word], WORD);
+        if (eight == 0) continue;
+        for (std::size_t address = word; address < word + WORD; ++address)
+            if (cells[address] != 0) writeRecord(out, address, cells[address]);
     }
 }

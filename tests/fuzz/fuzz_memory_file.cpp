@@ -4,11 +4,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "sim/memory.h"
 #include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// The fuzzer's bytes as a stream, read where they lie.
+class InputBuffer : public std::streambuf {
+  public:
+    InputBuffer(const std::uint8_t* data, std::size_t size) {
+        // The buffer is only read: get areas take non-const pointers for historical reasons.
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
+        setg(begin, begin, begin + size);
+    }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     discardNarration();
@@ -16,13 +32,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Two memories kept from run to run and cleared in place: cheaper than fresh 64 KB objects.
     static Memory memory;
     static Memory reloaded;
-    memory = Memory{};
-    reloaded = Memory{};
+    std::memset(&memory[0], 0, Memory::SIZE);
+    std::memset(&reloaded[0], 0, Memory::SIZE);
     // A stream of a few kilobytes never fails and is never too large: an exception here is a bug,
     // and the fuzzer reports it as a crash.
-    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    InputBuffer buffer(data, size);
+    std::istream input(&buffer);
     memory.loadFromStream(input, "fuzz input");
     std::stringstream saved;
     memory.saveToStream(saved);
