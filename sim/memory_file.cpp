@@ -137,8 +137,8 @@ struct FileCloser {
 // Everything a source gives, read in chunks, but never more than one chunk past the limit: an
 // endless source such as /dev/zero ends at the limit instead of filling the machine's memory.
 // readChunk(buffer, size) fills the buffer and returns the count; fewer than size means the end,
-// and it throws on a read error, so an error is never taken for the end of the file.
-// The chunks start small, as most memory files are, and grow with the text.
+// and it throws on a read error, so an error is never taken for the end of the file. The chunks
+// start small, as most memory files are, and grow with the text.
 template <typename ReadChunk> std::string readBounded(ReadChunk readChunk, const std::string& name) {
     std::size_t chunk = 4096;
     std::string text;
@@ -148,7 +148,8 @@ template <typename ReadChunk> std::string readBounded(ReadChunk readChunk, const
         const std::size_t got = readChunk(text.data() + have, chunk);
         text.resize(have + got);
         if (text.size() > Memory::MAX_FILE_SIZE)
-            throw MemoryFileError(name + " is larger than 64 MB",
+            throw MemoryFileError(name + " is larger than " + std::to_string(Memory::MAX_FILE_SIZE >> 20) +
+                                      " MB",
                                   std::make_error_code(std::errc::file_too_large).message());
         if (got < chunk) return text;
         chunk = std::min<std::size_t>(chunk * 2, 1024 * 1024);

@@ -39,8 +39,8 @@ constexpr const char* USAGE =
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
     "  --help              print this text and exit\n"
     "\n"
-    "Exit status: 0 after HLT, 1 on a load or assembly error or a memory file not saved, 2 when the\n"
-    "step limit ends the run, 64 for bad usage.\n";
+    "Exit status: 0 after HLT, 1 on a load or assembly error, a memory file not saved or output that\n"
+    "could not be written, 2 when the step limit ends the run, 64 for bad usage.\n";
 
 struct Options {
     bool editor = false;
