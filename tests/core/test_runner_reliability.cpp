@@ -75,8 +75,10 @@ TEST_F(RunnerReliability, HostileMemoryFilesEndTheRunWithTheirCause) {
     // A file over the 64 MB bound costs no disk: it is sparse.
     write("huge.csv", "");
     fs::resize_file(folder / "huge.csv", 64 * 1024 * 1024 + 1);
+    // Root reads any file of its own; a write-only kernel setting refuses it too.
     write("secret.csv", "8192,A\n");
     fs::permissions(folder / "secret.csv", fs::perms::none);
+    const std::string forbidden = ::geteuid() == 0 ? "/proc/sys/vm/compact_memory" : "secret.csv";
     struct Case {
         std::string path;
         std::string report;
@@ -85,13 +87,13 @@ TEST_F(RunnerReliability, HostileMemoryFilesEndTheRunWithTheirCause) {
     const std::vector<Case> cases = {
         {"missing.csv", "missing.csv not found", "No such file or directory"},
         {"a-folder", "a-folder not found", "Is a directory"},
-        {"secret.csv", "secret.csv not found", "Permission denied"},
+        {forbidden, forbidden + " not found", "Permission denied"},
         {"/dev/zero", "/dev/zero is larger than 64 MB", "File too large"},
         {"huge.csv", "huge.csv is larger than 64 MB", "File too large"},
         {"/proc/self/mem", "/proc/self/mem could not be read", "Input/output error"},
     };
     for (const Case& c : cases) {
-        if (c.cause == "Permission denied" && ::geteuid() == 0) continue; // root reads every file
+        if (c.path.front() == '/' && !fs::exists(c.path)) continue; // a system file this kernel lacks
         const Outcome outcome = run("--state --load-memory " + c.path + " halt.asm");
         EXPECT_EQ(outcome.status, 1) << c.path;
         EXPECT_EQ(outcome.err, (std::vector<std::string>{"Error: cannot load the memory file " + c.path +
