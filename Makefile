@@ -4,16 +4,19 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+# Extra CMake options (-DNAME=VALUE ...) for every build folder: the build, the ASan build and the
+# fuzz build. Given on a later run, they configure the folder again, so they always take effect.
 CMAKE_FLAGS ?=
+RECONFIGURE = $(if $(strip $(CMAKE_FLAGS)),reconfigure)
 
-.PHONY: all deps build run test test-asan conformance format format-check bench fuzz clean
+.PHONY: all deps build run test test-asan conformance format format-check bench fuzz fuzz-long clean reconfigure
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD)/CMakeCache.txt: | deps
+$(BUILD)/CMakeCache.txt: $(RECONFIGURE) | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/CMakeCache.txt
@@ -32,27 +35,33 @@ conformance: build
 	@if [ -d "$(CPU_TESTS)" ]; then ./$(BUILD)/kestrin_core_tests --gtest_filter='CpuDiagnostics/*'; \
 	else echo "conformance: no CPU diagnostics in $(CPU_TESTS), skipped"; fi
 
-$(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCH=OFF
+$(ASAN_BUILD)/CMakeCache.txt: $(RECONFIGURE) | deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCH=OFF \
+	  $(CMAKE_FLAGS)
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# libFuzzer targets (clang, ASan + UBSan), each run for FUZZ_SECONDS; any crash, leak, sanitizer
-# report or timeout fails. New corpus entries go to $(FUZZ_BUILD)/corpus, the seeds in the repo stay;
-# the whole-program target also starts from the example programs in tests/programs.
+# libFuzzer targets (clang, ASan + UBSan), each run for FUZZ_SECONDS (fuzz-long: 10 minutes each);
+# any crash, leak, sanitizer report or timeout fails. New corpus entries go to
+# $(FUZZ_BUILD)/corpus, the seeds in the repo stay; the whole-program target also starts from the
+# example programs in tests/programs.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_LONG_SECONDS ?= 600
 FUZZ_TARGETS = line:512 program:4096 memory_file:4096
-fuzz:
-	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+
+$(FUZZ_BUILD)/CMakeCache.txt: $(RECONFIGURE) | deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_line fuzz_program fuzz_memory_file
 	@set -e; for entry in $(FUZZ_TARGETS); do \
 	  name=$${entry%%:*}; maxlen=$${entry##*:}; \
@@ -64,6 +73,9 @@ fuzz:
 	    $(FUZZ_BUILD)/corpus/$$name $$seeds; \
 	done
 
+fuzz-long:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_LONG_SECONDS)
+
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
 format:
 	clang-format -i $(FORMAT_FILES)
@@ -72,4 +84,4 @@ format-check:
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format: clean"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,8 +1,15 @@
 # Dear ImGui, compiled from the sources that scripts/install-deps.sh unpacked, with the SDL 3
-# platform back end and the SDL_Renderer 3 back end.
+# platform back end and the SDL_Renderer 3 back end. The demo window (imgui_demo.cpp) is left out:
+# Kestrin never shows it.
 set(KESTRIN_IMGUI_DIR ${KESTRIN_DEPS}/imgui)
 if(NOT EXISTS ${KESTRIN_IMGUI_DIR}/imgui.cpp)
   message(FATAL_ERROR "Dear ImGui sources not found in ${KESTRIN_IMGUI_DIR}; run scripts/install-deps.sh (make does)")
+endif()
+file(STRINGS ${KESTRIN_IMGUI_DIR}/imgui.h kestrin_imgui_version_line REGEX "^#define IMGUI_VERSION +\"")
+string(REGEX REPLACE ".*\"(.*)\".*" "\\1" kestrin_imgui_found_version "${kestrin_imgui_version_line}")
+if(NOT kestrin_imgui_found_version STREQUAL KESTRIN_IMGUI_VERSION)
+  message(FATAL_ERROR "Dear ImGui ${KESTRIN_IMGUI_VERSION} needed, ${KESTRIN_IMGUI_DIR} holds "
+    "'${kestrin_imgui_found_version}'; run scripts/install-deps.sh (make does)")
 endif()
 
 # ImGui's test-engine item hooks are compiled in (app/item_recorder.cpp defines them, in the library
@@ -14,7 +21,6 @@ function(kestrin_imgui_library name testable)
   add_library(${name} STATIC
     ${KESTRIN_IMGUI_DIR}/imgui.cpp ${KESTRIN_IMGUI_DIR}/imgui_draw.cpp
     ${KESTRIN_IMGUI_DIR}/imgui_tables.cpp ${KESTRIN_IMGUI_DIR}/imgui_widgets.cpp
-    ${KESTRIN_IMGUI_DIR}/imgui_demo.cpp
     ${KESTRIN_IMGUI_DIR}/backends/imgui_impl_sdl3.cpp
     ${KESTRIN_IMGUI_DIR}/backends/imgui_impl_sdlrenderer3.cpp
     ${CMAKE_SOURCE_DIR}/app/item_recorder.cpp)

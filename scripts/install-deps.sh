@@ -3,21 +3,38 @@
 #
 #  - Debian packages (compilers, GoogleTest, Google Benchmark, SDL's X11 build dependencies,
 #    zenity for the open-file dialog, Xvfb for screenshots) through apt, only when missing.
-#  - SDL 3 (>= 3.2), built from Debian's libsdl3 source package into a cache prefix that later
-#    runs reuse. A system SDL 3 >= 3.2 found through pkg-config is used instead.
-#  - Dear ImGui (>= 1.91.1) sources from Debian's imgui source package, unpacked into the cache;
-#    the project's CMake build compiles them.
+#  - SDL 3.2.10 exactly, built from Debian's libsdl3 source package into a cache prefix that
+#    later runs reuse. A system SDL of that very version found through pkg-config is used instead.
+#  - Dear ImGui 1.92.2b exactly, its sources from Debian's imgui source package, unpacked into the
+#    cache; the project's CMake build compiles them (and checks both versions again).
 #
 # Source packages come from Debian's own archive through a private apt configuration kept in the
-# cache folder, so the machine's apt sources stay untouched.
+# cache folder, so the machine's apt sources stay untouched. A cache holding another version is
+# replaced. Every step that fails says what failed and shows the tool's own output.
 set -euo pipefail
 
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CACHE=${KESTRIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrin-deps}
-SDL_VERSION_WANTED=3.2
+SDL_VERSION=3.2.10
+IMGUI_VERSION=1.92.2b
 mkdir -p "$CACHE"
 
 say() { echo "[deps] $*"; }
+fail() {
+  echo "[deps] error: $*" >&2
+  exit 1
+}
+
+# Runs a command with its output kept in a log; when it fails, says what failed and shows the end
+# of the log, where the tool's own reason is.
+logged() { # description log command...
+  local what=$1 log=$2
+  shift 2
+  if ! "$@" >"$log" 2>&1; then
+    echo "[deps] $what failed ($*); the end of $log:" >&2
+    tail -n 40 "$log" >&2
+    return 1
+  fi
+}
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
@@ -40,8 +57,13 @@ install_apt_packages() {
   done
   if [ ${#missing[@]} -gt 0 ]; then
     say "installing Debian packages: ${missing[*]}"
-    as_root apt-get update -qq || true
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # A failed index update is worth a word but not the end: the lists already on the machine may
+    # still hold every package. The install below decides.
+    logged "updating the apt package lists" "$CACHE/apt-update.log" as_root apt-get update ||
+      say "going on with the package lists already on the machine"
+    logged "installing ${missing[*]}" "$CACHE/apt-install.log" \
+      as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" ||
+      exit 1
   fi
 }
 
@@ -64,7 +86,7 @@ private_apt() {
   if [ ! -f "$dir/sources.list" ]; then
     local uri
     uri=$(archive_uri)
-    [ -n "$uri" ] || { echo "no Debian archive address found in the machine's apt sources" >&2; exit 1; }
+    [ -n "$uri" ] || fail "no Debian archive address found in /etc/apt/sources.list.d/debian.sources or /etc/apt/sources.list"
     {
       for suite in trixie forky sid; do
         echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main"
@@ -81,80 +103,112 @@ private_apt_updated=0
 private_apt_update() {
   if [ $private_apt_updated = 0 ]; then
     say "reading Debian's source package index"
-    private_apt update -qq
+    logged "reading Debian's source package index" "$CACHE/apt-source-update.log" private_apt update || exit 1
     private_apt_updated=1
   fi
 }
 
-# Versions of a source package that the private index offers, newest first.
-source_versions() {
-  private_apt showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V -r | uniq
+# The upstream version inside a Debian version: 1:3.2.10+ds-1 is 3.2.10.
+upstream_version() {
+  local version=${1#*:}
+  version=${version%-*}
+  echo "${version%%+*}"
+}
+
+# Debian versions of a source package that package the given upstream version, newest first.
+source_versions() { # package upstream-version
+  local listing
+  listing=$(private_apt showsrc "$1" 2>"$CACHE/apt-showsrc.log") || {
+    cat "$CACHE/apt-showsrc.log" >&2
+    fail "the source package index does not answer for $1"
+  }
+  local version
+  for version in $(awk '/^Version:/ {print $2}' <<<"$listing" | sort -V -r | uniq); do
+    [ "$(upstream_version "$version")" = "$2" ] && echo "$version"
+  done
+  return 0
 }
 
 fetch_source() { # package version dest; fails when the archive does not serve that version
   local pkg=$1 version=$2 dest=$3 work
   work=$(mktemp -d)
-  if ! (cd "$work" && private_apt source -qq --download-only "$pkg=$version" >/dev/null 2>&1); then
+  if ! (cd "$work" && logged "downloading $pkg $version" "$CACHE/$pkg-download.log" \
+    private_apt source --download-only "$pkg=$version"); then
     rm -rf "$work"
     return 1
   fi
-  (cd "$work" && dpkg-source --no-check -x ./*.dsc src >/dev/null)
+  if ! (cd "$work" && logged "unpacking $pkg $version" "$CACHE/$pkg-unpack.log" \
+    dpkg-source --no-check -x ./*.dsc src); then
+    rm -rf "$work"
+    exit 1
+  fi
   rm -rf "$dest"
   mv "$work/src" "$dest"
   rm -rf "$work"
 }
 
-# Fetches the newest version >= minimum that the archive really serves (an index can name a
-# version whose files a mirror no longer holds); prints the version fetched.
-fetch_newest_source() { # package minimum dest
-  local candidate
-  for candidate in $(source_versions "$1"); do
-    version_at_least "$candidate" "$2" || continue
+# Fetches the given upstream version into dest, trying Debian's revisions of it newest first (an
+# index can name a revision whose files a mirror no longer holds); prints the Debian version.
+fetch_pinned_source() { # package upstream-version dest
+  local candidate found=0
+  for candidate in $(source_versions "$1" "$2"); do
+    found=1
     if fetch_source "$1" "$candidate" "$3"; then
       echo "$candidate"
       return 0
     fi
-    say "version $candidate of $1 is listed but not served; trying an older one" >&2
+    say "version $candidate of $1 is listed but could not be downloaded; trying an older revision" >&2
   done
-  echo "Debian's archive serves no $1 source package >= $2" >&2
-  return 1
+  if [ $found = 0 ]; then
+    fail "Debian's archive lists no $1 source package of version $2 (listed: $(private_apt showsrc "$1" 2>/dev/null | awk '/^Version:/ {printf "%s ", $2}'))"
+  fi
+  fail "no revision of $1 $2 could be downloaded from Debian's archive"
 }
 
-version_at_least() { # have want
-  [ "$(printf '%s\n%s\n' "$2" "$1" | sort -V | head -n 1)" = "$2" ]
+# Whether a cache folder holds the pinned version, as its .complete file records.
+cached_version_is() { # folder upstream-version
+  [ -f "$1/.complete" ] && [ "$(upstream_version "$(cat "$1/.complete")")" = "$2" ]
 }
 
 ensure_sdl3() {
-  if pkg-config --exists sdl3 2>/dev/null && version_at_least "$(pkg-config --modversion sdl3)" $SDL_VERSION_WANTED; then
-    say "using the system's SDL $(pkg-config --modversion sdl3)"
+  if pkg-config --exists "sdl3 = $SDL_VERSION" 2>/dev/null; then
+    say "using the system's SDL $SDL_VERSION"
     return
   fi
   local prefix=$CACHE/sdl3
-  if [ -f "$prefix/.complete" ]; then
+  if cached_version_is "$prefix" $SDL_VERSION; then
     return
+  fi
+  if [ -e "$prefix" ]; then
+    say "replacing the cached SDL ($(cat "$prefix/.complete" 2>/dev/null || echo unfinished)) with SDL $SDL_VERSION"
+    rm -rf "$prefix"
   fi
   private_apt_update
   local version
-  version=$(fetch_newest_source libsdl3 $SDL_VERSION_WANTED "$CACHE/sdl3-src")
+  version=$(fetch_pinned_source libsdl3 $SDL_VERSION "$CACHE/sdl3-src")
   say "building SDL $version from Debian's libsdl3 source package (a few minutes, once)"
-  cmake -S "$CACHE/sdl3-src" -B "$CACHE/sdl3-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  logged "configuring SDL" "$CACHE/sdl3-configure.log" \
+    cmake -S "$CACHE/sdl3-src" -B "$CACHE/sdl3-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF \
     -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_WAYLAND=OFF -DSDL_VULKAN=OFF -DSDL_STATIC=OFF \
-    -DSDL_SHARED=ON >"$CACHE/sdl3-configure.log"
-  cmake --build "$CACHE/sdl3-build" >"$CACHE/sdl3-build.log"
-  cmake --install "$CACHE/sdl3-build" >/dev/null
+    -DSDL_SHARED=ON || exit 1
+  logged "building SDL" "$CACHE/sdl3-build.log" cmake --build "$CACHE/sdl3-build" || exit 1
+  logged "installing SDL into $prefix" "$CACHE/sdl3-install.log" cmake --install "$CACHE/sdl3-build" || exit 1
   echo "$version" >"$prefix/.complete"
   rm -rf "$CACHE/sdl3-build" "$CACHE/sdl3-src"
 }
 
 ensure_imgui() {
   local dest=$CACHE/imgui
-  if [ -f "$dest/.complete" ]; then
+  if cached_version_is "$dest" $IMGUI_VERSION; then
     return
+  fi
+  if [ -e "$dest" ]; then
+    say "replacing the cached Dear ImGui ($(cat "$dest/.complete" 2>/dev/null || echo unfinished)) with $IMGUI_VERSION"
   fi
   private_apt_update
   local version
-  version=$(fetch_newest_source imgui 1.91.1 "$dest")
+  version=$(fetch_pinned_source imgui $IMGUI_VERSION "$dest")
   say "unpacked Dear ImGui $version from Debian's imgui source package"
   echo "$version" >"$dest/.complete"
 }

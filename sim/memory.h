@@ -4,7 +4,23 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+
+// A memory file that could not be read. what() is the report ("prog.csv not found"); cause() is the
+// system's reason, for a line of its own ("No such file or directory", "File too large").
+class MemoryFileError : public std::runtime_error {
+  public:
+    MemoryFileError(const std::string& report, std::string cause)
+        : std::runtime_error(report), reason(std::move(cause)) {}
+    const std::string& cause() const { return reason; }
+
+  private:
+    std::string reason;
+};
 
 class Memory {
   public:
@@ -23,9 +39,20 @@ class Memory {
 
     // The memory file: one "address,byte" record per non-zero byte. The save answers whether the
     // file was written; its failures are reported on standard error.
+    //
+    // Loading reads the whole file before storing anything, so a file that cannot be opened, cannot
+    // be read to its end or is larger than MAX_FILE_SIZE throws MemoryFileError and leaves memory
+    // unchanged. The stream overload reads the same text from any stream; name is what its errors
+    // call it.
+    static constexpr std::size_t MAX_FILE_SIZE = 64 * 1024 * 1024;
     void loadFromFile(const std::string& fileName);
+    void loadFromStream(std::istream& in, const std::string& name);
     bool saveToFile(const std::string& fileName) const;
+    void saveToStream(std::ostream& out) const;
 
   private:
+    // Stores the records of a memory file's whole text.
+    void loadText(std::string_view text);
+
     std::array<std::uint8_t, SIZE> cells{};
 };

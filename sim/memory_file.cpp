@@ -11,12 +11,19 @@
 // Files are read and written in binary mode so that no line-end translation alters a byte; a
 // carriage return ending a line of a file edited elsewhere is dropped when reading.
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 
 #include "log/console_log.h"
 #include "sim/memory.h"
@@ -50,7 +57,7 @@ struct Record {
 
 class LineReader {
   public:
-    explicit LineReader(const std::string& line) : line(line) {}
+    explicit LineReader(std::string_view line) : line(line) {}
 
     void skipBlanks() {
         while (pos < line.size() && std::isspace(static_cast<unsigned char>(line[pos])))
@@ -85,11 +92,11 @@ class LineReader {
     }
 
   private:
-    const std::string& line;
+    std::string_view line;
     std::size_t pos = 0;
 };
 
-std::optional<Record> parseRecord(const std::string& line) {
+std::optional<Record> parseRecord(std::string_view line) {
     LineReader reader(line);
     const std::optional<std::uint16_t> address = reader.address();
     if (!address || !reader.character()) return std::nullopt;
@@ -104,15 +111,86 @@ std::optional<Record> parseRecord(const std::string& line) {
     return Record{*address, byte};
 }
 
+// A file that cannot be opened is reported as not found, under the name it was asked for; the
+// reason (a missing file, a folder, a permission) goes with it.
+MemoryFileError notFound(const std::string& name, std::error_code cause) {
+    return {name + " not found", cause.message()};
+}
+
+MemoryFileError unreadable(const std::string& name, std::error_code cause) {
+    return {name + " could not be read", cause.message()};
+}
+
+void writeRecord(std::ostream& out, std::size_t address, std::uint8_t byte) {
+    out << std::dec << address << ',';
+    if (const std::optional<char> letter = escapeLetter(byte))
+        out << ESCAPE << *letter;
+    else
+        out << static_cast<char>(byte);
+    out << '\n';
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Everything a source gives, read in chunks, but never more than one chunk past the limit: an
+// endless source such as /dev/zero ends at the limit instead of filling the machine's memory.
+// readChunk(buffer, size) fills the buffer and returns the count; fewer than size means the end,
+// and it throws on a read error, so an error is never taken for the end of the file. The chunks
+// start small, as most memory files are, and grow with the text.
+template <typename ReadChunk> std::string readBounded(ReadChunk readChunk, const std::string& name) {
+    std::size_t chunk = 4096;
+    std::string text;
+    for (;;) {
+        const std::size_t have = text.size();
+        text.resize(have + chunk);
+        const std::size_t got = readChunk(text.data() + have, chunk);
+        text.resize(have + got);
+        if (text.size() > Memory::MAX_FILE_SIZE)
+            throw MemoryFileError(name + " is larger than " + std::to_string(Memory::MAX_FILE_SIZE >> 20) +
+                                      " MB",
+                                  std::make_error_code(std::errc::file_too_large).message());
+        if (got < chunk) return text;
+        chunk = std::min<std::size_t>(chunk * 2, 1024 * 1024);
+    }
+}
+
 } // namespace
 
 void Memory::loadFromFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::in | std::ios::binary);
     std::error_code ignored;
-    if (!in || std::filesystem::is_directory(fileName, ignored))
-        throw std::runtime_error("memory.csv not found");
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (std::filesystem::is_directory(fileName, ignored))
+        throw notFound(fileName, std::make_error_code(std::errc::is_a_directory));
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    if (!file) throw notFound(fileName, std::error_code(errno, std::generic_category()));
+    loadText(readBounded(
+        [&](char* buffer, std::size_t size) {
+            const std::size_t got = std::fread(buffer, 1, size, file.get());
+            if (got < size && std::ferror(file.get()))
+                throw unreadable(fileName, std::error_code(errno, std::generic_category()));
+            return got;
+        },
+        fileName));
+}
+
+void Memory::loadFromStream(std::istream& in, const std::string& name) {
+    loadText(readBounded(
+        [&](char* buffer, std::size_t size) {
+            in.read(buffer, static_cast<std::streamsize>(size));
+            // A stream keeps no reason for a failed read; an I/O error is the honest one.
+            if (in.bad()) throw unreadable(name, std::make_error_code(std::errc::io_error));
+            return static_cast<std::size_t>(in.gcount());
+        },
+        name));
+}
+
+void Memory::loadText(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == ';') continue;
         const std::optional<Record> record = parseRecord(line);
         if (!record) {
@@ -130,18 +208,21 @@ bool Memory::saveToFile(const std::string& fileName) const {
         std::cerr << "Error: Could not open " << fileName << " for writing." << std::endl;
         return false;
     }
-    for (std::size_t address = 0; address < SIZE; ++address) {
-        const std::uint8_t byte = cells[address];
-        if (byte == 0) continue;
-        out << std::dec << address << ',';
-        if (const std::optional<char> letter = escapeLetter(byte))
-            out << ESCAPE << *letter;
-        else
-            out << static_cast<char>(byte);
-        out << '\n';
-    }
+    saveToStream(out);
     out.close();
     // A full disk or a device that refuses the data must not pass for a saved file.
     if (!out) std::cerr << "Error: Could not write " << fileName << "." << std::endl;
     return static_cast<bool>(out);
+}
+
+void Memory::saveToStream(std::ostream& out) const {
+    // Most of a 64 KB memory is zero: it is passed over eight bytes at a time.
+    constexpr std::size_t WORD = sizeof(std::uint64_t);
+    for (std::size_t word = 0; word < SIZE; word += WORD) {
+        std::uint64_t eight;
+        std::memcpy(&eight, &cells[word], WORD);
+        if (eight == 0) continue;
+        for (std::size_t address = word; address < word + WORD; ++address)
+            if (cells[address] != 0) writeRecord(out, address, cells[address]);
+    }
 }

@@ -1,13 +1,17 @@
 // kestrin-run: assembles an 8085 program at address 0 and runs it to HLT without a window. It
 // drives the same simulator operations as the window, so its narration is the window's narration.
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/state_line.h"
@@ -48,8 +52,8 @@ constexpr const char* USAGE =
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
     "  --help              print this text and exit\n"
     "\n"
-    "Exit status: 0 after HLT, 1 on a load or assembly error or a memory file not saved, 2 when the\n"
-    "step limit ends the run, 64 for bad usage.\n";
+    "Exit status: 0 after HLT, 1 on a load or assembly error, a memory file not saved or output that\n"
+    "could not be written, 2 when the step limit ends the run, 64 for bad usage.\n";
 
 struct Options {
     bool editor = false;
@@ -132,6 +136,59 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     return options;
 }
 
+// --save-memory writes its file after the run: naming the program there would replace the
+// student's source with a memory file. The same file may hide behind another path (./prog.asm,
+// a link), so the files themselves are compared when both exist.
+void refuseToOverwriteTheProgram(const Options& options) {
+    if (!options.saveMemory) return;
+    std::error_code noSuchFile;
+    if (*options.saveMemory == options.program ||
+        std::filesystem::equivalent(*options.saveMemory, options.program, noSuchFile))
+        throw UsageError("--save-memory " + *options.saveMemory + " would overwrite the program " +
+                         options.program);
+}
+
+// A reader that closes the pipe early (kestrin-run ... | head) ends the run the way it ends any
+// command-line tool: by SIGPIPE, without a message, even when the parent left SIGPIPE ignored.
+void endQuietlyOnAClosedPipe() {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_DFL);
+#endif
+}
+
+// ": No space left on device", or nothing when the system gave no reason.
+std::string causeText(int error) {
+    if (error == 0) return "";
+    return ": " + std::generic_category().message(error);
+}
+
+// Whether everything written to a standard stream reached it. A full disk or /dev/full refuses
+// the data only when the buffer is flushed, so this flushes first; errno then holds the reason.
+bool streamFailed(std::ostream& stream, std::FILE* file) {
+    stream.flush();
+    const bool flushFailed = std::fflush(file) != 0;
+    return flushFailed || stream.fail() || std::ferror(file);
+}
+
+// The last thing the runner does: a lost STATE line or lost narration must not pass for a
+// successful run. The failure is told once, on the stream that still works; a closed pipe is not
+// told at all.
+int checkedExit(int status) {
+    errno = 0;
+    const bool outFailed = streamFailed(std::cout, stdout);
+    const int outCause = errno;
+    errno = 0;
+    const bool errFailed = streamFailed(std::cerr, stderr);
+    const int errCause = errno;
+    if (!outFailed && !errFailed) return status;
+    if (outCause == EPIPE || errCause == EPIPE) return EXIT_ERROR;
+    if (outFailed && !errFailed)
+        std::cerr << "kestrin-run: standard output could not be written" << causeText(outCause) << std::endl;
+    else if (errFailed && !outFailed)
+        std::cout << "kestrin-run: standard error could not be written" << causeText(errCause) << std::endl;
+    return EXIT_ERROR;
+}
+
 void reportError(const std::string& text) {
     std::cout.flush();
     std::cerr << text << std::endl;
@@ -172,10 +229,10 @@ void writeListing(const Assembly& assembly, const std::string& path) {
 void loadMemoryFile(Memory& memory, const std::string& path) {
     try {
         memory.loadFromFile(path);
-    } catch (const std::exception& error) {
+    } catch (const MemoryFileError& error) {
         std::cout.flush();
-        std::cerr << "Error: cannot load the memory file " << path << " (" << error.what() << ")"
-                  << std::endl;
+        std::cerr << "Error: cannot load the memory file " << path << " (" << error.what() << ")\n"
+                  << error.cause() << std::endl;
         throw LoadError(error.what());
     }
 }
@@ -222,18 +279,21 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    endQuietlyOnAClosedPipe();
     // Line by line on a terminal, in blocks into a file or a pipe; the bytes are the same.
     console::adaptToStreams();
     Options options;
     try {
         options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        refuseToOverwriteTheProgram(options);
     } catch (const UsageError& error) {
         std::cerr << "kestrin-run: " << error.what() << "\n" << USAGE;
-        return EXIT_USAGE;
+        return checkedExit(EXIT_USAGE);
     }
     if (options.help) {
         std::cout << USAGE;
-        return EXIT_HALTED;
+        return checkedExit(EXIT_HALTED);
     }
-    return run(options);
+    const int status = run(options); // the simulator's farewell line is written by now
+    return checkedExit(status);
 }

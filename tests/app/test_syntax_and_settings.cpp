@@ -48,7 +48,8 @@ TEST_F(SyntaxInTheWindow, ExtendedSyntaxCheckboxAssemblesAProgramFromAnotherTool
     enterProgram(program);
     ASSERT_TRUE(ui.gui().editorError.has_value());
     EXPECT_EQ(ui.gui().editorError->lineNumber, 2);
-    EXPECT_NE(ui.gui().editorError->hint.find("extended syntax"), std::string::npos) << ui.gui().editorError->hint;
+    EXPECT_NE(ui.gui().editorError->hint.find("extended syntax"), std::string::npos)
+        << ui.gui().editorError->hint;
     EXPECT_FALSE(ui.gui().fileLoaded);
 
     ui.click("Extended syntax");

@@ -107,8 +107,8 @@ TEST_F(Runner, LoadErrorsGiveTheLoaderMessagesAndStatusOne) {
         {"--editor .", "Error: Cant Open the File ... .\nIs a directory\n"},
         {".", "Error: Cant Open the File ... .\nIs a directory\n"},
         {"--editor comments.txt", "Assembler Error: No valid instructions found\n"},
-        {"--load-memory missing.csv bad.asm",
-         "Error: cannot load the memory file missing.csv (memory.csv not found)\n"},
+        {"--load-memory missing.csv bad.asm", "Error: cannot load the memory file missing.csv (missing.csv "
+                                              "not found)\nNo such file or directory\n"},
     };
     for (const auto& [arguments, report] : cases) {
         const RunResult result = run("--state " + arguments);

@@ -1,9 +1,12 @@
 // The memory file: saving the non-zero bytes, loading them back, and every failure on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "sim/memory.h"
@@ -152,21 +155,160 @@ TEST_F(SimMemoryFile, CommentsAndEmptyLinesAreIgnoredSilently) {
     EXPECT_EQ(capture.stdoutText() + capture.stderrText(), "");
 }
 
-TEST_F(SimMemoryFile, MissingFileFailsAndChangesNothing) {
-    StreamCapture capture;
-    Memory memory;
-    memory[5] = 7;
-    for (const std::string& name : {path("absent.csv"), folder.string()}) {
+// A file that cannot be opened or read is reported under the name it was asked for, with the
+// system's reason, and nothing of it reaches memory.
+TEST_F(SimMemoryFile, FilesThatCannotBeReadFailWithTheirCauseAndChangeNothing) {
+    struct Case {
+        std::string name;
+        std::string report;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {path("absent.csv"), path("absent.csv") + " not found", "No such file or directory"},
+        {folder.string(), folder.string() + " not found", "Is a directory"},
+        // Reading a process's own memory from address 0, which is never mapped, is an I/O error.
+        {"/proc/self/mem", "/proc/self/mem could not be read", "Input/output error"},
+        {"/dev/zero", "/dev/zero is larger than 64 MB", "File too large"},
+    };
+    for (const Case& c : cases) {
+        StreamCapture capture;
+        Memory memory;
+        memory[5] = 7;
         try {
-            memory.loadFromFile(name);
-            ADD_FAILURE() << "no failure for " << name;
-        } catch (const std::runtime_error& failure) {
-            EXPECT_STREQ(failure.what(), "memory.csv not found") << name;
+            memory.loadFromFile(c.name);
+            ADD_FAILURE() << "no failure for " << c.name;
+        } catch (const MemoryFileError& failure) {
+            EXPECT_EQ(failure.what(), c.report);
+            EXPECT_EQ(failure.cause(), c.cause) << c.name;
         }
+        Memory expected;
+        expected[5] = 7;
+        EXPECT_TRUE(sameContents(memory, expected)) << c.name;
+        EXPECT_EQ(capture.stdoutText() + capture.stderrText(), "") << c.name;
     }
-    Memory expected;
-    expected[5] = 7;
-    EXPECT_TRUE(sameContents(memory, expected));
+}
+
+// A stream buffer that gives `count` copies of one character and then ends, or fails with an
+// exception after them when `failAtEnd` is set (as a disk does that stops answering).
+class GeneratedBuffer : public std::streambuf {
+  public:
+    GeneratedBuffer(std::uint64_t count, char fill, bool failAtEnd) : left(count), failAtEnd(failAtEnd) {
+        chunk.fill(fill);
+    }
+
+  protected:
+    int_type underflow() override {
+        if (left == 0) {
+            if (failAtEnd) throw std::ios_base::failure("the device stopped answering");
+            return traits_type::eof();
+        }
+        const std::uint64_t size = std::min<std::uint64_t>(left, chunk.size());
+        left -= size;
+        setg(chunk.data(), chunk.data(), chunk.data() + size);
+        return traits_type::to_int_type(chunk[0]);
+    }
+
+  private:
+    std::array<char, 4096> chunk{};
+    std::uint64_t left;
+    bool failAtEnd;
+};
+
+TEST_F(SimMemoryFile, StreamsAreBoundedAndTheirReadErrorsAreNotTheEnd) {
+    constexpr std::uint64_t LIMIT = Memory::MAX_FILE_SIZE;
+    struct Case {
+        const char* what;
+        std::uint64_t newlines;
+        bool failAtEnd;
+        std::string cause; // empty: the stream loads
+    };
+    const std::vector<Case> cases = {
+        {"exactly at the limit", LIMIT, false, ""},
+        {"one byte over", LIMIT + 1, false, "File too large"},
+        {"endless", ~std::uint64_t{0}, false, "File too large"},
+        {"failing after a few lines", 3, true, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        StreamCapture capture;
+        GeneratedBuffer buffer(c.newlines, '\n', c.failAtEnd);
+        std::istream in(&buffer);
+        Memory memory;
+        memory[5] = 7;
+        try {
+            memory.loadFromStream(in, "stream.csv");
+            EXPECT_EQ(c.cause, "") << c.what << ": loaded";
+        } catch (const MemoryFileError& failure) {
+            EXPECT_EQ(failure.cause(), c.cause) << c.what;
+        }
+        EXPECT_EQ(memory[5], 7) << c.what;
+        EXPECT_EQ(capture.stdoutText() + capture.stderrText(), "") << c.what;
+    }
+}
+
+// A read error after good records stores none of them: the file is read whole before anything
+// reaches memory.
+TEST_F(SimMemoryFile, RecordsBeforeAReadErrorAreNotStored) {
+    class FailingAfterText : public std::stringbuf {
+      public:
+        using std::stringbuf::stringbuf;
+
+      protected:
+        int_type underflow() override {
+            const int_type next = std::stringbuf::underflow();
+            if (traits_type::eq_int_type(next, traits_type::eof()))
+                throw std::ios_base::failure("the device stopped answering");
+            return next;
+        }
+    };
+    StreamCapture capture;
+    FailingAfterText buffer("8192,A\n8193,B\n");
+    std::istream in(&buffer);
+    Memory memory;
+    EXPECT_THROW(memory.loadFromStream(in, "stream.csv"), MemoryFileError);
+    EXPECT_TRUE(sameContents(memory, Memory{}));
+    EXPECT_EQ(capture.stdoutText() + capture.stderrText(), "");
+}
+
+// The stream reader and the file reader are one reader: the same bytes give the same memory and
+// the same narration and reports.
+TEST_F(SimMemoryFile, StreamReaderReadsAsTheFileReader) {
+    std::string everyByte;
+    for (int value = 0; value < 256; ++value)
+        everyByte += std::to_string(value) + ',' + static_cast<char>(value) + '\n';
+    const std::vector<std::string> inputs = {
+        "",
+        "8192,A\n",
+        "8192,A",                         // no line end at the end
+        "1,\\t\r\n2,\\s\r\n3,\\\\\r\n",   // escapes and CRLF line ends
+        ";c\n\n70000,A\n8192\n,A\n100,B", // comments, empty and malformed lines
+        std::string("5,\0\n6,x\0y\n\0\n", 13),
+        everyByte,
+        std::string(100000, 'x') + "\n7,q\n", // a line longer than any buffer
+    };
+    for (const std::string& bytes : inputs) {
+        const std::string name = write("memory.csv", bytes);
+        Memory fromFile;
+        Memory fromStream;
+        StreamCapture fileCapture;
+        fromFile.loadFromFile(name);
+        const std::string fileNarration = fileCapture.stdoutText() + "|" + fileCapture.stderrText();
+        fileCapture.clear();
+        std::istringstream in(bytes);
+        fromStream.loadFromStream(in, name);
+        const std::string streamNarration = fileCapture.stdoutText() + "|" + fileCapture.stderrText();
+        EXPECT_TRUE(sameContents(fromFile, fromStream)) << bytes.substr(0, 40);
+        EXPECT_EQ(fileNarration, streamNarration) << bytes.substr(0, 40);
+    }
+}
+
+TEST_F(SimMemoryFile, SavingToAStreamWritesWhatSavingToAFileWrites) {
+    Memory memory;
+    for (std::size_t address = 0; address < Memory::SIZE; address += 97)
+        memory[address] = static_cast<std::uint8_t>(address * 7 + 1);
+    memory.saveToFile(path("memory.csv"));
+    std::ostringstream out;
+    memory.saveToStream(out);
+    EXPECT_EQ(out.str(), contents(path("memory.csv")));
 }
 
 TEST_F(SimMemoryFile, UnwritableFileIsReportedAndNothingIsWritten) {

@@ -1,12 +1,12 @@
-// The memory-file reader on arbitrary file contents; then a save and a reload must give back the
-// same memory.
-#include <unistd.h>
-
+// The memory-file reader on arbitrary bytes, entirely in memory: read them as a memory file, save
+// that memory, read the saved text back; both readings must give the same memory. No file is
+// touched, so the fuzzer's time goes to the reader and the writer.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <fstream>
+#include <istream>
+#include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "sim/memory.h"
@@ -14,9 +14,15 @@
 
 namespace {
 
-std::string scratchFile(const char* role) {
-    return "/tmp/kestrin_fuzz_memory_" + std::to_string(::getpid()) + "_" + role + ".csv";
-}
+// The fuzzer's bytes as a stream, read where they lie.
+class InputBuffer : public std::streambuf {
+  public:
+    InputBuffer(const std::uint8_t* data, std::size_t size) {
+        // The buffer is only read: get areas take non-const pointers for historical reasons.
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
+        setg(begin, begin, begin + size);
+    }
+};
 
 } // namespace
 
@@ -26,22 +32,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string input = scratchFile("in");
-    static const std::string saved = scratchFile("saved");
-    std::ofstream(input, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-
+    // Two memories kept from run to run and cleared in place: cheaper than fresh 64 KB objects.
     static Memory memory;
     static Memory reloaded;
-    memory = Memory{};
-    reloaded = Memory{};
-    try {
-        memory.loadFromFile(input);
-    } catch (const std::exception&) {
-        return 0;
-    }
-    memory.saveToFile(saved);
-    reloaded.loadFromFile(saved);
+    std::memset(&memory[0], 0, Memory::SIZE);
+    std::memset(&reloaded[0], 0, Memory::SIZE);
+    // A stream of a few kilobytes never fails and is never too large: an exception here is a bug,
+    // and the fuzzer reports it as a crash.
+    InputBuffer buffer(data, size);
+    std::istream input(&buffer);
+    memory.loadFromStream(input, "fuzz input");
+    std::stringstream saved;
+    memory.saveToStream(saved);
+    reloaded.loadFromStream(saved, "saved memory");
     // One memcmp rather than a loop: the fuzzer traces every comparison the target makes.
     if (std::memcmp(&memory[0], &reloaded[0], Memory::SIZE) != 0) __builtin_trap();
     return 0;

@@ -1,0 +1,167 @@
+// kestrin-run against hostile input and unlucky output: memory files that cannot be read, a
+// memory file that would overwrite the program, standard streams that refuse data or close early.
+// The real binary runs through bash in a temporary folder, so redirections are the shell's own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/stream_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status; // the exit status, or 128 + the signal that ended the runner
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class RunnerReliability : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder =
+            fs::temp_directory_path() / ("kestrin_reliability_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        write("halt.asm", "MVI A, 2AH\nSTA 2000H\nHLT\n");
+        write("forever.asm", "LOOP:\nJMP LOOP\n");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+
+    // Runs `kestrin-run arguments` in the folder; `redirections` replace the default capture of
+    // standard output in out.txt and standard error in err.txt. The status is the runner's own,
+    // also inside a pipeline.
+    Outcome run(const std::string& arguments, const std::string& redirections = "> out.txt 2> err.txt",
+                const std::string& prelude = "") const {
+        const std::string script = prelude + "'" + std::string(KESTRIN_RUNNER) + "' " + arguments + " " +
+                                   redirections + "; echo \\${PIPESTATUS[0]} > status.txt";
+        const std::string command = "cd '" + folder.string() + "' && bash -c \"" + script + "\"";
+        const int raw = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+        return {std::stoi("0" + readFile(folder / "status.txt")),
+                StreamCapture::splitLines(readFile(folder / "out.txt")),
+                StreamCapture::splitLines(readFile(folder / "err.txt"))};
+    }
+
+    fs::path folder;
+};
+
+// Every memory file that cannot be read ends the run before the program loads: status 1, the
+// report naming the file asked for, the system's reason on the next line, and nothing run.
+TEST_F(RunnerReliability, HostileMemoryFilesEndTheRunWithTheirCause) {
+    fs::create_directory(folder / "a-folder");
+    // A file over the 64 MB bound costs no disk: it is sparse.
+    write("huge.csv", "");
+    fs::resize_file(folder / "huge.csv", 64 * 1024 * 1024 + 1);
+    // Root reads any file of its own; a write-only kernel setting refuses it too.
+    write("secret.csv", "8192,A\n");
+    fs::permissions(folder / "secret.csv", fs::perms::none);
+    const std::string forbidden = ::geteuid() == 0 ? "/proc/sys/vm/compact_memory" : "secret.csv";
+    struct Case {
+        std::string path;
+        std::string report;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"missing.csv", "missing.csv not found", "No such file or directory"},
+        {"a-folder", "a-folder not found", "Is a directory"},
+        {forbidden, forbidden + " not found", "Permission denied"},
+        {"/dev/zero", "/dev/zero is larger than 64 MB", "File too large"},
+        {"huge.csv", "huge.csv is larger than 64 MB", "File too large"},
+        {"/proc/self/mem", "/proc/self/mem could not be read", "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        if (c.path.front() == '/' && !fs::exists(c.path)) continue; // a system file this kernel lacks
+        const Outcome outcome = run("--state --load-memory " + c.path + " halt.asm");
+        EXPECT_EQ(outcome.status, 1) << c.path;
+        EXPECT_EQ(outcome.err, (std::vector<std::string>{"Error: cannot load the memory file " + c.path +
+                                                             " (" + c.report + ")",
+                                                         c.cause, "kestrin instance deconstructed"}))
+            << c.path;
+        for (const std::string& line : outcome.out)
+            EXPECT_TRUE(line.rfind("STATE", 0) != 0 && line.rfind("Memory: ", 0) != 0)
+                << c.path << ": " << line;
+    }
+}
+
+// The program file is never the memory file's destination, under whatever name it is given.
+TEST_F(RunnerReliability, SavingMemoryOverTheProgramIsRefusedBeforeAnythingRuns) {
+    fs::create_symlink(folder / "halt.asm", folder / "link.asm");
+    fs::create_hard_link(folder / "halt.asm", folder / "hard.asm");
+    const std::string program = readFile(folder / "halt.asm");
+    for (const std::string& target : std::vector<std::string>{"halt.asm", "./halt.asm", "link.asm",
+                                                              "hard.asm", (folder / "halt.asm").string()}) {
+        const Outcome outcome = run("--state --save-memory " + target + " halt.asm");
+        EXPECT_EQ(outcome.status, 64) << target;
+        ASSERT_FALSE(outcome.err.empty()) << target;
+        EXPECT_EQ(outcome.err[0],
+                  "kestrin-run: --save-memory " + target + " would overwrite the program halt.asm");
+        EXPECT_TRUE(outcome.out.empty()) << target;
+        EXPECT_EQ(readFile(folder / "halt.asm"), program) << target;
+    }
+    // Another file is saved as always.
+    const Outcome saved = run("--save-memory saved.csv halt.asm");
+    EXPECT_EQ(saved.status, 0);
+    EXPECT_EQ(readFile(folder / "saved.csv"), "0,>\n1,*\n2,2\n4,\\s\n5,v\n8192,*\n");
+}
+
+// A standard stream that refuses data fails the run; the one message goes to the other stream.
+TEST_F(RunnerReliability, AStreamThatCannotBeWrittenFailsTheRunWithOneMessage) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const std::string outLost = "kestrin-run: standard output could not be written";
+    const std::string errLost = "kestrin-run: standard error could not be written";
+
+    const Outcome noOut = run("--state halt.asm", "> /dev/full 2> err.txt");
+    EXPECT_EQ(noOut.status, 1);
+    ASSERT_FALSE(noOut.err.empty());
+    EXPECT_EQ(noOut.err.back().rfind(outLost, 0), 0u) << noOut.err.back();
+    EXPECT_EQ(std::count_if(noOut.err.begin(), noOut.err.end(),
+                            [&](const std::string& line) { return line.rfind("kestrin-run:", 0) == 0; }),
+              1);
+
+    const Outcome noErr = run("--state halt.asm", "> out.txt 2> /dev/full");
+    EXPECT_EQ(noErr.status, 1);
+    ASSERT_GE(noErr.out.size(), 2u);
+    EXPECT_EQ(noErr.out[noErr.out.size() - 2].rfind("STATE A=2A", 0), 0u);
+    EXPECT_EQ(noErr.out.back().rfind(errLost, 0), 0u) << noErr.out.back();
+
+    EXPECT_EQ(run("--state halt.asm", "> /dev/full 2> /dev/full").status, 1);
+    // A failure to write comes on top of the run's own status, never instead of a success.
+    EXPECT_EQ(run("--max-steps 5 forever.asm", "> /dev/full 2> err.txt").status, 1);
+}
+
+// A reader that stops early (| head) ends an endless run at once and without a word, even when
+// the caller ignores SIGPIPE.
+TEST_F(RunnerReliability, AClosedPipeEndsTheRunQuietly) {
+    for (const std::string prelude : {"", "trap '' PIPE; "}) {
+        const Outcome outcome =
+            run("--max-steps 100000000 forever.asm", "2> err.txt | head -c 100 > out.txt", prelude);
+        EXPECT_EQ(outcome.status, 128 + SIGPIPE) << prelude;
+        EXPECT_EQ(outcome.err, std::vector<std::string>{}) << prelude;
+        EXPECT_FALSE(outcome.out.empty()) << prelude; // the first 100 bytes of narration
+    }
+}
+
+} // namespace
