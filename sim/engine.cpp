@@ -6,6 +6,7 @@
 #include "sim/cpu.h"
 #include "sim/engine.h"
 #include "sim/opcode_grid.h"
+#include "sim/timing.h"
 
 using namespace engine;
 
@@ -25,6 +26,8 @@ void narrateOpcode(std::string_view text, std::uint8_t opcode) {
 
 void Cpu::execute(std::uint8_t opcode) {
     if (console::narrating()) narrateOpcode("Executing Opcode: ", opcode);
+    tStateCount += INSTRUCTION_TIMINGS[opcode].tStates;
+    note = FlagNote{opcode, FlagRule::NONE};
     switch (opcodeGroup(opcode)) {
     case OpcodeGroup::DATA_TRANSFER: executeDataTransfer(opcode); break;
     case OpcodeGroup::ARITHMETIC: executeArithmetic(opcode); break;
@@ -49,6 +52,10 @@ void Cpu::setRules(CpuRules newRules) {
     flags = translated;
     ruleSet = newRules;
     layout = &to;
+}
+
+void Cpu::chargeTaken(std::uint8_t opcode) {
+    tStateCount += INSTRUCTION_TIMINGS[opcode].tStatesTaken - INSTRUCTION_TIMINGS[opcode].tStates;
 }
 
 // For M, the plain memory cell at hl: the instructions that narrate M use operand and setOperand.
