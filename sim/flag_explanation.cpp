@@ -86,7 +86,12 @@ std::string auxCarryReason(const FlagNote& note, bool isSet, CpuRules rules) {
     case FlagRule::INCREMENT: return carryOut + " (" + hex(note.a) + " + 1 = " + hex(note.result) + ")";
     case FlagRule::DECREMENT:
         return complementCarryReason(isSet, hex(note.a) + " - 1 = " + hex(note.result));
+    // This machine's AC says whether DAA adjusted the low digit; the 8085's is the carry out of
+    // bit 3 of that adjustment (adding 6 to a low digit of 0 to 9 carries nothing).
     case FlagRule::DECIMAL_ADJUST:
+        if (intel)
+            return isSet ? "adding 6 to the low digit of " + hex(note.a) + " carried out of bit 3"
+                         : "DAA carried nothing out of bit 3 of " + hex(note.a);
         if (isSet) return "DAA added 6 to the low digit of " + hex(note.a) + " (above 9, or AC was set)";
         return "the low digit of " + hex(note.a) + " needed no adjustment";
     default: return mnemonicOf(note.opcode) + " clears it";
@@ -103,8 +108,8 @@ std::string carryReason(const FlagNote& note, bool isSet) {
         return (isSet ? "a borrow: " : "no borrow: ") + hex(note.a) + (isSet ? " is less than " : " is not less than ") +
                hex(note.v) + plusCarry(note.carryIn);
     case FlagRule::DECIMAL_ADJUST:
-        if (isSet) return "DAA added 60 to the high digit (above 9, or CY was set)";
-        return "the high digit needed no adjustment";
+        if (isSet) return "DAA added 60 to the high digit of " + hex(note.a);
+        return "the high digit of " + hex(note.a) + " needed no adjustment";
     case FlagRule::ADD16:
         return std::string(isSet ? "the 16-bit addition carried out of bit 15"
                                  : "the 16-bit addition carried nothing out of bit 15") +
