@@ -28,21 +28,21 @@ enum class CpuRules { KESTRIN, INTEL_8085, INTEL_8080 };
 
 // Which flag rule the last instruction ran, for the debugger's explanations.
 enum class FlagRule : std::uint8_t {
-    NOTHING_YET,       // no instruction since the last reset
-    NONE,              // the instruction changes no flag
-    ADD,               // a + v + carryIn (ADD, ADC, ADI, ACI)
-    SUBTRACT,          // a - v - carryIn (SUB, SBB, SUI, SBI, CMP, CPI)
-    AND,               // ANA, ANI
-    OR_XOR,            // ORA, ORI, XRA, XRI
-    INCREMENT,         // INR under the data sheet's rules
-    DECREMENT,         // DCR
-    DECREMENT16,       // DCX under this machine's rules
-    DECIMAL_ADJUST,    // DAA
-    ADD16,             // DAD
-    ROTATE,            // RLC, RRC, RAL, RAR
-    SET_CARRY,         // STC
-    COMPLEMENT_CARRY,  // CMC
-    LOAD_FLAGS,        // POP PSW
+    NOTHING_YET,      // no instruction since the last reset
+    NONE,             // the instruction changes no flag
+    ADD,              // a + v + carryIn (ADD, ADC, ADI, ACI)
+    SUBTRACT,         // a - v - carryIn (SUB, SBB, SUI, SBI, CMP, CPI)
+    AND,              // ANA, ANI
+    OR_XOR,           // ORA, ORI, XRA, XRI
+    INCREMENT,        // INR under the data sheet's rules
+    DECREMENT,        // DCR
+    DECREMENT16,      // DCX under this machine's rules
+    DECIMAL_ADJUST,   // DAA
+    ADD16,            // DAD
+    ROTATE,           // RLC, RRC, RAL, RAR
+    SET_CARRY,        // STC
+    COMPLEMENT_CARRY, // CMC
+    LOAD_FLAGS,       // POP PSW
 };
 
 // What the last flag rule computed: enough to say afterwards why each flag is as it is, stored in
@@ -69,6 +69,9 @@ class Cpu : public RegisterFile {
     // Switches the rules; the flags already set are carried over into the new layout.
     void setRules(CpuRules newRules);
     const FlagLayout& flagLayout() const { return *layout; }
+    static const FlagLayout& layoutOf(CpuRules rules);
+    // A flags byte of one set of rules in the layout of another: each flag keeps its state.
+    static std::uint8_t translateFlags(std::uint8_t flagsByte, CpuRules from, CpuRules to);
 
     // The arithmetic and logic unit. Each 8-bit helper computes its result from a and v, rewrites
     // S, Z, P, AC and CY and keeps the unused flag bits; all but cmp8 store the result in a.
@@ -131,8 +134,8 @@ class Cpu : public RegisterFile {
     void setFlag(std::uint8_t flag, bool on);
     // A conditional jump, call or return that is taken costs more than one that is not.
     void chargeTaken(std::uint8_t opcode);
-    void noteFlags(FlagRule rule, std::uint8_t changed, std::uint8_t before, std::uint8_t v,
-                   unsigned carryIn, std::uint16_t result) {
+    void noteFlags(FlagRule rule, std::uint8_t changed, std::uint8_t before, std::uint8_t v, unsigned carryIn,
+                   std::uint16_t result) {
         note = {note.opcode, rule, changed, before, v, static_cast<std::uint8_t>(carryIn), result};
     }
     void storeArithmeticFlags(std::uint8_t result, bool auxCarry, bool carry);

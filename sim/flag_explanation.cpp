@@ -17,8 +17,8 @@ struct FlagWords {
 };
 
 constexpr FlagWords FLAG_WORDS[] = {
-    {FLAG_S, "S", "sign"},         {FLAG_Z, "Z", "zero flag"}, {FLAG_AC, "AC", "auxiliary carry"},
-    {FLAG_P, "P", "parity flag"},  {FLAG_CY, "CY", "carry"},
+    {FLAG_S, "S", "sign"},        {FLAG_Z, "Z", "zero flag"}, {FLAG_AC, "AC", "auxiliary carry"},
+    {FLAG_P, "P", "parity flag"}, {FLAG_CY, "CY", "carry"},
 };
 
 const FlagWords& wordsOf(std::uint8_t flag) {
@@ -50,7 +50,8 @@ std::string resultReason(const FlagNote& note, std::uint8_t flag, bool isSet) {
     const std::string result = hex(note.result, wide ? 4 : 2);
     switch (flag) {
     case FLAG_S:
-        return std::string("bit ") + (wide ? "15" : "7") + " of the result " + result + (isSet ? " is 1" : " is 0");
+        return std::string("bit ") + (wide ? "15" : "7") + " of the result " + result +
+               (isSet ? " is 1" : " is 0");
     case FLAG_Z: return "the result " + result + (isSet ? " is zero" : " is not zero");
     default: return result + (isSet ? " has an even number of 1 bits" : " has an odd number of 1 bits");
     }
@@ -59,7 +60,9 @@ std::string resultReason(const FlagNote& note, std::uint8_t flag, bool isSet) {
 // The 8085 subtracts by adding the complement; its AC is the carry out of bit 3 of that addition,
 // so it is set exactly when the low digit did not borrow.
 std::string complementCarryReason(bool isSet, const std::string& subtraction) {
-    if (isSet) return "the low digit did not borrow (" + subtraction + "), which the 8085 shows as a carry out of bit 3";
+    if (isSet)
+        return "the low digit did not borrow (" + subtraction +
+               "), which the 8085 shows as a carry out of bit 3";
     return "the low digit borrowed (" + subtraction + "), so the 8085 carries nothing out of bit 3";
 }
 
@@ -77,15 +80,15 @@ std::string auxCarryReason(const FlagNote& note, bool isSet, CpuRules rules) {
     case FlagRule::SUBTRACT: {
         const std::string low = hex(note.a & 0xF, 1) + " - " + hex(note.v & 0xF, 1) + plusCarry(note.carryIn);
         if (intel) return complementCarryReason(isSet, low);
-        return isSet ? "a borrow into the low digit (" + low + ")" : "no borrow into the low digit (" + low + ")";
+        return isSet ? "a borrow into the low digit (" + low + ")"
+                     : "no borrow into the low digit (" + low + ")";
     }
     case FlagRule::AND:
         if (rules == CpuRules::INTEL_8085) return "the 8085 sets it after every AND";
         return isSet ? "bit 3 of " + hex(note.a) + " or of " + hex(note.v) + " is 1"
                      : "bit 3 of " + hex(note.a) + " and of " + hex(note.v) + " is 0";
     case FlagRule::INCREMENT: return carryOut + " (" + hex(note.a) + " + 1 = " + hex(note.result) + ")";
-    case FlagRule::DECREMENT:
-        return complementCarryReason(isSet, hex(note.a) + " - 1 = " + hex(note.result));
+    case FlagRule::DECREMENT: return complementCarryReason(isSet, hex(note.a) + " - 1 = " + hex(note.result));
     // This machine's AC says whether DAA adjusted the low digit; the 8085's is the carry out of
     // bit 3 of that adjustment (adding 6 to a low digit of 0 to 9 carries nothing).
     case FlagRule::DECIMAL_ADJUST:
@@ -105,8 +108,8 @@ std::string carryReason(const FlagNote& note, bool isSet) {
         return (isSet ? "a carry out of bit 7 (" : "no carry out of bit 7 (") + hex(note.a) + " + " +
                hex(note.v) + plusCarry(note.carryIn) + " = " + hex(note.a + note.v + note.carryIn) + ")";
     case FlagRule::SUBTRACT:
-        return (isSet ? "a borrow: " : "no borrow: ") + hex(note.a) + (isSet ? " is less than " : " is not less than ") +
-               hex(note.v) + plusCarry(note.carryIn);
+        return (isSet ? "a borrow: " : "no borrow: ") + hex(note.a) +
+               (isSet ? " is less than " : " is not less than ") + hex(note.v) + plusCarry(note.carryIn);
     case FlagRule::DECIMAL_ADJUST:
         if (isSet) return "DAA added 60 to the high digit of " + hex(note.a);
         return "the high digit of " + hex(note.a) + " needed no adjustment";
@@ -116,8 +119,8 @@ std::string carryReason(const FlagNote& note, bool isSet) {
                " (HL is now " + hex(note.result, 4) + ")";
     case FlagRule::ROTATE: {
         const bool right = note.v != 0;
-        return mnemonic + " moved bit " + (right ? "0" : "7") + " of " + hex(note.a) + (isSet ? ", a 1," : ", a 0,") +
-               " into the carry";
+        return mnemonic + " moved bit " + (right ? "0" : "7") + " of " + hex(note.a) +
+               (isSet ? ", a 1," : ", a 0,") + " into the carry";
     }
     case FlagRule::SET_CARRY: return "STC sets the carry";
     case FlagRule::COMPLEMENT_CARRY:

@@ -110,6 +110,7 @@ void kestrin::rememberState(UndoEntry& entry) const {
     entry.interruptsEnabled = interruptsEnabled;
     entry.interruptMask = interruptMask.get();
     entry.halted = halted;
+    entry.rules = rules();
     entry.note = note;
 }
 
@@ -124,7 +125,8 @@ void kestrin::restoreState(const UndoEntry& entry) {
     e = entry.e;
     h = entry.h;
     l = entry.l;
-    flags = entry.flags;
+    // The rules chosen since stay: the flags come back in their layout.
+    flags = translateFlags(entry.flags, entry.rules, rules());
     interruptsEnabled = entry.interruptsEnabled;
     interruptMask.set(entry.interruptMask);
     halted = entry.halted;
@@ -165,7 +167,7 @@ const std::vector<std::uint16_t>& kestrin::lastWrites() const {
 std::string kestrin::explainFlag(Flag flag) const {
     static constexpr std::uint8_t NAMED[] = {FLAG_S, FLAG_Z, FLAG_AC, FLAG_P, FLAG_CY};
     static constexpr std::uint8_t FlagLayout::*PLACED[] = {&FlagLayout::s, &FlagLayout::z, &FlagLayout::ac,
-                                                            &FlagLayout::p, &FlagLayout::cy};
+                                                           &FlagLayout::p, &FlagLayout::cy};
     const auto index = static_cast<std::size_t>(flag);
     const bool isSet = (flags & flagLayout().*PLACED[index]) != 0;
     return explainFlagNote(note, NAMED[index], isSet, rules());

@@ -78,6 +78,7 @@ class kestrin : public Cpu {
         std::uint16_t pc, sp;
         std::uint8_t a, b, c, d, e, h, l, flags, interruptsEnabled, interruptMask;
         bool halted;
+        CpuRules rules; // the layout of flags
         std::uint8_t writeCount;
         Memory::WriteRecord writes[Memory::MAX_RECORDED];
         FlagNote note; // the flag note of the instruction before this one

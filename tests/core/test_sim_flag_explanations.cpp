@@ -148,8 +148,8 @@ TEST_F(FlagExplanations, EdgeCasesOfTheFlagRulesUnderEachSetOfRules) {
         kestrin sim;
         prepare(sim, test);
         sim.executeNext();
-        EXPECT_EQ(sim.explainFlag(test.flag), test.expected) << rulesName(test.rules) << " opcode " << std::hex
-                                                              << unsigned{test.program[0]};
+        EXPECT_EQ(sim.explainFlag(test.flag), test.expected)
+            << rulesName(test.rules) << " opcode " << std::hex << unsigned{test.program[0]};
     }
 }
 

@@ -20,8 +20,21 @@ struct Snapshot {
 };
 
 Snapshot snapshot(kestrin& sim) {
-    Snapshot shot{sim.a,     sim.b,     sim.c,      sim.d, sim.e, sim.h, sim.l, sim.flags, sim.interruptsEnabled,
-                  sim.interruptMask.get(), sim.pc, sim.sp.get(), sim.isHalted(), sim.tStates(), {}};
+    Snapshot shot{sim.a,
+                  sim.b,
+                  sim.c,
+                  sim.d,
+                  sim.e,
+                  sim.h,
+                  sim.l,
+                  sim.flags,
+                  sim.interruptsEnabled,
+                  sim.interruptMask.get(),
+                  sim.pc,
+                  sim.sp.get(),
+                  sim.isHalted(),
+                  sim.tStates(),
+                  {}};
     shot.memory.assign(&sim.memory()[0], &sim.memory()[0] + Memory::SIZE);
     return shot;
 }
@@ -170,7 +183,8 @@ TEST_F(Journal, OffByDefaultAndEmptiedByResetLoadAndSwitchingOff) {
     place(sim, 0, {0xC5, 0xC5, 0xC5});
     sim.executeNext();
     EXPECT_FALSE(sim.stepBack()) << "off by default";
-    EXPECT_EQ(sim.lastWrites(), (std::vector<std::uint16_t>{0xFFFE, 0xFFFD})) << "listed with the journal off";
+    EXPECT_EQ(sim.lastWrites(), (std::vector<std::uint16_t>{0xFFFE, 0xFFFD}))
+        << "listed with the journal off";
 
     struct Emptier {
         const char* name;
@@ -197,6 +211,24 @@ TEST_F(Journal, OffByDefaultAndEmptiedByResetLoadAndSwitchingOff) {
         EXPECT_FALSE(sim.stepBack()) << name;
         if (forgetsWrites) EXPECT_TRUE(sim.lastWrites().empty()) << name;
     }
+}
+
+// The rules chosen after an instruction stay when it is undone; its flags come back in their layout.
+TEST_F(Journal, SteppingBackAcrossAChangeOfRulesKeepsTheNewRules) {
+    kestrin sim;
+    sim.setJournal(true);
+    place(sim, 0, {0xAF, 0x78}); // XRA A / MOV A, B
+    sim.a = 0x5A;
+    sim.executeNext();
+    sim.executeNext();
+    ASSERT_EQ(sim.flags, FLAG_Z | FLAG_P);
+    sim.setRules(CpuRules::INTEL_8085);
+    ASSERT_TRUE(sim.stepBack());
+    EXPECT_EQ(sim.rules(), CpuRules::INTEL_8085);
+    EXPECT_EQ(sim.flags, INTEL_FLAG_Z | INTEL_FLAG_P | INTEL_FLAGS_ONE);
+    ASSERT_TRUE(sim.stepBack());
+    EXPECT_EQ(sim.flags, INTEL_FLAGS_ONE);
+    EXPECT_EQ(sim.a, 0x5A);
 }
 
 } // namespace

@@ -67,7 +67,8 @@ TEST_F(Timing, EveryDefinedOpcodeTakesTheDataSheetsTStates) {
         const std::string entry = DATA_SHEET[opcode >> 4][opcode & 0xF];
         const auto op = static_cast<std::uint8_t>(opcode);
         if (entry == "-") {
-            EXPECT_EQ(tStatesOf(op, 0), 0u) << "undefined opcode " << std::hex << opcode << " executes nothing";
+            EXPECT_EQ(tStatesOf(op, 0), 0u)
+                << "undefined opcode " << std::hex << opcode << " executes nothing";
             continue;
         }
         ++defined;
