@@ -29,8 +29,8 @@ constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 
 constexpr const char* USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
-    "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet] [--cpu RULES] "
-    "PROGRAM\n"
+    "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet]\n"
+    "                   [--cpu RULES] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
