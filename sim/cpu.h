@@ -57,6 +57,7 @@ struct FlagNote {
     std::uint8_t carryIn = 0; // the carry or borrow the rule added in (0 or 1)
     std::uint16_t result = 0; // the value S, Z and P were taken from
 };
+static_assert(sizeof(FlagNote) == 8, "one store per instruction keeps the note");
 
 class Cpu : public RegisterFile {
   public:

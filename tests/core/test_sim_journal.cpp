@@ -209,7 +209,9 @@ TEST_F(Journal, OffByDefaultAndEmptiedByResetLoadAndSwitchingOff) {
         empty(sim);
         EXPECT_EQ(sim.undoableSteps(), 0u) << name;
         EXPECT_FALSE(sim.stepBack()) << name;
-        if (forgetsWrites) EXPECT_TRUE(sim.lastWrites().empty()) << name;
+        if (forgetsWrites) {
+            EXPECT_TRUE(sim.lastWrites().empty()) << name;
+        }
     }
 }
 
