@@ -2,6 +2,8 @@
 //
 // BM_Quiet: instructions per second of kestrin::executeNext with the narration switched off, on a
 // loop of register, memory, stack and jump instructions.
+// BM_QuietJournal: the same, with the undo journal of Step Back on; over BM_Quiet, what keeping
+// every instruction undoable costs.
 // BM_NarratedInProcess: the same loop narrated into a buffer that discards everything: the cost of
 // building the narration alone.
 // BM_NarratedRunner/devnull and /pipe: the real kestrin-run narrating the loop, both streams into
@@ -65,6 +67,20 @@ void BM_Quiet(benchmark::State& state) {
 }
 // Wall-clock time: the rate is what a waiting user or grader sees.
 BENCHMARK(BM_Quiet)->UseRealTime();
+
+void BM_QuietJournal(benchmark::State& state) {
+    kestrin sim;
+    sim.setNarration(false);
+    sim.setJournal(true);
+    loadLoop(sim);
+    for (auto _ : state)
+        sim.executeNext();
+    sim.setNarration(true);
+    state.counters["instructions/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["undoable"] = static_cast<double>(sim.undoableSteps());
+}
+BENCHMARK(BM_QuietJournal)->UseRealTime();
 
 void BM_NarratedInProcess(benchmark::State& state) {
     DiscardingBuffer sink;

@@ -13,6 +13,19 @@ namespace console {
 namespace {
 
 Buffering mode = Buffering::LINE;
+Tap tap = nullptr;
+void* tapContext = nullptr;
+
+// Standard output text reaches the listener one line at a time (each with its end of line), as
+// the listener keeps lines; a piece without an end of line is handed over as it is.
+void tapLines(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::size_t size = end == std::string_view::npos ? text.size() : end + 1;
+        tap(text.substr(0, size), false, tapContext);
+        text.remove_prefix(size);
+    }
+}
 
 // The stream flag is the lasting effect the rest of the system relies on: once a number has been
 // narrated, every later integer on that stream is written in hexadecimal.
@@ -107,6 +120,7 @@ Buffering adaptToStreams() {
 void writeOut(std::string_view text) {
     std::cout.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
     if (mode == Buffering::LINE) std::cout.flush();
+    if (tap) tapLines(text);
 }
 
 // std::cerr is tied to std::cout, so writing to it flushes standard output first.
@@ -115,6 +129,7 @@ void writeErr(std::string_view fragment) {
         std::cout.rdbuf()->sputn(fragment.data(), static_cast<std::streamsize>(fragment.size()));
     else
         std::cerr.write(fragment.data(), static_cast<std::streamsize>(fragment.size()));
+    if (tap) tap(fragment, true, tapContext);
 }
 
 void appendHex(std::string& text, unsigned value) {
@@ -243,7 +258,9 @@ std::size_t logDisplay(std::string_view message, std::uint16_t first, std::uint1
 
 namespace console {
 
-// Placeholder until the Console panel's listener lands.
-void setTap(Tap, void*) {}
+void setTap(Tap listener, void* context) {
+    tap = listener;
+    tapContext = context;
+}
 
 } // namespace console

@@ -37,7 +37,10 @@ void Cpu::executeBranch(std::uint8_t opcode) {
         const unsigned code = conditionCode(opcode);
         const std::uint16_t target = fetchAddress();
         const bool taken = conditionHolds(code);
-        if (taken) pc = target;
+        if (taken) {
+            pc = target;
+            chargeTaken(opcode);
+        }
         if (!console::narrating()) return;
         const std::string name = std::string("J") + CONDITIONS[code].name;
         if (taken)
@@ -53,6 +56,7 @@ void Cpu::executeBranch(std::uint8_t opcode) {
             const std::uint16_t target = fetchAddress();
             pushWord(pc);
             pc = target;
+            chargeTaken(opcode);
             if (console::narrating()) logAccess(condition.callTaken, target, 0, MEMORY);
         } else {
             pc += 3;
@@ -63,9 +67,10 @@ void Cpu::executeBranch(std::uint8_t opcode) {
     // 11 ccc 000: Rcc. RZ narrates nothing; the others narrate whether or not they return.
     if ((opcode & 0xC7) == 0xC0) {
         const unsigned code = conditionCode(opcode);
-        if (conditionHolds(code))
+        if (conditionHolds(code)) {
             pc = popWord();
-        else
+            chargeTaken(opcode);
+        } else
             ++pc;
         if (code != CONDITION_Z && console::narrating())
             logValue(std::string("R") + CONDITIONS[code].name + " executed. [PC]: ",

@@ -26,6 +26,39 @@ class InterruptMask {
 // AC, the 8080 sets it when bit 3 of either operand is 1 (as this simulator does).
 enum class CpuRules { KESTRIN, INTEL_8085, INTEL_8080 };
 
+// Which flag rule the last instruction ran, for the debugger's explanations.
+enum class FlagRule : std::uint8_t {
+    NOTHING_YET,      // no instruction since the last reset
+    NONE,             // the instruction changes no flag
+    ADD,              // a + v + carryIn (ADD, ADC, ADI, ACI)
+    SUBTRACT,         // a - v - carryIn (SUB, SBB, SUI, SBI, CMP, CPI)
+    AND,              // ANA, ANI
+    OR_XOR,           // ORA, ORI, XRA, XRI
+    INCREMENT,        // INR under the data sheet's rules
+    DECREMENT,        // DCR
+    DECREMENT16,      // DCX under this machine's rules
+    DECIMAL_ADJUST,   // DAA
+    ADD16,            // DAD
+    ROTATE,           // RLC, RRC, RAL, RAR
+    SET_CARRY,        // STC
+    COMPLEMENT_CARRY, // CMC
+    LOAD_FLAGS,       // POP PSW
+};
+
+// What the last flag rule computed: enough to say afterwards why each flag is as it is, stored in
+// eight bytes so that keeping it costs a run next to nothing. The sentences are built from it only
+// when asked.
+struct FlagNote {
+    std::uint8_t opcode = 0;
+    FlagRule rule = FlagRule::NOTHING_YET;
+    std::uint8_t changed = 0; // the flags the rule rewrote, as FLAG_S ... FLAG_CY
+    std::uint8_t a = 0;       // the accumulator (or the value stepped) before the rule
+    std::uint8_t v = 0;       // the operand as the rule used it
+    std::uint8_t carryIn = 0; // the carry or borrow the rule added in (0 or 1)
+    std::uint16_t result = 0; // the value S, Z and P were taken from
+};
+static_assert(sizeof(FlagNote) == 8, "one store per instruction keeps the note");
+
 class Cpu : public RegisterFile {
   public:
     Cpu() = default;
@@ -37,6 +70,9 @@ class Cpu : public RegisterFile {
     // Switches the rules; the flags already set are carried over into the new layout.
     void setRules(CpuRules newRules);
     const FlagLayout& flagLayout() const { return *layout; }
+    static const FlagLayout& layoutOf(CpuRules rules);
+    // A flags byte of one set of rules in the layout of another: each flag keeps its state.
+    static std::uint8_t translateFlags(std::uint8_t flagsByte, CpuRules from, CpuRules to);
 
     // The arithmetic and logic unit. Each 8-bit helper computes its result from a and v, rewrites
     // S, Z, P, AC and CY and keeps the unused flag bits; all but cmp8 store the result in a.
@@ -57,6 +93,9 @@ class Cpu : public RegisterFile {
     void updateSZP(std::uint8_t value, std::uint8_t mask);
     void updateSZP16(std::uint16_t value, std::uint8_t mask);
 
+    // What the last flag rule computed (FlagRule::NONE when the last instruction changed no flag).
+    const FlagNote& flagNote() const { return note; }
+
     Memory ram;
     InterruptMask interruptMask;
     IO io{"New Port"};
@@ -65,6 +104,10 @@ class Cpu : public RegisterFile {
   protected:
     // The flags byte a reset leaves: no flag set, and the bits that always read 1.
     std::uint8_t clearedFlags() const { return layout->alwaysOne; }
+
+    // T-states since the last reset, as the data sheet counts them (sim/timing.h).
+    std::uint64_t tStateCount = 0;
+    FlagNote note;
 
   private:
     bool intel() const { return ruleSet != CpuRules::KESTRIN; }
@@ -90,6 +133,12 @@ class Cpu : public RegisterFile {
     // Condition code ccc of the conditional jumps, calls and returns: NZ Z NC C PO PE P M.
     bool conditionHolds(unsigned code) const;
     void setFlag(std::uint8_t flag, bool on);
+    // A conditional jump, call or return that is taken costs more than one that is not.
+    void chargeTaken(std::uint8_t opcode);
+    void noteFlags(FlagRule rule, std::uint8_t changed, std::uint8_t before, std::uint8_t v, unsigned carryIn,
+                   std::uint16_t result) {
+        note = {note.opcode, rule, changed, before, v, static_cast<std::uint8_t>(carryIn), result};
+    }
     void storeArithmeticFlags(std::uint8_t result, bool auxCarry, bool carry);
     // The ALU's two adders: a + v + carryIn, and the flags of a - v - borrowIn.
     std::uint8_t addWithCarry(std::uint8_t v, unsigned carryIn);

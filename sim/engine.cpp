@@ -6,6 +6,7 @@
 #include "sim/cpu.h"
 #include "sim/engine.h"
 #include "sim/opcode_grid.h"
+#include "sim/timing.h"
 
 using namespace engine;
 
@@ -25,6 +26,8 @@ void narrateOpcode(std::string_view text, std::uint8_t opcode) {
 
 void Cpu::execute(std::uint8_t opcode) {
     if (console::narrating()) narrateOpcode("Executing Opcode: ", opcode);
+    tStateCount += INSTRUCTION_TIMINGS[opcode].tStates;
+    note = FlagNote{opcode, FlagRule::NONE};
     switch (opcodeGroup(opcode)) {
     case OpcodeGroup::DATA_TRANSFER: executeDataTransfer(opcode); break;
     case OpcodeGroup::ARITHMETIC: executeArithmetic(opcode); break;
@@ -38,17 +41,31 @@ void Cpu::execute(std::uint8_t opcode) {
     }
 }
 
-void Cpu::setRules(CpuRules newRules) {
-    const FlagLayout& from = *layout;
-    const FlagLayout& to = newRules == CpuRules::KESTRIN ? KESTRIN_FLAGS : INTEL_FLAGS;
-    std::uint8_t translated = to.alwaysOne;
+const FlagLayout& Cpu::layoutOf(CpuRules rules) {
+    return rules == CpuRules::KESTRIN ? KESTRIN_FLAGS : INTEL_FLAGS;
+}
+
+// Each flag keeps its state and moves to its place in the other layout.
+std::uint8_t Cpu::translateFlags(std::uint8_t flagsByte, CpuRules from, CpuRules to) {
+    const FlagLayout& source = layoutOf(from);
+    const FlagLayout& target = layoutOf(to);
+    if (&source == &target) return flagsByte;
+    std::uint8_t translated = target.alwaysOne;
     const std::uint8_t FlagLayout::*FLAGS[] = {&FlagLayout::s, &FlagLayout::z, &FlagLayout::ac,
                                                &FlagLayout::p, &FlagLayout::cy};
     for (auto flag : FLAGS)
-        if (flags & from.*flag) translated |= to.*flag;
-    flags = translated;
+        if (flagsByte & source.*flag) translated |= target.*flag;
+    return translated;
+}
+
+void Cpu::setRules(CpuRules newRules) {
+    flags = translateFlags(flags, ruleSet, newRules);
     ruleSet = newRules;
-    layout = &to;
+    layout = &layoutOf(newRules);
+}
+
+void Cpu::chargeTaken(std::uint8_t opcode) {
+    tStateCount += INSTRUCTION_TIMINGS[opcode].tStatesTaken - INSTRUCTION_TIMINGS[opcode].tStates;
 }
 
 // For M, the plain memory cell at hl: the instructions that narrate M use operand and setOperand.

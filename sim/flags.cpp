@@ -33,6 +33,7 @@ std::uint8_t Cpu::addWithCarry(std::uint8_t v, unsigned carryIn) {
     const unsigned sum = a + v + carryIn;
     const bool auxCarry = intel() ? (a & 0x0F) + (v & 0x0F) + carryIn > 0x0F
                                   : halfCarry(a, static_cast<std::uint8_t>(v + carryIn));
+    noteFlags(FlagRule::ADD, ALL_FLAGS, a, v, carryIn, static_cast<std::uint8_t>(sum));
     storeArithmeticFlags(static_cast<std::uint8_t>(sum), auxCarry, sum > 0xFF);
     return a = static_cast<std::uint8_t>(sum);
 }
@@ -45,6 +46,7 @@ std::uint8_t Cpu::compareWithBorrow(std::uint8_t v, unsigned borrowIn) {
     const auto r = static_cast<std::uint8_t>(a - v - borrowIn);
     const bool auxCarry =
         intel() ? (a & 0x0F) + (~v & 0x0F) + (1 - borrowIn) > 0x0F : (a & 0x0F) < (v & 0x0F);
+    noteFlags(FlagRule::SUBTRACT, ALL_FLAGS, a, v, borrowIn, r);
     storeArithmeticFlags(r, auxCarry, unsigned{a} < unsigned{v} + borrowIn);
     return r;
 }
@@ -79,18 +81,21 @@ std::uint8_t Cpu::sbb8(std::uint8_t v) {
 // sheet sets AC after every AND. CY is cleared under all rules.
 std::uint8_t Cpu::and8(std::uint8_t v) {
     const auto r = static_cast<std::uint8_t>(a & v);
+    noteFlags(FlagRule::AND, ALL_FLAGS, a, v, 0, r);
     storeArithmeticFlags(r, ruleSet == CpuRules::INTEL_8085 || ((a | v) & 0x08) != 0, false);
     return a = r;
 }
 
 std::uint8_t Cpu::or8(std::uint8_t v) {
     const auto r = static_cast<std::uint8_t>(a | v);
+    noteFlags(FlagRule::OR_XOR, ALL_FLAGS, a, v, 0, r);
     storeArithmeticFlags(r, false, false);
     return a = r;
 }
 
 std::uint8_t Cpu::xor8(std::uint8_t v) {
     const auto r = static_cast<std::uint8_t>(a ^ v);
+    noteFlags(FlagRule::OR_XOR, ALL_FLAGS, a, v, 0, r);
     storeArithmeticFlags(r, false, false);
     return a = r;
 }
@@ -100,11 +105,14 @@ std::uint8_t Cpu::xor8(std::uint8_t v) {
 // for INR (the low nibble wraps to 0) and of 0xFF for DCR (set unless the low nibble was 0).
 std::uint8_t Cpu::stepByOne(std::uint8_t value, bool decrement) {
     const auto r = static_cast<std::uint8_t>(decrement ? value - 1 : value + 1);
+    const FlagRule rule = decrement ? FlagRule::DECREMENT : FlagRule::INCREMENT;
     if (intel()) {
+        noteFlags(rule, FLAGS_SZP | FLAG_AC, value, 1, 0, r);
         const bool auxCarry = decrement ? (r & 0x0F) != 0x0F : (r & 0x0F) == 0;
         flags = static_cast<std::uint8_t>((flags & layout->cy) | layout->alwaysOne |
                                           layout->signZeroParity[r] | (auxCarry ? layout->ac : 0));
     } else if (decrement) {
+        noteFlags(rule, FLAGS_SZP, value, 1, 0, r);
         updateSZP(r, SZP_OF_DECREMENT);
     }
     return r;
@@ -123,6 +131,9 @@ std::uint8_t Cpu::stepByOne(std::uint8_t value, bool decrement) {
 // nibble above 9 becomes 10): 0xFA becomes 0x60 with CY set. AC is the carry out of bit 3 of the
 // low adjustment, and CY, once set, stays set.
 std::uint8_t Cpu::daa() {
+    const std::uint8_t before = a;
+    const bool auxBefore = (flags & layout->ac) != 0;
+    const bool carryBefore = carry();
     if (intel()) {
         const unsigned low = a & 0x0F;
         const unsigned high = a >> 4;
@@ -130,6 +141,8 @@ std::uint8_t Cpu::daa() {
         const bool highAdjust = high > 9 || carry() || (high >= 9 && low > 9);
         const unsigned correction = (lowAdjust ? 0x06 : 0) | (highAdjust ? 0x60 : 0);
         const bool auxCarry = low + (correction & 0x0F) > 0x0F;
+        noteFlags(FlagRule::DECIMAL_ADJUST, ALL_FLAGS, before, auxBefore, carryBefore,
+                  static_cast<std::uint8_t>(a + correction));
         storeArithmeticFlags(static_cast<std::uint8_t>(a + correction), auxCarry, highAdjust);
         return a = static_cast<std::uint8_t>(a + correction);
     }
@@ -142,11 +155,13 @@ std::uint8_t Cpu::daa() {
     a = static_cast<std::uint8_t>(t);
     setFlag(FLAG_CY, highAdjust);
     updateSZP(a, SZP_OF_DAA);
+    noteFlags(FlagRule::DECIMAL_ADJUST, ALL_FLAGS, before, auxBefore, carryBefore, a);
     return a;
 }
 
 void Cpu::dad(std::uint16_t value) {
     const unsigned sum = hl.get() + value;
+    noteFlags(FlagRule::ADD16, FLAG_CY, 0, 0, 0, static_cast<std::uint16_t>(sum));
     setFlag(layout->cy, sum > 0xFFFF);
     hl.set(static_cast<std::uint16_t>(sum));
 }
@@ -159,6 +174,7 @@ void Cpu::updateSZP(std::uint8_t value, std::uint8_t mask) {
 }
 
 void Cpu::updateSZP16(std::uint16_t value, std::uint8_t mask) {
+    noteFlags(FlagRule::DECREMENT16, mask & FLAGS_SZP, 0, 0, 0, value);
     if (mask & FLAG_Z) setFlag(layout->z, value == 0);
     if (mask & FLAG_S) setFlag(layout->s, (value & 0x8000) != 0);
     if (mask & FLAG_P) setFlag(layout->p, parityEven16(value));

@@ -22,6 +22,9 @@ constexpr std::uint8_t FLAG_Z = 0x20;
 constexpr std::uint8_t FLAG_P = 0x08;
 constexpr std::uint8_t FLAG_AC = 0x02;
 constexpr std::uint8_t FLAG_CY = 0x01;
+// Every flag, as a selection of flags by name.
+constexpr std::uint8_t ALL_FLAGS = FLAG_S | FLAG_Z | FLAG_P | FLAG_AC | FLAG_CY;
+constexpr std::uint8_t FLAGS_SZP = FLAG_S | FLAG_Z | FLAG_P;
 // The bits no flag rule touches.
 constexpr std::uint8_t FLAGS_UNUSED = 0x54;
 // The selections handed to updateSZP: DCR and DCX set S, Z and P (the other selected bits name no

@@ -1,8 +1,10 @@
 #include "sim/kestrin.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "log/console_log.h"
+#include "sim/flag_explanation.h"
 
 kestrin::kestrin() {
     reset();
@@ -23,6 +25,7 @@ void kestrin::loadProgramLines(std::vector<std::string> lines, std::uint16_t sta
     program =
         loader.loadLines([this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); },
                          lines, startAddress, syntax);
+    forgetHistory();
 }
 
 void kestrin::loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax) {
@@ -30,6 +33,7 @@ void kestrin::loadProgramFile(std::string path, std::uint16_t startAddress, Synt
     program =
         loader.loadFile([this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); },
                         path, startAddress, syntax);
+    forgetHistory();
 }
 
 void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
@@ -38,8 +42,22 @@ void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
     memoryFile = std::move(memoryFileName);
 }
 
+// With the journal on, the state before the instruction goes into the next slot of the ring
+// first, and the bytes the instruction wrote (with their old values) after it.
 void kestrin::executeNext() {
-    execute(ram.read(pc));
+    const std::uint8_t opcode = ram.read(pc);
+    ram.forgetWrites();
+    if (journal.empty()) {
+        execute(opcode);
+        return;
+    }
+    UndoEntry& entry = journal[journalNext];
+    rememberState(entry);
+    execute(opcode);
+    entry.writeCount = static_cast<std::uint8_t>(ram.recordedCount());
+    std::copy_n(ram.recordedWrites(), ram.recordedCount(), entry.writes);
+    journalNext = (journalNext + 1) % UNDO_DEPTH;
+    if (journalCount < UNDO_DEPTH) ++journalCount;
 }
 
 void kestrin::reset() {
@@ -51,28 +69,106 @@ void kestrin::reset() {
     sp = 0xFFFF;
     flags = clearedFlags();
     halted = false;
+    tStateCount = 0;
+    note = FlagNote{};
+    ram.forgetWrites();
+    clearJournal();
 }
 
-// Placeholders until the debugger's engine side lands: no timing, no journal, no explanations.
 std::uint64_t kestrin::tStates() const {
-    return 0;
+    return tStateCount;
 }
 
-void kestrin::setJournal(bool) {}
+// The ring is allocated whole when the journal is switched on (about 5 MB) and given back when
+// it is switched off.
+void kestrin::setJournal(bool on) {
+    if (on == !journal.empty()) return;
+    if (on)
+        journal.resize(UNDO_DEPTH);
+    else
+        std::vector<UndoEntry>().swap(journal);
+    clearJournal();
+}
 
+void kestrin::clearJournal() {
+    journalNext = 0;
+    journalCount = 0;
+}
+
+void kestrin::rememberState(UndoEntry& entry) const {
+    entry.tStates = tStateCount;
+    entry.pc = pc;
+    entry.sp = sp.get();
+    entry.a = a;
+    entry.b = b;
+    entry.c = c;
+    entry.d = d;
+    entry.e = e;
+    entry.h = h;
+    entry.l = l;
+    entry.flags = flags;
+    entry.interruptsEnabled = interruptsEnabled;
+    entry.interruptMask = interruptMask.get();
+    entry.halted = halted;
+    entry.rules = rules();
+    entry.note = note;
+}
+
+void kestrin::restoreState(const UndoEntry& entry) {
+    tStateCount = entry.tStates;
+    pc = entry.pc;
+    sp = entry.sp;
+    a = entry.a;
+    b = entry.b;
+    c = entry.c;
+    d = entry.d;
+    e = entry.e;
+    h = entry.h;
+    l = entry.l;
+    // The rules chosen since stay: the flags come back in their layout.
+    flags = translateFlags(entry.flags, entry.rules, rules());
+    interruptsEnabled = entry.interruptsEnabled;
+    interruptMask.set(entry.interruptMask);
+    halted = entry.halted;
+    note = entry.note;
+}
+
+// The writes are undone last first, so a byte written twice gets its oldest value back. The
+// last writes and the flag note become those of the instruction before, as far as the journal
+// still holds it.
 bool kestrin::stepBack() {
-    return false;
+    if (journalCount == 0) return false;
+    journalNext = journalSlotBefore(journalNext);
+    --journalCount;
+    const UndoEntry& entry = journal[journalNext];
+    for (std::size_t i = entry.writeCount; i-- > 0;)
+        ram[entry.writes[i].address] = entry.writes[i].old;
+    restoreState(entry);
+    ram.forgetWrites();
+    if (journalCount > 0) {
+        const UndoEntry& before = journal[journalSlotBefore(journalNext)];
+        ram.recordWrites(before.writes, before.writeCount);
+    }
+    return true;
 }
 
 std::size_t kestrin::undoableSteps() const {
-    return 0;
+    return journalCount;
 }
 
 const std::vector<std::uint16_t>& kestrin::lastWrites() const {
-    static const std::vector<std::uint16_t> none;
-    return none;
+    writtenAddresses.clear();
+    for (std::size_t i = 0; i < ram.recordedCount(); ++i)
+        writtenAddresses.push_back(ram.recordedWrites()[i].address);
+    return writtenAddresses;
 }
 
-std::string kestrin::explainFlag(Flag) const {
-    return "";
+// The flag's state is read from the flags byte the rule left, in the layout of the rules in use.
+std::string kestrin::explainFlag(Flag flag) const {
+    static constexpr std::uint8_t NAMED[] = {FLAG_S, FLAG_Z, FLAG_AC, FLAG_P, FLAG_CY};
+    static constexpr std::uint8_t FlagLayout::*PLACED[] = {&FlagLayout::s, &FlagLayout::z, &FlagLayout::ac,
+                                                           &FlagLayout::p, &FlagLayout::cy};
+    const auto index = static_cast<std::size_t>(flag);
+    const bool isSet = (flags & flagLayout().*PLACED[index]) != 0;
+    return explainFlagNote(note, NAMED[index], isSet, rules());
 }

@@ -71,5 +71,32 @@ class kestrin : public Cpu {
   private:
     void writeProgram(std::uint16_t address, std::uint8_t value) { ram.write(address, value); }
 
+    // One executed instruction in the undo journal: the machine state before it and the old value
+    // of every byte it wrote.
+    struct UndoEntry {
+        std::uint64_t tStates;
+        std::uint16_t pc, sp;
+        std::uint8_t a, b, c, d, e, h, l, flags, interruptsEnabled, interruptMask;
+        bool halted;
+        CpuRules rules; // the layout of flags
+        std::uint8_t writeCount;
+        Memory::WriteRecord writes[Memory::MAX_RECORDED];
+        FlagNote note; // the flag note of the instruction before this one
+    };
+    void rememberState(UndoEntry& entry) const;
+    void restoreState(const UndoEntry& entry);
+    void clearJournal();
+    // After a load: memory changed behind the journal's back, so nothing before it can be undone.
+    void forgetHistory() {
+        ram.forgetWrites();
+        clearJournal();
+    }
+    std::size_t journalSlotBefore(std::size_t slot) const { return (slot + UNDO_DEPTH - 1) % UNDO_DEPTH; }
+
     Assembly program;
+    // A ring of UNDO_DEPTH entries while the journal is on, empty while it is off.
+    std::vector<UndoEntry> journal;
+    std::size_t journalNext = 0;  // the slot the next instruction fills
+    std::size_t journalCount = 0; // entries that can be undone
+    mutable std::vector<std::uint16_t> writtenAddresses;
 };

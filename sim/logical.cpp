@@ -118,11 +118,13 @@ void Cpu::executeLogical(std::uint8_t opcode) {
         if (narrate) logValue("CMA executed.  => [A] : ", a, 0, REGISTER);
         return;
     case 0x37: // STC
+        noteFlags(FlagRule::SET_CARRY, FLAG_CY, a, 0, carry(), 0);
         setFlag(flagLayout().cy, true);
         ++pc;
         if (narrate) logValue("STC executed. Carry flag set.", 0, 0, REGISTER);
         return;
     case 0x3F: // CMC
+        noteFlags(FlagRule::COMPLEMENT_CARRY, FLAG_CY, a, 0, carry(), 0);
         setFlag(flagLayout().cy, !carry());
         ++pc;
         if (narrate) logValue("CMC executed.", 0, 0, REGISTER);
@@ -134,12 +136,14 @@ void Cpu::executeLogical(std::uint8_t opcode) {
 // The bit that leaves goes into the carry; the bit that enters is the old carry (nine-bit
 // rotation) or the bit that left (eight-bit rotation).
 void Cpu::rotateLeft(bool throughCarry) {
+    noteFlags(FlagRule::ROTATE, FLAG_CY, a, 0, carry(), static_cast<std::uint8_t>(a << 1));
     const bool entering = throughCarry ? carry() : (a & 0x80) != 0;
     setFlag(flagLayout().cy, (a & 0x80) != 0);
     a = static_cast<std::uint8_t>((a << 1) | (entering ? 0x01 : 0));
 }
 
 void Cpu::rotateRight(bool throughCarry) {
+    noteFlags(FlagRule::ROTATE, FLAG_CY, a, 1, carry(), static_cast<std::uint8_t>(a >> 1));
     const bool entering = throughCarry ? carry() : (a & 0x01) != 0;
     setFlag(flagLayout().cy, (a & 0x01) != 0);
     a = static_cast<std::uint8_t>((a >> 1) | (entering ? 0x80 : 0));

@@ -28,6 +28,7 @@ std::uint8_t Memory::read(std::uint16_t address) {
 }
 
 void Memory::write(std::uint16_t address, std::uint8_t value) {
+    if (recorded < MAX_RECORDED) records[recorded++] = {address, cells[address]};
     cells[address] = value;
     if (console::narrating()) narrateAccess("Memory{", address, "} = ", value);
 }

@@ -31,6 +31,24 @@ class Memory {
     std::uint8_t read(std::uint16_t address);
     void write(std::uint16_t address, std::uint8_t value);
 
+    // The narrated writes since forgetWrites(), each with the byte it replaced: the simulator
+    // forgets them before every instruction, so they are that instruction's writes (an 8085
+    // instruction writes at most two bytes: PUSH, CALL, RST, SHLD, XTHL). Only the first
+    // MAX_RECORDED writes are kept.
+    struct WriteRecord {
+        std::uint16_t address;
+        std::uint8_t old;
+    };
+    static constexpr std::size_t MAX_RECORDED = 4;
+    void forgetWrites() { recorded = 0; }
+    std::size_t recordedCount() const { return recorded; }
+    const WriteRecord* recordedWrites() const { return records.data(); }
+    // Puts back the records of an earlier instruction (the debugger's Step Back).
+    void recordWrites(const WriteRecord* writes, std::size_t count) {
+        for (recorded = 0; recorded < count && recorded < MAX_RECORDED; ++recorded)
+            records[recorded] = writes[recorded];
+    }
+
     // Plain access without narration, for the window's views and editor. index < SIZE.
     std::size_t size() const { return cells.size(); }
     bool empty() const { return cells.empty(); }
@@ -55,4 +73,6 @@ class Memory {
     void loadText(std::string_view text);
 
     std::array<std::uint8_t, SIZE> cells{};
+    std::array<WriteRecord, MAX_RECORDED> records{};
+    std::size_t recorded = 0;
 };

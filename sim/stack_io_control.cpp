@@ -58,6 +58,7 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
             const FlagLayout& layout = flagLayout();
             flags = static_cast<std::uint8_t>((word & (layout.kept | layout.flagBits())) | layout.alwaysOne);
             a = static_cast<std::uint8_t>(word >> 8);
+            noteFlags(FlagRule::LOAD_FLAGS, ALL_FLAGS, a, flags, 0, flags);
             if (console::narrating()) logValue(STACK_TEXTS[code].pop, a, flags, REGISTER);
         } else { // POP B/D/H
             pair(code).set(word);

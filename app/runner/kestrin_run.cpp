@@ -33,7 +33,8 @@ constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 
 constexpr const char* USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
-    "                   [--load-memory FILE] [--save-memory FILE] [--quiet] [--cpu RULES] PROGRAM\n"
+    "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet]\n"
+    "                   [--cpu RULES] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -48,6 +49,8 @@ constexpr const char* USAGE =
     "                      and the logical group; intel8080: the same, with the 8080's AC after ANA/ANI\n"
     "  --max-steps N       stop after N instructions if the program has not halted (default 1000000)\n"
     "  --state             print the final registers as one STATE line on standard output\n"
+    "  --cycles            print the T-states the run took, as the 8085 data sheet counts them, as\n"
+    "                      one CYCLES=<decimal> line (just before the STATE line)\n"
     "  --load-memory FILE  fill memory from the memory file FILE before loading the program\n"
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
     "  --help              print this text and exit\n"
@@ -58,6 +61,7 @@ constexpr const char* USAGE =
 struct Options {
     bool editor = false;
     bool state = false;
+    bool cycles = false;
     bool help = false;
     Syntax syntax = Syntax::STANDARD;
     std::optional<std::string> listing;
@@ -114,6 +118,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.editor = true;
         } else if (argument == "--state") {
             options.state = true;
+        } else if (argument == "--cycles") {
+            options.cycles = true;
         } else if (argument == "--syntax") {
             options.syntax = parseSyntax(value());
         } else if (argument == "--listing") {
@@ -271,6 +277,7 @@ int run(const Options& options) {
                   << (options.maxSteps == 1 ? " instruction" : " instructions") << " without reaching HLT"
                   << std::endl;
     }
+    if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;
     if (options.state) std::cout << stateLine(simulator, steps) << std::endl;
     if (!saved) return EXIT_ERROR;
     return halted ? EXIT_HALTED : EXIT_STEP_LIMIT;

@@ -239,4 +239,23 @@ TEST_F(Runner, BadUsageIsStatus64AndHelpIsStatus0) {
     EXPECT_EQ(help.err, "");
 }
 
+// A delay loop timed in T-states: MVI C (7), three DCR C (4 each), JNZ taken twice (10) and not
+// taken once (7), HLT (5). The figure is decimal, though the narration leaves the stream in hex.
+TEST_F(Runner, CyclesLineComesJustBeforeTheStateLineOrLast) {
+    write("delay.asm", "MVI C, 3\nLOOP:\nDCR C\nJNZ LOOP\nHLT\n");
+    const RunResult withState = run("--cycles --state delay.asm");
+    EXPECT_EQ(withState.status, 0) << withState.err;
+    const auto lines = StreamCapture::splitLines(withState.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "CYCLES=51");
+    EXPECT_EQ(lines.back().rfind("STATE ", 0), 0u) << lines.back();
+    for (const std::string arguments : {"--cycles delay.asm", "--quiet --cycles delay.asm"}) {
+        const RunResult result = run(arguments);
+        EXPECT_EQ(result.status, 0) << arguments;
+        EXPECT_EQ(lastLine(result.out), "CYCLES=51") << arguments;
+    }
+    EXPECT_EQ(run("--quiet --cycles delay.asm").out, "CYCLES=51\n");
+    EXPECT_EQ(run("--state delay.asm").out.find("CYCLES="), std::string::npos);
+}
+
 } // namespace
