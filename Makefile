@@ -51,18 +51,19 @@ bench: build
 # libFuzzer targets (clang, ASan + UBSan), each run for FUZZ_SECONDS (fuzz-long: 10 minutes each);
 # any crash, leak, sanitizer report or timeout fails. New corpus entries go to
 # $(FUZZ_BUILD)/corpus, the seeds in the repo stay; the whole-program target also starts from the
-# example programs in tests/programs.
+# example programs in tests/programs. fuzz_execute runs random machine code under both CPU rules
+# and undoes it again.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_LONG_SECONDS ?= 600
-FUZZ_TARGETS = line:512 program:4096 memory_file:4096
+FUZZ_TARGETS = line:512 program:4096 memory_file:4096 execute:65536
 
 $(FUZZ_BUILD)/CMakeCache.txt: $(RECONFIGURE) | deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
 	  -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_line fuzz_program fuzz_memory_file
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_line fuzz_program fuzz_memory_file fuzz_execute
 	@set -e; for entry in $(FUZZ_TARGETS); do \
 	  name=$${entry%%:*}; maxlen=$${entry##*:}; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \

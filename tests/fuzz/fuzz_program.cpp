@@ -11,7 +11,10 @@
 #include "sim/kestrin.h"
 #include "tests/fuzz/fuzz_support.h"
 
+// Quiet: the loader's narration is switched off before it is formatted; its error reports are
+// discarded.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    console::setNarrating(false);
     discardNarration();
     return 0;
 }
