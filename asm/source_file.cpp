@@ -30,7 +30,7 @@ class FileDescriptor {
 SourceFileError::SourceFileError(const std::string& path, const std::string& cause)
     : std::runtime_error("Error: Cant Open the File ... " + path + "\n" + cause), why(cause) {}
 
-std::string readSourceText(const std::string& path) {
+std::string readFileBytes(const std::string& path, std::size_t maxBytes) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) throw SourceFileError(path, std::strerror(errno));
 
@@ -43,10 +43,15 @@ std::string readSourceText(const std::string& path) {
             throw SourceFileError(path, std::strerror(errno)); // EISDIR and EIO land here
         }
         if (count == 0) break;
-        if (text.size() + static_cast<std::size_t>(count) > MAX_SOURCE_BYTES)
+        if (text.size() + static_cast<std::size_t>(count) > maxBytes)
             throw SourceFileError(path, std::strerror(EFBIG));
         text.append(buffer, static_cast<std::size_t>(count));
     }
+    return text;
+}
+
+std::string readSourceText(const std::string& path) {
+    std::string text = readFileBytes(path, MAX_SOURCE_BYTES);
     if (text.starts_with(UTF8_BYTE_ORDER_MARK)) text.erase(0, UTF8_BYTE_ORDER_MARK.size());
     return text;
 }

@@ -22,6 +22,9 @@ class SourceFileError : public std::runtime_error {
     std::string why;
 };
 
+// The whole file as it is. A read error, or a file longer than maxBytes, throws SourceFileError.
+std::string readFileBytes(const std::string& path, std::size_t maxBytes);
+
 // The whole file as bytes, a UTF-8 byte-order mark at its start removed. A read error is an error,
 // never the end of the file.
 std::string readSourceText(const std::string& path);

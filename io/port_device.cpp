@@ -11,8 +11,7 @@ namespace {
 // The port device's messages are lines of standard output like the narration's, and go the same
 // way (one write, the console's buffering, the window's Console panel). Numbers follow the
 // stream's current base: during a run that is hexadecimal.
-template <typename... Parts>
-void say(const Parts&... parts) {
+template <typename... Parts> void say(const Parts&... parts) {
     std::ostringstream line;
     line.copyfmt(std::cout);
     (line << ... << parts) << '\n';

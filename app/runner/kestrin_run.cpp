@@ -20,6 +20,7 @@
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
 #include "log/console_log.h"
+#include "sim/cpm.h"
 #include "sim/kestrin.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 constexpr const char* USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
     "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet]\n"
-    "                   [--cpu RULES] PROGRAM\n"
+    "                   [--cpu RULES] [--cpm] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -47,6 +48,8 @@ constexpr const char* USAGE =
     "  --cpu RULES         kestrin (the default) or intel: follow the Intel 8085 data sheet for the\n"
     "                      flags byte, the rotations and the flags of INR, DCR, INX, DCX, ADC, SBB, DAA\n"
     "                      and the logical group; intel8080: the same, with the 8080's AC after ANA/ANI\n"
+    "  --cpm               PROGRAM is a CP/M .COM binary (such as a CPU diagnostic): load it at 0100H,\n"
+    "                      print what it prints through the BDOS (C=2, C=9) and end when it jumps to 0000H\n"
     "  --max-steps N       stop after N instructions if the program has not halted (default 1000000)\n"
     "  --state             print the final registers as one STATE line on standard output\n"
     "  --cycles            print the T-states the run took, as the 8085 data sheet counts them, as\n"
@@ -55,11 +58,13 @@ constexpr const char* USAGE =
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
     "  --help              print this text and exit\n"
     "\n"
-    "Exit status: 0 after HLT, 1 on a load or assembly error, a memory file not saved or output that\n"
+    "Exit status: 0 after HLT (with --cpm: after the jump to 0000H), 1 on a load or assembly error, a memory "
+    "file not saved or output that\n"
     "could not be written, 2 when the step limit ends the run, 64 for bad usage.\n";
 
 struct Options {
     bool editor = false;
+    bool cpm = false;
     bool state = false;
     bool cycles = false;
     bool help = false;
@@ -116,6 +121,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (argument == "--editor") {
             options.editor = true;
+        } else if (argument == "--cpm") {
+            options.cpm = true;
         } else if (argument == "--state") {
             options.state = true;
         } else if (argument == "--cycles") {
@@ -139,6 +146,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         }
     }
     if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
+    if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD))
+        throw UsageError("--cpm runs machine code: --editor, --syntax and --listing do not apply");
     return options;
 }
 
@@ -243,39 +252,77 @@ void loadMemoryFile(Memory& memory, const std::string& path) {
     }
 }
 
-int run(const Options& options) {
+// A CP/M program, read as it is (no larger than the memory between 0100H and the BDOS trap).
+void loadCpmProgram(kestrin& simulator, const std::string& path) {
+    std::string bytes;
+    try {
+        bytes = readFileBytes(path, cpm::MAX_PROGRAM_SIZE);
+    } catch (const SourceFileError& error) {
+        reportError(error.what());
+        throw LoadError("Cannot open the file: " + path + " (" + error.cause() + ")");
+    }
+    cpm::load(simulator, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// Assembles the program (or places the CP/M binary) and points pc at its start.
+void loadProgram(kestrin& simulator, const Options& options) {
     constexpr std::uint16_t startAddress = 0;
+    if (options.cpm) return loadCpmProgram(simulator, options.program);
+    if (options.editor)
+        simulator.loadProgramLines(editorLines(options.program, options.syntax), startAddress,
+                                   options.syntax);
+    else
+        simulator.loadProgramFile(options.program, startAddress, options.syntax);
+    if (options.listing) writeListing(simulator.loadedProgram(), *options.listing);
+    simulator.setStart(simulator.loadedProgram().startAddress, MEMORY_FILE_NAME);
+}
+
+struct Outcome {
+    std::uint64_t steps = 0;
+    bool finished = false; // halted, or for a CP/M program jumped to 0000H
+};
+
+Outcome execute(kestrin& simulator, const Options& options) {
+    if (options.cpm) {
+        // What the program prints ends with a line feed, so that the lines after it stand alone.
+        bool atLineStart = true;
+        const cpm::Run run = cpm::run(simulator, options.maxSteps, [&](std::string_view text) {
+            console::writeOut(text);
+            if (!text.empty()) atLineStart = text.back() == '\n';
+        });
+        if (!atLineStart) console::writeOut("\n");
+        return {run.steps, run.ended};
+    }
+    Outcome outcome;
+    while (!simulator.isHalted() && outcome.steps < options.maxSteps) {
+        simulator.executeNext();
+        ++outcome.steps;
+    }
+    outcome.finished = simulator.isHalted();
+    return outcome;
+}
+
+int run(const Options& options) {
     kestrin simulator;
     simulator.setNarration(!options.quiet);
     simulator.setRules(options.rules);
     simulator.insertData(MEMORY_FILE_NAME);
     try {
         if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
-        if (options.editor)
-            simulator.loadProgramLines(editorLines(options.program, options.syntax), startAddress,
-                                       options.syntax);
-        else
-            simulator.loadProgramFile(options.program, startAddress, options.syntax);
-        if (options.listing) writeListing(simulator.loadedProgram(), *options.listing);
+        loadProgram(simulator, options);
     } catch (const LoadError&) {
         return EXIT_ERROR; // the loader has written its messages
     }
-    simulator.setStart(simulator.loadedProgram().startAddress, MEMORY_FILE_NAME);
 
-    std::uint64_t steps = 0;
-    while (!simulator.isHalted() && steps < options.maxSteps) {
-        simulator.executeNext();
-        ++steps;
-    }
-    const bool halted = simulator.isHalted();
+    const auto [steps, halted] = execute(simulator, options);
 
     // A memory file asked for and not written fails the run, whatever the program did.
     const bool saved = !options.saveMemory || simulator.memory().saveToFile(*options.saveMemory);
     if (!halted) {
         std::cout.flush();
         std::cerr << "kestrin-run: stopped after the step limit of " << std::dec << options.maxSteps
-                  << (options.maxSteps == 1 ? " instruction" : " instructions") << " without reaching HLT"
-                  << std::endl;
+                  << (options.maxSteps == 1 ? " instruction" : " instructions")
+                  << (options.cpm ? " without ending" : " without reaching HLT") << std::endl;
     }
     if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;
     if (options.state) std::cout << stateLine(simulator, steps) << std::endl;

@@ -258,4 +258,37 @@ TEST_F(Runner, CyclesLineComesJustBeforeTheStateLineOrLast) {
     EXPECT_EQ(run("--state delay.asm").out.find("CYCLES="), std::string::npos);
 }
 
+// A CP/M program: its BDOS output on standard output, a line feed before the lines that follow,
+// exit 0 at its jump to 0000H; the step limit, a file too large and options that do not apply.
+class CpmRunner : public Runner {
+  protected:
+    std::string writeBinary(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        return write(name, std::string(bytes.begin(), bytes.end()));
+    }
+};
+
+TEST_F(CpmRunner, PrintsThroughTheBdosAndEndsAtZero) {
+    // 0100: MVI C,9 / LXI D,0112H / CALL 5 / MVI C,2 / MVI E,'!' / CALL 5 / JMP 0 / "Hi$"
+    writeBinary("hello.com", {0x0E, 0x09, 0x11, 0x12, 0x01, 0xCD, 0x05, 0x00, 0x0E, 0x02, 0x1E,
+                              '!',  0xCD, 0x05, 0x00, 0xC3, 0x00, 0x00, 'H',  'i',  '$'});
+    const RunResult result = run("--quiet --cycles --cpm hello.com");
+    EXPECT_EQ(result.status, 0) << result.err;
+    // MVI, LXI, CALL, the JMP at 0005H, the RET at the trap; MVI, MVI, CALL, JMP, RET; JMP 0.
+    EXPECT_EQ(result.out,
+              "Hi!\nCYCLES=" + std::to_string(7 + 10 + 18 + 10 + 10 + 7 + 7 + 18 + 10 + 10 + 10) + "\n");
+
+    writeBinary("loop.com", {0xC3, 0x00, 0x01}); // JMP 0100H, for ever
+    const RunResult limited = run("--quiet --max-steps 5 --cpm loop.com");
+    EXPECT_EQ(limited.status, 2);
+    EXPECT_NE(limited.err.find("without ending"), std::string::npos) << limited.err;
+
+    write("huge.com", std::string(0xFF01, '\0'));
+    const RunResult huge = run("--quiet --cpm huge.com");
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_NE(huge.err.find("huge.com\nFile too large\n"), std::string::npos) << huge.err;
+
+    EXPECT_EQ(run("--cpm --editor hello.com").status, 64);
+    EXPECT_EQ(run("--cpm --syntax extended hello.com").status, 64);
+}
+
 } // namespace

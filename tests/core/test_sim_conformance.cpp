@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/cpm.h"
 #include "sim/kestrin.h"
 
 namespace {
@@ -20,22 +21,9 @@ namespace {
 const std::filesystem::path CPU_TESTS =
     std::filesystem::path(KESTRIN_SOURCE_DIR) / ".." / "shared" / "cpu-tests";
 
-// CP/M's layout: programs start at 0100H, the BDOS is called at 0005H, and a jump to 0000H ends
-// the program. The word at 0006H is the top of the program's memory, which some diagnostics take
-// as their stack, so 0005H holds a JMP to a high address where the harness answers the call.
-constexpr std::uint16_t PROGRAM_START = 0x0100;
-constexpr std::uint16_t BDOS_ENTRY = 0x0005;
-constexpr std::uint16_t BDOS_TRAP = 0xFF00;
-constexpr std::uint8_t JMP = 0xC3;
-constexpr std::uint8_t RET = 0xC9;
-constexpr std::uint8_t BDOS_PRINT_CHARACTER = 2;
-constexpr std::uint8_t BDOS_PRINT_STRING = 9;
-
 struct CpmRun {
     std::string printed;
-    std::uint64_t steps = 0;
-    bool ended = false;       // reached 0000H
-    std::uint16_t lastPc = 0; // the instruction before the end
+    cpm::Run run;
 };
 
 std::vector<std::uint8_t> readBinary(const std::filesystem::path& path) {
@@ -48,33 +36,13 @@ CpmRun runCpm(const std::vector<std::uint8_t>& program, CpuRules rules, std::uin
     kestrin sim;
     sim.setNarration(false);
     sim.setRules(rules);
-    Memory& memory = sim.memory();
-    for (std::size_t i = 0; i < program.size() && PROGRAM_START + i < Memory::SIZE; ++i)
-        memory[PROGRAM_START + i] = program[i];
-    memory[BDOS_ENTRY] = JMP;
-    memory[BDOS_ENTRY + 1] = BDOS_TRAP & 0xFF;
-    memory[BDOS_ENTRY + 2] = BDOS_TRAP >> 8;
-    memory[BDOS_TRAP] = RET; // after the harness has answered the call, back to the caller
-    sim.pc = PROGRAM_START;
-
-    CpmRun run;
-    while (run.steps < maxSteps) {
-        if (sim.pc == 0) {
-            run.ended = true;
-            break;
-        }
-        if (sim.pc == BDOS_TRAP) {
-            if (sim.c == BDOS_PRINT_CHARACTER) run.printed += static_cast<char>(sim.e);
-            if (sim.c == BDOS_PRINT_STRING)
-                for (std::uint16_t at = sim.de.get(); memory[at] != '$' && run.printed.size() < 100000; ++at)
-                    run.printed += static_cast<char>(memory[at]);
-        }
-        run.lastPc = sim.pc;
-        sim.executeNext();
-        ++run.steps;
-    }
+    cpm::load(sim, program);
+    CpmRun result;
+    result.run = cpm::run(sim, maxSteps, [&](std::string_view text) {
+        if (result.printed.size() < 100000) result.printed += text;
+    });
     sim.setNarration(true);
-    return run;
+    return result;
 }
 
 struct Diagnostic {
@@ -129,7 +97,7 @@ TEST_P(Conformance, RunsToItsExpectedEnd) {
     const CpmRun run = runCpm(readBinary(CPU_TESTS / diagnostic.file), diagnostic.rules, diagnostic.maxSteps);
     EXPECT_NE(run.printed.find(diagnostic.printed), std::string::npos) << run.printed;
     if (diagnostic.succeeds) {
-        EXPECT_TRUE(run.ended) << "still running after " << run.steps << " instructions";
+        EXPECT_TRUE(run.run.ended) << "still running after " << run.run.steps << " instructions";
         return;
     }
     const char* success = std::string(diagnostic.file) == "TST8080.COM"   ? TST8080_OK
@@ -137,8 +105,8 @@ TEST_P(Conformance, RunsToItsExpectedEnd) {
                                                                           : CPUTEST_OK;
     EXPECT_EQ(run.printed.find(success), std::string::npos) << run.printed;
     if (diagnostic.lastPc != 0) {
-        EXPECT_TRUE(run.ended);
-        EXPECT_EQ(run.lastPc, diagnostic.lastPc);
+        EXPECT_TRUE(run.run.ended);
+        EXPECT_EQ(run.run.lastPc, diagnostic.lastPc);
     }
 }
 

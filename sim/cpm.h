@@ -1,0 +1,39 @@
+#pragma once
+// Running a CP/M program (a .COM file): the form in which the classic 8080/8085 CPU diagnostics
+// come. CP/M loads the program at 0100H and the program calls the operating system (the BDOS)
+// at 0005H with the function number in C; a jump to 0000H ends it. Only the two console-output
+// calls those programs use are answered: C=2 prints the character in E, C=9 the text at DE up to
+// a "$".
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "sim/kestrin.h"
+
+namespace cpm {
+
+inline constexpr std::uint16_t PROGRAM_START = 0x0100;
+inline constexpr std::uint16_t BDOS_ENTRY = 0x0005;
+// Where 0005H jumps to. The word at 0006H is also the top of the program's memory, which some
+// diagnostics take as their stack, so it must lie high.
+inline constexpr std::uint16_t BDOS_TRAP = 0xFF00;
+// The largest program that fits between 0100H and the trap.
+inline constexpr std::size_t MAX_PROGRAM_SIZE = BDOS_TRAP - PROGRAM_START;
+
+struct Run {
+    std::uint64_t steps = 0;
+    bool ended = false;       // jumped to 0000H
+    std::uint16_t lastPc = 0; // the instruction executed last
+};
+
+// Puts the program at 0100H (plain writes, no narration), the jump to the trap at 0005H and a RET
+// at the trap, and sets pc to 0100H. Throws std::length_error for a program that does not fit.
+void load(kestrin& machine, const std::vector<std::uint8_t>& program);
+
+// Executes until the program jumps to 0000H or maxSteps instructions have run, handing what the
+// program prints to print, one BDOS call at a time.
+Run run(kestrin& machine, std::uint64_t maxSteps, const std::function<void(std::string_view)>& print);
+
+} // namespace cpm
