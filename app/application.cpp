@@ -59,11 +59,16 @@ Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool displa
     : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()),
       display(display), vsync(vsync) {
     gui.init();
+    // The window keeps the undo journal for Step Back, and copies the narration into its Console.
+    simulator.setJournal(true);
+    console::setTap(&ConsoleRing::tap, &gui.console);
     simulator.insertData(loop.memoryFileName);
     lastPassTicks = SDL_GetTicksNS();
 }
 
+// The simulator's farewell line comes after the Gui is gone: the Console no longer listens.
 Application::~Application() {
+    console::setTap(nullptr, nullptr);
     gui.shutdown();
     SDL_DestroyRenderer(&renderer);
     SDL_DestroyWindow(&window);
@@ -88,6 +93,7 @@ void Application::runPass() {
         quietPasses = 0;
     }
     if (std::optional<std::string> path = gui.fileChoice.take()) gui.chooseFile(std::move(*path));
+    if (std::optional<std::string> path = gui.saveChoice.take()) gui.saveEditorText(*path);
     if (gui.hasRequests() || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
     runControlPass(loop, gui, simulator, secondsSinceLastPass());
     gui.newFrame();
