@@ -111,7 +111,7 @@ void Gui::drawFlagCells() {
         ImGui::Selectable(label.c_str(), set, 0, ImVec2(width, 0));
         ImGui::PopStyleColor();
         const std::string reason = simulator.explainFlag(cell.flag);
-        ImGui::SetItemTooltip("%s %s (bit %02X of the flags byte)%s%s", cell.name, set ? "set" : "clear", cell.mask,
+        ImGui::SetItemTooltip("%s %s (%02X in the flags byte)%s%s", cell.name, set ? "set" : "clear", cell.mask,
                               reason.empty() ? "" : "\n", reason.c_str());
     }
 }
