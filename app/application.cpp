@@ -11,6 +11,8 @@ namespace {
 constexpr int SETTLING_PASSES = 3;
 // While a text field has the focus its cursor blinks, which takes a frame now and then.
 constexpr Sint32 CURSOR_BLINK_MS = 500;
+constexpr Sint32 TOOLTIP_POLL_MS = 50;
+constexpr float TOOLTIP_MARGIN_SECONDS = 0.2f;
 constexpr Uint32 HEADLESS_POLL_MS = 10;
 constexpr Uint64 FRAME_NS = 1'000'000'000 / 60;
 
@@ -103,7 +105,12 @@ void Application::runPass() {
 
 void Application::waitForNextPass() {
     if (!gui.isRunning() && quietPasses >= SETTLING_PASSES) {
-        sleepUntilEvent(ImGui::GetIO().WantTextInput ? CURSOR_BLINK_MS : -1);
+        // A tooltip shows once the mouse has rested on its widget a moment: no event marks that
+        // moment, so the loop looks again until the tooltip is up.
+        const ImGuiContext& g = *GImGui;
+        const bool tooltipDue = g.HoverItemDelayIdPreviousFrame != 0 &&
+                                g.HoverItemDelayTimer < g.Style.HoverDelayNormal + TOOLTIP_MARGIN_SECONDS;
+        sleepUntilEvent(tooltipDue ? TOOLTIP_POLL_MS : ImGui::GetIO().WantTextInput ? CURSOR_BLINK_MS : -1);
         return;
     }
     if (vsync) return; // presenting the frame waited for the display

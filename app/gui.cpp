@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <cstring>
+#include <fstream>
 
 #include <imgui.h>
 #include <imgui_impl_sdl3.h>

@@ -62,7 +62,9 @@ void Gui::drawRegisterTable() {
     const RegisterFile& r = simulator.registers();
     const RegisterSnapshot now{r.a, r.b, r.c, r.d, r.e, r.h, r.l, r.flags, r.sp.get(), r.pc};
     const RegisterSnapshot before = beforeLastInstruction.value_or(now);
-    const auto pair = [](std::uint8_t high, std::uint8_t low) { return static_cast<unsigned>(high << 8 | low); };
+    const auto pair = [](std::uint8_t high, std::uint8_t low) {
+        return static_cast<unsigned>(high << 8 | low);
+    };
     const RegisterCell rows[][3] = {
         {{"A", now.a, 2, now.a != before.a},
          {"F", now.flags, 2, now.flags != before.flags},
@@ -95,7 +97,8 @@ void Gui::drawFlagCells() {
                         {"AC", kestrin::Flag::AC, layout.ac},
                         {"P", kestrin::Flag::P, layout.p},
                         {"CY", kestrin::Flag::CY, layout.cy}};
-    std::sort(std::begin(cells), std::end(cells), [](const FlagCell& x, const FlagCell& y) { return x.mask > y.mask; });
+    std::sort(std::begin(cells), std::end(cells),
+              [](const FlagCell& x, const FlagCell& y) { return x.mask > y.mask; });
     const std::uint8_t flags = simulator.registers().flags;
     const std::uint8_t before = beforeLastInstruction ? beforeLastInstruction->flags : flags;
     ImGui::Text("Flags %02X", flags);
@@ -104,15 +107,15 @@ void Gui::drawFlagCells() {
         ImGui::SameLine();
         const bool set = (flags & cell.mask) != 0;
         const bool changed = ((flags ^ before) & cell.mask) != 0;
-        ImGui::PushStyleColor(ImGuiCol_Text, changed                 ? CHANGED_COLOUR
-                                             : set                   ? ImGui::GetStyleColorVec4(ImGuiCol_Text)
-                                                                     : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        ImGui::PushStyleColor(ImGuiCol_Text, changed ? CHANGED_COLOUR
+                                             : set   ? ImGui::GetStyleColorVec4(ImGuiCol_Text)
+                                                     : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         const std::string label = std::string(cell.name) + "##flag" + cell.name;
         ImGui::Selectable(label.c_str(), set, 0, ImVec2(width, 0));
         ImGui::PopStyleColor();
         const std::string reason = simulator.explainFlag(cell.flag);
-        ImGui::SetItemTooltip("%s %s (%02X in the flags byte)%s%s", cell.name, set ? "set" : "clear", cell.mask,
-                              reason.empty() ? "" : "\n", reason.c_str());
+        ImGui::SetItemTooltip("%s %s (%02X in the flags byte)%s%s", cell.name, set ? "set" : "clear",
+                              cell.mask, reason.empty() ? "" : "\n", reason.c_str());
     }
 }
 
@@ -130,7 +133,8 @@ void Gui::drawStackView() {
         const bool changed = std::find(written.begin(), written.end(), address) != written.end() ||
                              std::find(written.begin(), written.end(), high) != written.end();
         char label[40];
-        std::snprintf(label, sizeof label, "%04X  %04X%s##stack%u", address, word, i == 0 ? "  <- SP" : "", i);
+        std::snprintf(label, sizeof label, "%04X  %04X%s##stack%u", address, word, i == 0 ? "  <- SP" : "",
+                      i);
         if (changed) ImGui::PushStyleColor(ImGuiCol_Text, CHANGED_COLOUR);
         ImGui::Selectable(label, changed);
         if (changed) ImGui::PopStyleColor();
@@ -160,13 +164,15 @@ void Gui::drawMemoryView() {
     ImGui::SameLine();
     ImGui::TextColored(ImVec4(SP_BYTE_COLOUR.x, SP_BYTE_COLOUR.y, SP_BYTE_COLOUR.z, 1), "SP");
     ImGui::SameLine();
-    ImGui::TextColored(ImVec4(WRITTEN_BYTE_COLOUR.x, WRITTEN_BYTE_COLOUR.y, WRITTEN_BYTE_COLOUR.z, 1), "written");
+    ImGui::TextColored(ImVec4(WRITTEN_BYTE_COLOUR.x, WRITTEN_BYTE_COLOUR.y, WRITTEN_BYTE_COLOUR.z, 1),
+                       "written");
     ImGui::Separator();
     ImGui::TextDisabled("Addr   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ASCII");
 
     ImGui::BeginChild("MemoryRows", ImVec2(0, 0));
     const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
-    if (memoryJumpRow) ImGui::SetScrollY(static_cast<float>(*std::exchange(memoryJumpRow, std::nullopt)) * rowHeight);
+    if (memoryJumpRow)
+        ImGui::SetScrollY(static_cast<float>(*std::exchange(memoryJumpRow, std::nullopt)) * rowHeight);
     const std::uint16_t pc = simulator.registers().pc, sp = simulator.registers().sp.get();
     const std::vector<std::uint16_t>& written = simulator.lastWrites();
     // No address is -1: nothing was written.
@@ -185,12 +191,12 @@ void Gui::drawMemoryView() {
             const float bytesLeft = origin.x + ImGui::CalcTextSize(text).x;
             for (std::size_t i = 0; i < ROW_BYTES; ++i) {
                 const auto address = static_cast<std::uint16_t>(start + i);
-                length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%02X ",
-                                        memory[address]);
-                const ImVec4* mark = address == pc                             ? &PC_BYTE_COLOUR
-                                     : address == sp                           ? &SP_BYTE_COLOUR
+                length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                                        "%02X ", memory[address]);
+                const ImVec4* mark = address == pc            ? &PC_BYTE_COLOUR
+                                     : address == sp          ? &SP_BYTE_COLOUR
                                      : address == lastWritten ? &WRITTEN_BYTE_COLOUR
-                                                                               : nullptr;
+                                                              : nullptr;
                 if (mark == nullptr) continue;
                 const float x = bytesLeft + byteWidth * static_cast<float>(i);
                 ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(x, origin.y),
@@ -234,7 +240,8 @@ void Gui::drawConsole() {
     clipper.Begin(static_cast<int>(count));
     while (clipper.Step())
         for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-            const std::size_t index = searching ? shown[static_cast<std::size_t>(row)] : static_cast<std::size_t>(row);
+            const std::size_t index =
+                searching ? shown[static_cast<std::size_t>(row)] : static_cast<std::size_t>(row);
             const ConsoleRing::Line& line = console.line(index);
             if (console.isCurrentInstruction(line))
                 textOnBar(line.text.c_str(), CURRENT_BAR_COLOUR);

@@ -31,7 +31,8 @@ void helpMarker(const char* text) {
 
 void textOnBar(const char* text, const ImVec4& bar) {
     const ImVec2 start = ImGui::GetCursorScreenPos();
-    const ImVec2 end(start.x + ImGui::GetContentRegionAvail().x, start.y + ImGui::GetTextLineHeightWithSpacing());
+    const ImVec2 end(start.x + ImGui::GetContentRegionAvail().x,
+                     start.y + ImGui::GetTextLineHeightWithSpacing());
     ImGui::GetWindowDrawList()->AddRectFilled(start, end, ImGui::GetColorU32(bar));
     ImGui::TextUnformatted(text);
 }
@@ -94,16 +95,19 @@ void Gui::handleShortcuts() {
     if (ImGui::IsKeyChordPressed(ImGuiKey_F9) && currentLine != NO_LINE)
         toggleBreakpoint(fileLines[static_cast<std::size_t>(currentLine)].number);
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_O)) fileChoice.ask(window);
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) saveChoice.ask(window, FileChoice::Purpose::SAVE);
+    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S))
+        saveChoice.ask(window, FileChoice::Purpose::SAVE);
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_R) && !source.isNone()) reload();
     // Ctrl + and Ctrl - whether or not Shift is needed for "+" on the keyboard; Ctrl 0 undoes them.
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.KeyCtrl && (ImGui::IsKeyPressed(ImGuiKey_Equal, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadAdd, false)))
+    if (io.KeyCtrl &&
+        (ImGui::IsKeyPressed(ImGuiKey_Equal, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadAdd, false)))
         zoom(1.25f);
     if (io.KeyCtrl &&
         (ImGui::IsKeyPressed(ImGuiKey_Minus, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadSubtract, false)))
         zoom(0.8f);
-    if (io.KeyCtrl && (ImGui::IsKeyPressed(ImGuiKey_0, false) || ImGui::IsKeyPressed(ImGuiKey_Keypad0, false)))
+    if (io.KeyCtrl &&
+        (ImGui::IsKeyPressed(ImGuiKey_0, false) || ImGui::IsKeyPressed(ImGuiKey_Keypad0, false)))
         zoom(0);
 }
 
@@ -148,10 +152,12 @@ void Gui::drawFileLine(const ListedLine& line, bool current, bool follow) {
     const float cell = ImGui::GetTextLineHeight();
     const std::string number = std::to_string(line.number);
     const ImVec2 corner = ImGui::GetCursorScreenPos();
-    if (ImGui::InvisibleButton(("##break" + number).c_str(), ImVec2(cell, cell))) toggleBreakpoint(line.number);
+    if (ImGui::InvisibleButton(("##break" + number).c_str(), ImVec2(cell, cell)))
+        toggleBreakpoint(line.number);
     const ImVec2 centre(corner.x + cell * 0.5f, corner.y + cell * 0.5f);
     if (hasBreakpoint(line.number))
-        ImGui::GetWindowDrawList()->AddCircleFilled(centre, cell * 0.35f, ImGui::GetColorU32(BREAKPOINT_COLOUR));
+        ImGui::GetWindowDrawList()->AddCircleFilled(centre, cell * 0.35f,
+                                                    ImGui::GetColorU32(BREAKPOINT_COLOUR));
     else if (ImGui::IsItemHovered() && line.address)
         ImGui::GetWindowDrawList()->AddCircle(centre, cell * 0.35f, ImGui::GetColorU32(BREAKPOINT_COLOUR));
     if (line.address) ImGui::SetItemTooltip("Breakpoint on line %d (F9 on the marked line)", line.number);

@@ -18,18 +18,18 @@
 namespace {
 
 // Line numbers as the File View lists them (the comment is line 1).
-constexpr const char* COUNTDOWN = "; ADDS 3 + 2 + 1\n"  // 1
-                                  "LXI SP, 3000H\n"     // 2  0000
-                                  "MVI B, 3\n"          // 3  0003
-                                  "MVI A, 0\n"          // 4  0005
-                                  "LOOP:\n"             // 5
-                                  "ADD B\n"             // 6  0007
-                                  "PUSH PSW\n"          // 7  0008
-                                  "POP PSW\n"           // 8  0009
-                                  "DCR B\n"             // 9  000A
-                                  "JNZ LOOP\n"          // 10 000B
-                                  "STA 2000H\n"         // 11 000E
-                                  "HLT\n";              // 12 0011
+constexpr const char* COUNTDOWN = "; ADDS 3 + 2 + 1\n" // 1
+                                  "LXI SP, 3000H\n"    // 2  0000
+                                  "MVI B, 3\n"         // 3  0003
+                                  "MVI A, 0\n"         // 4  0005
+                                  "LOOP:\n"            // 5
+                                  "ADD B\n"            // 6  0007
+                                  "PUSH PSW\n"         // 7  0008
+                                  "POP PSW\n"          // 8  0009
+                                  "DCR B\n"            // 9  000A
+                                  "JNZ LOOP\n"         // 10 000B
+                                  "STA 2000H\n"        // 11 000E
+                                  "HLT\n";             // 12 0011
 
 class Debugger : public ::testing::Test {
   protected:
@@ -299,12 +299,12 @@ TEST_F(Debugger, EveryControlIsVisibleFrom1024x600To4K) {
                 return true;
         return false;
     };
-    const char* const controls[] = {"Play",          "Speed",        "Execute All",         "Step",
-                                    "Step Back",     "Reset",        "Reload",              "##Memory Location: ",
-                                    "##Memory Input", "##Memory Value", "Narrate",           "##consoleSearch"};
-    const char* const views[] = {"Load File", "Open Code Editor", "Go to", "Intel 8085", "##regA", "##regPC",
-                                 "##regSP",   "##regHL",          "##flagS", "##flagCY", "##stack0", "##stack7",
-                                 "##break2",  "##break12"};
+    const char* const controls[] = {"Play",           "Speed",          "Execute All", "Step",
+                                    "Step Back",      "Reset",          "Reload",      "##Memory Location: ",
+                                    "##Memory Input", "##Memory Value", "Narrate",     "##consoleSearch"};
+    const char* const views[] = {"Load File", "Open Code Editor", "Go to",    "Intel 8085", "##regA",
+                                 "##regPC",   "##regSP",          "##regHL",  "##flagS",    "##flagCY",
+                                 "##stack0",  "##stack7",         "##break2", "##break12"};
     struct Size {
         int width, height, zooms;
     };
