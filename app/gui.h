@@ -73,6 +73,8 @@ class Gui : public GuiState {
     std::optional<int> memoryJumpRow;
     // The Console panel's search field and its "Narrate" checkbox.
     char consoleSearch[64] = "";
+    // How many lines the Console panel lists after its search (all lines without one).
+    std::size_t consoleLinesListed = 0;
     // Submits every Memory View row instead of the visible ones: the benchmark's baseline.
     bool memoryViewListsEveryRow = false;
 

@@ -39,7 +39,7 @@ void GuiState::toggleCodeEditor() {
 // Breakpoints belong to the program's lines: Reload (or Assemble in the editor again) keeps them,
 // another file starts without any.
 void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) {
-    if (from.kind != source.kind || from.path != source.path) breakpointLines.clear();
+    if (!from.sameOrigin(source)) breakpointLines.clear();
     fileLoaded = true;
     showAssembledCode = false;
     source = std::move(from);

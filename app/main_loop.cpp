@@ -46,6 +46,8 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
     } else {
         simulator.reset();
         gui.unloadProgram();
+        // Another file's breakpoints do not carry over to this one.
+        if (!source.sameOrigin(gui.source)) gui.clearBreakpoints();
         gui.source = source; // Reload tries this file again once it is mended
         gui.fileLoadError = std::move(failure);
         loop.steps = 0;

@@ -236,6 +236,7 @@ void Gui::drawConsole() {
         for (std::size_t i = 0; i < console.size(); ++i)
             if (containsIgnoringCase(console.line(i).text, consoleSearch)) shown.push_back(i);
     const std::size_t count = searching ? shown.size() : console.size();
+    consoleLinesListed = count;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(count));
     while (clipper.Step())

@@ -18,7 +18,7 @@ inline const ImVec4 PC_BYTE_COLOUR(0.2f, 0.45f, 0.9f, 0.7f);
 inline const ImVec4 SP_BYTE_COLOUR(0.2f, 0.65f, 0.3f, 0.7f);
 inline const ImVec4 WRITTEN_BYTE_COLOUR(0.85f, 0.45f, 0.1f, 0.75f);
 // The background bar behind the current line and the current instruction's narration.
-inline const ImVec4 CURRENT_BAR_COLOUR(0.45f, 0.45f, 0.1f, 0.45f);
+inline const ImVec4 CURRENT_BAR_COLOUR(0.4f, 0.4f, 0.1f, 0.35f);
 
 // Why a load failed, in red: message and line number, the line's text, and a hint.
 void drawLoadFailure(const LoadFailure& failure);

@@ -93,6 +93,15 @@ TEST_F(Debugger, BreakpointStopsPlayBeforeItsLineAndSurvivesReloadButNotReset) {
     EXPECT_TRUE(ui.gui().breakpointLines.empty());
     playUntilPaused();
     EXPECT_TRUE(ui.simulator().isHalted());
+
+    // Another file starts without the first one's breakpoints.
+    ui.click("##break9");
+    const std::string other = tempPath("other.asm");
+    std::ofstream(other) << COUNTDOWN;
+    ui.gui().fileChoice.answerNextWith(other);
+    ui.click("Load File");
+    EXPECT_TRUE(ui.gui().breakpointLines.empty());
+    std::filesystem::remove(other);
 }
 
 TEST_F(Debugger, F9TogglesTheMarkedLineAndRunToHereStopsOnce) {
@@ -151,7 +160,7 @@ TEST_F(Debugger, FlagCellsFollowTheCpuRulesLayout) {
 }
 
 TEST_F(Debugger, FlagTooltipSaysWhyTheFlagChanged) {
-    load("MVI A, 0FFH\nINR A\nHLT\n");
+    load("MVI A, 0FFH\nADI 1\nHLT\n");
     ui.click("Step");
     ui.click("Step");
     if (ui.simulator().explainFlag(kestrin::Flag::Z).empty()) GTEST_SKIP() << "no flag reasons yet";
@@ -241,14 +250,21 @@ TEST_F(Debugger, ConsolePanelHoldsTheNarrationAndSearchesIt) {
     load("MVI A, 1\nMVI B, 2\nHLT\n");
     ui.click("Step");
     if (ui.gui().console.size() == 0) GTEST_SKIP() << "no narration listener yet";
+    // MVI A, 1's fetch: on the console and in the panel, among the current instruction's lines.
     const ConsoleRing& ring = ui.gui().console;
-    const std::string last = ring.line(ring.size() - 1).text;
-    EXPECT_NE(capture.stdoutText().find(last), std::string::npos);
+    EXPECT_NE(capture.stdoutText().find("Executing Opcode: 3e"), std::string::npos);
+    bool found = false;
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        if (ring.line(i).text == "Executing Opcode: 3e") found = ring.isCurrentInstruction(ring.line(i));
+    EXPECT_TRUE(found);
     EXPECT_TRUE(ring.isCurrentInstruction(ring.line(ring.size() - 1)));
     ui.click("##consoleSearch");
-    ui.type("Executing");
-    ui.pass();
-    EXPECT_TRUE(ui.shows("##consoleSearch"));
+    ui.type("executing opcode");
+    std::size_t matching = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        matching += ring.line(i).text.starts_with("Executing Opcode: ");
+    EXPECT_EQ(ui.gui().consoleLinesListed, matching);
+    EXPECT_EQ(matching, 1u);
 }
 
 TEST_F(Debugger, KeysReloadOpenAndSave) {
