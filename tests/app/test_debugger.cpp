@@ -267,6 +267,39 @@ TEST_F(Debugger, ConsolePanelHoldsTheNarrationAndSearchesIt) {
     EXPECT_EQ(matching, 1u);
 }
 
+// The panel stays at its end as lines come, unless the user has scrolled up to read.
+TEST_F(Debugger, ConsolePanelFollowsTheEndUnlessScrolledUp) {
+    load("LOOP:\nINR A\nJMP LOOP\n");
+    for (int i = 0; i < 40; ++i)
+        ui.click("Step");
+    if (ui.gui().console.size() == 0) GTEST_SKIP() << "no narration listener yet";
+    const auto lines = [] {
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (std::string(window->Name).find("ConsoleLines") != std::string::npos) return window;
+        return static_cast<ImGuiWindow*>(nullptr);
+    };
+    ASSERT_NE(lines(), nullptr);
+    ASSERT_GT(lines()->ScrollMax.y, 0);
+    EXPECT_EQ(lines()->Scroll.y, lines()->ScrollMax.y);
+
+    const ImVec2 inside = lines()->Rect().GetCenter();
+    ImGui::GetIO().AddMousePosEvent(inside.x, inside.y);
+    ui.pass();
+    ImGui::GetIO().AddMouseWheelEvent(0, 5);
+    ui.pass(2);
+    const float readingAt = lines()->Scroll.y;
+    ASSERT_LT(readingAt, lines()->ScrollMax.y);
+    ui.click("Step");
+    EXPECT_EQ(lines()->Scroll.y, readingAt);
+
+    ImGui::GetIO().AddMousePosEvent(inside.x, inside.y);
+    ui.pass();
+    ImGui::GetIO().AddMouseWheelEvent(0, -1000);
+    ui.pass(2);
+    ui.click("Step");
+    EXPECT_EQ(lines()->Scroll.y, lines()->ScrollMax.y);
+}
+
 TEST_F(Debugger, KeysReloadOpenAndSave) {
     load("MVI A, 1\nHLT\n");
     ui.key("F10");
