@@ -229,6 +229,7 @@ void Gui::drawConsole() {
     ImGui::SetNextItemWidth(std::max(ImGui::GetFontSize() * 4, ImGui::GetContentRegionAvail().x));
     ImGui::InputTextWithHint("##consoleSearch", "search", consoleSearch, sizeof consoleSearch);
 
+    if (!narrate) ImGui::TextDisabled("Narration is off: tick Narrate to read what each instruction does.");
     ImGui::BeginChild("ConsoleLines", ImVec2(0, 0), 0, ImGuiWindowFlags_HorizontalScrollbar);
     std::vector<std::size_t> shown;
     const bool searching = consoleSearch[0] != '\0';
