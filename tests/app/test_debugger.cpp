@@ -382,7 +382,12 @@ TEST_F(Debugger, EveryControlIsVisibleFrom1024x600To4K) {
         ASSERT_TRUE(ui.gui().showAssembledCode);
         for (const char* label : controls)
             EXPECT_FALSE(covered(inView(label))) << label;
-        if (size.width == 1024) ui.screenshot(tempPath("debugger-1024x600.bmp"));
+        if (size.width == 1024) {
+            const std::string shot = tempPath("debugger-1024x600.bmp");
+            ui.screenshot(shot);
+            EXPECT_GT(std::filesystem::file_size(shot), 1024u * 600u);
+            std::filesystem::remove(shot);
+        }
         ui.click("Close Code Editor");
         ui.click("Cancel");
         ui.gui().fileChoice.answerNextWith(programPath);
