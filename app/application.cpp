@@ -11,6 +11,8 @@ namespace {
 constexpr int SETTLING_PASSES = 3;
 // While a text field has the focus its cursor blinks, which takes a frame now and then.
 constexpr Sint32 CURSOR_BLINK_MS = 500;
+constexpr Sint32 TOOLTIP_POLL_MS = 50;
+constexpr float TOOLTIP_MARGIN_SECONDS = 0.2f;
 constexpr Uint32 HEADLESS_POLL_MS = 10;
 constexpr Uint64 FRAME_NS = 1'000'000'000 / 60;
 
@@ -59,11 +61,16 @@ Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool displa
     : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()),
       display(display), vsync(vsync) {
     gui.init();
+    // The window keeps the undo journal for Step Back, and copies the narration into its Console.
+    simulator.setJournal(true);
+    console::setTap(&ConsoleRing::tap, &gui.console);
     simulator.insertData(loop.memoryFileName);
     lastPassTicks = SDL_GetTicksNS();
 }
 
+// The simulator's farewell line comes after the Gui is gone: the Console no longer listens.
 Application::~Application() {
+    console::setTap(nullptr, nullptr);
     gui.shutdown();
     SDL_DestroyRenderer(&renderer);
     SDL_DestroyWindow(&window);
@@ -88,6 +95,7 @@ void Application::runPass() {
         quietPasses = 0;
     }
     if (std::optional<std::string> path = gui.fileChoice.take()) gui.chooseFile(std::move(*path));
+    if (std::optional<std::string> path = gui.saveChoice.take()) gui.saveEditorText(*path);
     if (gui.hasRequests() || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
     runControlPass(loop, gui, simulator, secondsSinceLastPass());
     gui.newFrame();
@@ -97,7 +105,12 @@ void Application::runPass() {
 
 void Application::waitForNextPass() {
     if (!gui.isRunning() && quietPasses >= SETTLING_PASSES) {
-        sleepUntilEvent(ImGui::GetIO().WantTextInput ? CURSOR_BLINK_MS : -1);
+        // A tooltip shows once the mouse has rested on its widget a moment: no event marks that
+        // moment, so the loop looks again until the tooltip is up.
+        const ImGuiContext& g = *GImGui;
+        const bool tooltipDue = g.HoverItemDelayIdPreviousFrame != 0 &&
+                                g.HoverItemDelayTimer < g.Style.HoverDelayNormal + TOOLTIP_MARGIN_SECONDS;
+        sleepUntilEvent(tooltipDue ? TOOLTIP_POLL_MS : ImGui::GetIO().WantTextInput ? CURSOR_BLINK_MS : -1);
         return;
     }
     if (vsync) return; // presenting the frame waited for the display

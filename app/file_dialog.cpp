@@ -14,7 +14,7 @@ constexpr SDL_DialogFileFilter PROGRAM_FILTERS[] = {
 
 } // namespace
 
-void FileChoice::ask(SDL_Window& window) {
+void FileChoice::ask(SDL_Window& window, Purpose purpose) {
     void* token = beginAsking();
     if (token == nullptr) return;
     if (scriptedAnswer) {
@@ -25,13 +25,16 @@ void FileChoice::ask(SDL_Window& window) {
         return;
     }
     const SDL_PropertiesID properties = SDL_CreateProperties();
-    SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING, "Select Program File");
+    const bool save = purpose == Purpose::SAVE;
+    SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING,
+                          save ? "Save Program As" : "Select Program File");
     SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_FILTERS_POINTER,
                            const_cast<SDL_DialogFileFilter*>(PROGRAM_FILTERS));
     SDL_SetNumberProperty(properties, SDL_PROP_FILE_DIALOG_NFILTERS_NUMBER, std::size(PROGRAM_FILTERS));
     SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_WINDOW_POINTER, &window);
     SDL_SetBooleanProperty(properties, SDL_PROP_FILE_DIALOG_MANY_BOOLEAN, false);
-    SDL_ShowFileDialogWithProperties(SDL_FILEDIALOG_OPENFILE, &FileChoice::answer, token, properties);
+    SDL_ShowFileDialogWithProperties(save ? SDL_FILEDIALOG_SAVEFILE : SDL_FILEDIALOG_OPENFILE,
+                                     &FileChoice::answer, token, properties);
     SDL_DestroyProperties(properties);
 }
 

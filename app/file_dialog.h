@@ -1,5 +1,5 @@
 #pragma once
-// The native open-file dialog. SDL may answer from another thread, and possibly only after the
+// The native open-file and save-file dialogs. SDL may answer from another thread, and possibly only after the
 // window is gone, so the answer goes into a guarded slot that the dialog shares with the Gui; the
 // main loop takes the chosen path from there.
 
@@ -14,7 +14,9 @@ class FileChoice {
   public:
     // Opens the dialog unless one is already open; returns at once. After answerNextWith, the
     // next dialog is not shown and answers that path at once (the script player's choose-file).
-    void ask(SDL_Window& window);
+    // Save asks for a file to write (the editor's Ctrl+S); Open for one to read.
+    enum class Purpose { OPEN, SAVE };
+    void ask(SDL_Window& window, Purpose purpose = Purpose::OPEN);
     void answerNextWith(std::string path) { scriptedAnswer = std::move(path); }
     // The path chosen since the last call, if any; cancelling the dialog leaves none.
     std::optional<std::string> take();

@@ -1,7 +1,9 @@
 #include "app/gui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include <imgui.h>
 #include <imgui_impl_sdl3.h>
@@ -14,6 +16,7 @@ namespace {
 //     [Kestrin][Settings]
 //     ExtendedSyntax=1
 //     CpuRules=intel
+//     Zoom=1.25
 constexpr const char* SETTINGS_ENTRY = "Settings";
 
 struct RulesName {
@@ -31,7 +34,10 @@ void* openSettings(ImGuiContext*, ImGuiSettingsHandler* handler, const char* nam
 void readSetting(ImGuiContext*, ImGuiSettingsHandler* handler, void*, const char* line) {
     Gui& gui = *static_cast<Gui*>(handler->UserData);
     int flag = 0;
+    float zoom = 0;
     char name[16] = "";
+    if (std::sscanf(line, "Zoom=%f", &zoom) == 1 && zoom >= Gui::MIN_ZOOM && zoom <= Gui::MAX_ZOOM)
+        gui.fontZoom = zoom;
     if (std::sscanf(line, "ExtendedSyntax=%d", &flag) == 1) gui.extendedSyntax = flag != 0;
     if (std::sscanf(line, "CpuRules=%15s", name) == 1)
         for (const RulesName& entry : RULES_NAMES)
@@ -45,7 +51,8 @@ void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer
         if (entry.rules == gui.simulator.rules()) rules = entry.name;
     out->appendf("[%s][%s]\n", handler->TypeName, SETTINGS_ENTRY);
     out->appendf("ExtendedSyntax=%d\n", gui.extendedSyntax ? 1 : 0);
-    out->appendf("CpuRules=%s\n\n", rules);
+    out->appendf("CpuRules=%s\n", rules);
+    out->appendf("Zoom=%.2f\n\n", static_cast<double>(gui.fontZoom));
 }
 
 void addSettingsHandler(Gui& gui) {
@@ -68,6 +75,7 @@ bool Gui::init() {
     addSettingsHandler(*this);
     ImGui_ImplSDL3_InitForSDLRenderer(&window, &renderer);
     ImGui_ImplSDLRenderer3_Init(&renderer);
+    baseStyle = ImGui::GetStyle();
     return true;
 }
 
@@ -81,7 +89,30 @@ bool Gui::processEvent(const SDL_Event& event) {
     return ImGui_ImplSDL3_ProcessEvent(&event);
 }
 
+// The display's content scale is what the desktop asks for beyond the pixel density SDL already
+// hands the renderer (on a 4K screen set to 200 %, 2). Fonts and sizes follow it and the zoom.
+void Gui::applyScale() {
+    const float density = SDL_GetWindowPixelDensity(&window);
+    const float display = SDL_GetWindowDisplayScale(&window);
+    const float content = density > 0 && display > 0 ? display / density : 1.0f;
+    const float scale = std::clamp(content, 0.5f, 4.0f) * fontZoom;
+    if (scale == appliedScale) return;
+    appliedScale = scale;
+    ImGuiStyle& style = ImGui::GetStyle();
+    style = baseStyle;
+    style.ScaleAllSizes(scale);
+    ImGui::GetIO().FontGlobalScale = scale;
+}
+
+void Gui::zoom(float factor) {
+    const float zoomed = factor == 0 ? 1.0f : std::clamp(fontZoom * factor, MIN_ZOOM, MAX_ZOOM);
+    if (zoomed == fontZoom) return;
+    fontZoom = zoomed;
+    settingsChanged();
+}
+
 void Gui::newFrame() {
+    applyScale();
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
@@ -106,4 +137,14 @@ void Gui::setCpuRules(CpuRules rules) {
 
 void Gui::settingsChanged() {
     ImGui::MarkIniSettingsDirty();
+}
+
+// The editor's text as it stands, with an end of line after the last line.
+void Gui::saveEditorText(const std::string& path) {
+    std::ofstream file(path, std::ios::binary);
+    file << codeBuffer.c_str();
+    if (!codeBuffer.empty() && codeBuffer.back() != '\n') file << '\n';
+    file.close();
+    saveFailed = !file;
+    saveMessage = (saveFailed ? "Cannot write " : "Saved to ") + path;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console_ring.h"
 #include "app/program_source.h"
 
 class GuiState {
@@ -28,6 +29,7 @@ class GuiState {
     void pause();
     void executeAllPressed();
     void stepPressed();
+    void stepBackPressed();
     void toggleCodeEditor();
     void reset() { resetRequested = true; }
     void reload() { reloadRequested = true; }
@@ -37,7 +39,8 @@ class GuiState {
 
     // A button asked for something the main loop has not yet done.
     bool hasRequests() const {
-        return assembleRequested || chosenFile || resetRequested || reloadRequested || stepRequested;
+        return assembleRequested || chosenFile || resetRequested || reloadRequested || stepRequested ||
+               stepBackRequested;
     }
 
     // The run-control side of the rule: what the main loop does with the requests.
@@ -45,6 +48,16 @@ class GuiState {
     void unloadProgram();
     // The listed line whose first byte is at address, or NO_LINE.
     std::int32_t lineAt(std::uint16_t address) const;
+
+    // Breakpoints, by 1-based source line number, so that they keep their lines across Reload.
+    // Only a line that holds an instruction (one with an address) takes one.
+    bool hasBreakpoint(int lineNumber) const { return breakpointLines.contains(lineNumber); }
+    void toggleBreakpoint(int lineNumber);
+    void clearBreakpoints();
+    // "Run to here": runs at full speed and stops before the line's instruction, once.
+    void runToLine(int lineNumber);
+    // The run stopped: a "Run to here" target is spent.
+    void runStopped();
 
     // The program in memory (fileLoaded: there is one, listed in the File View) and where it came
     // from.
@@ -80,6 +93,7 @@ class GuiState {
     bool resetRequested = false;
     bool reloadRequested = false;
     bool stepRequested = false;
+    bool stepBackRequested = false;
 
     // Running: paused, or playing at `speed` instructions per second, or executing all at full
     // speed (executeAll). Halted and program-less machines are always paused.
@@ -89,9 +103,28 @@ class GuiState {
     // Execute All and Play stop before an instruction at one of these addresses (the debugger's
     // breakpoints); the instruction they resume at is always executed.
     std::set<std::uint16_t> stopAddresses;
+    std::set<int> breakpointLines;
+    std::optional<std::uint16_t> runToAddress;
+    // The last run stopped at a breakpoint (until the machine moves again).
+    bool stoppedAtBreakpoint = false;
+
+    // The registers as they were before the last executed instruction, so the Register View can
+    // show what it changed; none after a load, Reset or Step Back.
+    struct RegisterSnapshot {
+        std::uint8_t a, b, c, d, e, h, l, flags;
+        std::uint16_t sp, pc;
+        bool operator==(const RegisterSnapshot&) const = default;
+    };
+    std::optional<RegisterSnapshot> beforeLastInstruction;
+
+    // The Console panel: the narration of the run, as the console shows it.
+    ConsoleRing console;
 
     // The listed line of the instruction about to execute (of the HLT once halted), and whether
     // the File View should scroll to it: only when it moved, so the user may scroll freely.
     std::int32_t currentLine = NO_LINE;
     bool followCurrentLine = false;
+
+  private:
+    void updateStopAddresses();
 };

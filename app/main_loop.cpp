@@ -18,6 +18,7 @@ enum class Requester { EDITOR, FILE_VIEW };
 
 void load(const ProgramSource& source, Requester requester, MainLoopState& loop, GuiState& gui,
           kestrin& simulator) {
+    gui.console.beginGroup(false);
     LoadOutcome outcome = loadSource(simulator, source, loop.startAddress);
     if (auto* lines = std::get_if<std::vector<ListedLine>>(&outcome)) {
         // The program starts as the machine does at power-on; memory outside it is kept.
@@ -45,6 +46,8 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
     } else {
         simulator.reset();
         gui.unloadProgram();
+        // Another file's breakpoints do not carry over to this one.
+        if (!source.sameOrigin(gui.source)) gui.clearBreakpoints();
         gui.source = source; // Reload tries this file again once it is mended
         gui.fileLoadError = std::move(failure);
         loop.steps = 0;
@@ -53,6 +56,8 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
 
 void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     if (std::exchange(gui.resetRequested, false)) {
+        gui.console.beginGroup(false);
+        gui.clearBreakpoints();
         simulator.reset();
         gui.unloadProgram();
         gui.source = ProgramSource();
@@ -67,15 +72,22 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         load(gui.source, Requester::FILE_VIEW, loop, gui, simulator);
 }
 
+GuiState::RegisterSnapshot snapshot(const RegisterFile& r) {
+    return {r.a, r.b, r.c, r.d, r.e, r.h, r.l, r.flags, r.sp.get(), r.pc};
+}
+
 // Executes up to `count` instructions, stopping at HLT, at a stop address (except where the run
 // resumes), or when the deadline has passed; the clock is read once every 64 instructions.
 void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
              kestrin& simulator, bool resuming) {
     for (std::uint64_t i = 0; i < count && !simulator.isHalted(); ++i) {
         if (!(resuming && i == 0) && gui.stopAddresses.contains(simulator.pc)) {
+            gui.stoppedAtBreakpoint = gui.runToAddress != simulator.pc;
             gui.pause();
             return;
         }
+        gui.beforeLastInstruction = snapshot(simulator);
+        gui.console.beginGroup(true);
         simulator.executeNext();
         ++loop.steps;
         if (i % 64 == 63 && Clock::now() >= deadline) return;
@@ -88,7 +100,14 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     const Clock::time_point deadline =
         Clock::now() +
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(EXECUTE_ALL_SLICE_SECONDS));
-    if (std::exchange(gui.stepRequested, false) && gui.fileLoaded && !simulator.isHalted()) {
+    if (playing || gui.stepRequested || gui.stepBackRequested) gui.stoppedAtBreakpoint = false;
+    if (std::exchange(gui.stepBackRequested, false) && gui.fileLoaded) {
+        // The journal restores the machine; the step count follows it back.
+        gui.console.beginGroup(false);
+        if (simulator.stepBack() && loop.steps > 0) --loop.steps;
+        gui.beforeLastInstruction.reset();
+        gui.pause();
+    } else if (std::exchange(gui.stepRequested, false) && gui.fileLoaded && !simulator.isHalted()) {
         execute(1, deadline, loop, gui, simulator, true);
         gui.pause();
     } else if (playing && gui.executeAll) {
@@ -104,6 +123,7 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         execute(static_cast<std::uint64_t>(due), deadline, loop, gui, simulator, resuming);
     }
     if (simulator.isHalted() || !gui.fileLoaded) gui.pause();
+    if (gui.paused) gui.runStopped();
     loop.wasPlaying = gui.fileLoaded && !gui.paused;
 }
 

@@ -24,6 +24,8 @@ struct ProgramSource {
     static ProgramSource editor(std::string_view text, Syntax syntax = Syntax::STANDARD);
 
     bool isNone() const { return kind == Kind::NONE; }
+    // The same file, or both the editor: breakpoints set in one stay for the other.
+    bool sameOrigin(const ProgramSource& other) const { return kind == other.kind && path == other.path; }
 
     Kind kind = Kind::NONE;
     std::string path;

@@ -64,6 +64,12 @@ void ScriptPlayer::run(const std::string& line) {
     if (command == "click") {
         needArgument();
         driver.click(argument);
+    } else if (command == "right-click") {
+        needArgument();
+        driver.click(argument, ImGuiMouseButton_Right);
+    } else if (command == "hover") {
+        needArgument();
+        driver.hover(argument);
     } else if (command == "type") {
         driver.type(unescape(argument));
     } else if (command == "key") {
@@ -80,6 +86,9 @@ void ScriptPlayer::run(const std::string& line) {
     } else if (command == "choose-file") {
         needArgument();
         application.gui.fileChoice.answerNextWith(argument);
+    } else if (command == "save-as") {
+        needArgument();
+        application.gui.saveChoice.answerNextWith(argument);
     } else if (command == "state") {
         print(stateLine(application.simulator, application.loop.steps));
     } else if (command == "memory") {

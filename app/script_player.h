@@ -3,11 +3,14 @@
 // teaching material and automated checks.
 //
 //   click LABEL          press the widget labelled LABEL (or with the hidden id ##LABEL)
+//   right-click LABEL    the same with the right button (a File View line's context menu)
+//   hover LABEL          rest the mouse on the widget until its tooltip shows
 //   type TEXT            type into the focused text field (\n is Enter, \t Tab, \\ a backslash)
 //   key NAME             a key or chord: Enter, F5, Ctrl+Enter
 //   frames N             run N passes of the main loop
 //   until-halted N       run passes until the machine halts; an error if it has not after N
 //   choose-file PATH     the next open-file dialog answers PATH without showing
+//   save-as PATH         the next save-file dialog (Ctrl+S) answers PATH without showing
 //   state                print the STATE line of the window's machine on standard output
 //   memory ADDR COUNT    print "MEMORY aaaa: xx xx ..." (ADDR hexadecimal, COUNT decimal)
 //   shot PATH            save a screenshot (BMP)

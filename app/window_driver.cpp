@@ -86,12 +86,12 @@ void WindowDriver::moveMouse(ImVec2 position) {
     pass();
 }
 
-void WindowDriver::setButton(bool down) {
-    ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, down);
+void WindowDriver::setButton(bool down, ImGuiMouseButton button) {
+    ImGui::GetIO().AddMouseButtonEvent(button, down);
     pass();
 }
 
-void WindowDriver::click(const std::string& label) {
+void WindowDriver::pointAt(const std::string& label) {
     const RecordedItem target = find(label);
     if (!target.visible) throw DriverError("\"" + label + "\" is scrolled out of view");
     moveMouse(target.rect.GetCenter());
@@ -100,11 +100,26 @@ void WindowDriver::click(const std::string& label) {
     if (hovered == nullptr || hovered->RootWindow != target.rootWindow)
         throw DriverError("\"" + label + "\" is covered by the window \"" +
                           (hovered != nullptr ? hovered->RootWindow->Name : "?") + "\"");
-    setButton(true);
-    setButton(false);
+}
+
+void WindowDriver::click(const std::string& label, ImGuiMouseButton button) {
+    pointAt(label);
+    setButton(true, button);
+    setButton(false, button);
     // The main loop carries out the press in the next pass; a window it opens sizes itself in
     // its first frame and shows its widgets in the second.
     pass(2);
+}
+
+// A tooltip shows after the mouse has rested a moment by ImGui's clock, which is the real one.
+void WindowDriver::hover(const std::string& label) {
+    pointAt(label);
+    const Uint64 end = SDL_GetTicks() + static_cast<Uint64>(GImGui->Style.HoverDelayNormal * 1000) + 100;
+    while (SDL_GetTicks() < end) {
+        SDL_Delay(15);
+        pass();
+    }
+    pass();
 }
 
 void WindowDriver::drag(const std::string& label, float dx) {

@@ -29,7 +29,9 @@ class WindowDriver {
     // Presses and releases the left button over the widget, each on its own pass, then runs two
     // more passes so that the last frame shows the result. The widget must be in view and not
     // covered by another window.
-    void click(const std::string& label);
+    void click(const std::string& label, ImGuiMouseButton button = ImGuiMouseButton_Left);
+    // Moves the mouse over the widget and lets its tooltip appear.
+    void hover(const std::string& label);
     // Holds the button down over the widget, moves the mouse by dx, and releases it.
     void drag(const std::string& label, float dx);
     // Types into the focused text field; a line feed is the Enter key, a tab the Tab key.
@@ -44,7 +46,9 @@ class WindowDriver {
 
   private:
     void moveMouse(ImVec2 position);
-    void setButton(bool down);
+    void setButton(bool down, ImGuiMouseButton button = ImGuiMouseButton_Left);
+    // Moves the mouse onto the widget and checks that no other window covers it there.
+    void pointAt(const std::string& label);
     void typeCharacters(const std::string& text);
 };
 

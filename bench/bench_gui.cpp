@@ -3,7 +3,8 @@
 //  - frames per second of the full main window, the Memory View laying out only its visible rows
 //    against listing all 4096 rows every frame;
 //  - the CPU an idle window uses (no program, paused), as a share of one core;
-//  - Execute All on an endless loop, narration to /dev/null: instructions and frames per second,
+//  - Execute All on an endless loop, narration to /dev/null (and into the Console panel):
+//    instructions and frames per second, with Step Back's journal on (as the window runs) and off,
 //    against the same instructions executed in a bare loop as kestrin-run does.
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 double framesPerSecond[2] = {0, 0};
 double idleCoreShare = -1;
-double executeAllRate = 0, executeAllFrames = 0, bareRate = 0;
+double executeAllRate = 0, executeAllFrames = 0, bareRate = 0, unjournaledRate = 0;
 
 double processCpuSeconds() {
     timespec now{};
@@ -88,6 +89,9 @@ struct IdleReadings {
 
 Uint32 SDLCALL startReading(void* readings, SDL_TimerID, Uint32) {
     static_cast<IdleReadings*>(readings)->cpuStart = processCpuSeconds();
+    if (executeAllRate > 0 && unjournaledRate > 0)
+        std::printf("Step Back's journal: Execute All at %.2f of its speed without it\n",
+                    executeAllRate / unjournaledRate);
     return 0;
 }
 
@@ -96,6 +100,9 @@ Uint32 SDLCALL endReading(void* readings, SDL_TimerID, Uint32) {
     SDL_Event quit{};
     quit.type = SDL_EVENT_QUIT;
     SDL_PushEvent(&quit);
+    if (executeAllRate > 0 && unjournaledRate > 0)
+        std::printf("Step Back's journal: Execute All at %.2f of its speed without it\n",
+                    executeAllRate / unjournaledRate);
     return 0;
 }
 
@@ -117,10 +124,13 @@ void idleWindowCpu(benchmark::State& state) {
 
 constexpr const char* ENDLESS_LOOP = "LOOP:\nINR A\nDCR B\nJMP LOOP\n";
 
-// Execute All as the window runs it: each pass one slice of execution, then a frame.
+// Execute All as the window runs it: each pass one slice of execution, then a frame. Argument 0
+// switches the undo journal off.
 void executeAllInWindow(benchmark::State& state) {
+    const bool journal = state.range(0) != 0;
     const std::unique_ptr<Application> application = startWindow(state);
     if (!application) return;
+    application->simulator.setJournal(journal);
     Gui& gui = application->gui;
     const Silenced quiet;
     gui.codeBuffer = ENDLESS_LOOP;
@@ -132,10 +142,12 @@ void executeAllInWindow(benchmark::State& state) {
     for (auto _ : state)
         application->runPass();
     const std::chrono::duration<double> elapsed = Clock::now() - start;
-    executeAllRate = static_cast<double>(application->loop.steps - stepsBefore) / elapsed.count();
-    executeAllFrames = static_cast<double>(state.iterations()) / elapsed.count();
-    state.counters["instr/s"] = executeAllRate;
-    state.counters["frames/s"] = executeAllFrames;
+    const double rate = static_cast<double>(application->loop.steps - stepsBefore) / elapsed.count();
+    (journal ? executeAllRate : unjournaledRate) = rate;
+    if (journal) executeAllFrames = static_cast<double>(state.iterations()) / elapsed.count();
+    state.counters["instr/s"] = rate;
+    state.counters["frames/s"] = static_cast<double>(state.iterations()) / elapsed.count();
+    state.SetLabel(journal ? "journal on (the window)" : "journal off");
 }
 
 // The same program executed in a bare loop, as kestrin-run does, for comparison.
@@ -157,7 +169,7 @@ void executeInBareLoop(benchmark::State& state) {
 
 BENCHMARK(mainWindowFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(idleWindowCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(executeAllInWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(executeAllInWindow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(executeInBareLoop)->MinTime(1.0)->UseRealTime();
 
 } // namespace
@@ -175,5 +187,8 @@ int main(int argc, char** argv) {
         std::printf("Execute All: %.0f instructions/s at %.0f frames/s; bare loop %.0f instructions/s; "
                     "ratio %.2f\n",
                     executeAllRate, executeAllFrames, bareRate, executeAllRate / bareRate);
+    if (executeAllRate > 0 && unjournaledRate > 0)
+        std::printf("Step Back's journal: Execute All at %.2f of its speed without it\n",
+                    executeAllRate / unjournaledRate);
     return 0;
 }

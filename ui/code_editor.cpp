@@ -76,12 +76,12 @@ void Gui::drawCodeEditor() {
     ImGui::Text("Enter 8085 assembly code below (one instruction per line):");
     ImGui::Text("Example: MVI A, 1FH");
     if (editorLineToSelect > 0) ImGui::SetKeyboardFocusHere();
-    constexpr float FIELD_WIDTH = 400;
+    const float FIELD_WIDTH = ImGui::GetFontSize() * 30;
     // The failing line of the last Assemble is selected, in light red while its error is on show.
     const bool markFailure = editorError && editorError->lineNumber > 0;
     if (markFailure) ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, ImVec4(1.0f, 0.3f, 0.3f, 0.45f));
     ImGui::InputTextMultiline("##sourcecode", codeBuffer.data(), codeBuffer.size() + 1,
-                              ImVec2(FIELD_WIDTH, 200),
+                              ImVec2(FIELD_WIDTH, ImGui::GetFontSize() * 15),
                               ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
                                   ImGuiInputTextFlags_CallbackAlways,
                               editorCallback, this);
@@ -89,6 +89,10 @@ void Gui::drawCodeEditor() {
     // Ctrl+Enter assembles without leaving the keyboard.
     if (ImGui::Button("Assemble") || ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_Enter))
         assemblePressed();
+    ImGui::SetItemTooltip("Assemble (Ctrl+Enter)");
+    ImGui::SameLine();
+    if (ImGui::Button("Save")) saveChoice.ask(window, FileChoice::Purpose::SAVE);
+    ImGui::SetItemTooltip("Saves the editor's text to a file (Ctrl+S)");
     ImGui::SameLine();
     if (ImGui::Button("Close")) showCodeEditor = false;
     ImGui::SameLine();
@@ -103,6 +107,12 @@ void Gui::drawCodeEditor() {
         ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
                            MAX_CODE_LENGTH);
     if (editorError) drawLoadFailure(*editorError);
+    if (!saveMessage.empty()) {
+        if (saveFailed)
+            ImGui::TextColored(ERROR_COLOUR, "%s", saveMessage.c_str());
+        else
+            ImGui::TextDisabled("%s", saveMessage.c_str());
+    }
     ImGui::PopTextWrapPos();
     ImGui::End();
 }

@@ -9,6 +9,20 @@
 inline const ImVec4 MARKED_LINE_COLOUR(1.0f, 1.0f, 0.0f, 1.0f);
 // Assembler errors, in the code editor and in the File View.
 inline const ImVec4 ERROR_COLOUR(1.0f, 0.3f, 0.3f, 1.0f);
+// What the last instruction changed: registers, flags, stack words.
+inline const ImVec4 CHANGED_COLOUR(1.0f, 0.6f, 0.2f, 1.0f);
+// A breakpoint's dot in the File View's gutter.
+inline const ImVec4 BREAKPOINT_COLOUR(0.9f, 0.15f, 0.15f, 1.0f);
+// The Memory View's marks: the byte at PC, at SP, and the last one written.
+inline const ImVec4 PC_BYTE_COLOUR(0.2f, 0.45f, 0.9f, 0.7f);
+inline const ImVec4 SP_BYTE_COLOUR(0.2f, 0.65f, 0.3f, 0.7f);
+inline const ImVec4 WRITTEN_BYTE_COLOUR(0.85f, 0.45f, 0.1f, 0.75f);
+// The background bar behind the current line and the current instruction's narration.
+inline const ImVec4 CURRENT_BAR_COLOUR(0.4f, 0.4f, 0.1f, 0.35f);
 
 // Why a load failed, in red: message and line number, the line's text, and a hint.
 void drawLoadFailure(const LoadFailure& failure);
+// A greyed "(?)" after the previous item that explains it when hovered.
+void helpMarker(const char* text);
+// Text on a full-width coloured bar.
+void textOnBar(const char* text, const ImVec4& bar);

@@ -17,6 +17,8 @@ class GuiHarness {
     bool shows(const std::string& label) const { return driver->shows(label); }
     RecordedItem item(const std::string& label) const;
     void click(const std::string& label);
+    void rightClick(const std::string& label) { driver->click(label, ImGuiMouseButton_Right); }
+    void hover(const std::string& label) { driver->hover(label); }
     void drag(const std::string& label, float dx);
     void type(const std::string& text);
     void key(const std::string& chord);

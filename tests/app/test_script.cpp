@@ -77,6 +77,26 @@ TEST(Script, ReadmeWalkThroughPlaysToItsEnd) {
     }));
 }
 
+// README's debugging walk-through, without its screenshot: stopped at the breakpoint twice, one
+// Step, Step Back (which changes nothing until the simulator keeps its journal), Run to here.
+TEST(Script, DebuggingWalkThroughPlaysToItsEnd) {
+    std::string script;
+    for (const std::string& line :
+         StreamCapture::splitLines(readFile(KESTRIN_SOURCE_DIR "/docs/debugger.script")))
+        if (line.rfind("shot ", 0) != 0) script += line + "\n";
+    const ProgramRun run = playScript(script);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.output.size(), 6u);
+    EXPECT_EQ(run.output[0],
+              "STATE A=03 B=03 C=00 D=00 E=00 H=00 L=00 PC=000A SP=3000 FLAGS=08 HALTED=0 STEPS=6");
+    EXPECT_EQ(run.output[1],
+              "STATE A=05 B=02 C=00 D=00 E=00 H=00 L=00 PC=000A SP=3000 FLAGS=08 HALTED=0 STEPS=11");
+    EXPECT_EQ(run.output[2],
+              "STATE A=05 B=01 C=00 D=00 E=00 H=00 L=00 PC=000B SP=3000 FLAGS=00 HALTED=0 STEPS=12");
+    EXPECT_TRUE(run.output[3] == run.output[1] || run.output[3] == run.output[2]) << run.output[3];
+    EXPECT_EQ(run.output[5], "MEMORY 2000: 06");
+}
+
 TEST(Script, FailingLineIsReportedWithItsNumberAndText) {
     struct Case {
         const char* script;
