@@ -36,6 +36,14 @@ void GuiHarness::drag(const std::string& label, float dx) {
     orFail([&] { driver->drag(label, dx); });
 }
 
+void GuiHarness::enterProgram(const std::string& text) {
+    if (!gui().showCodeEditor) click("Open Code Editor");
+    click("##sourcecode");
+    key("Ctrl+A");
+    type(text);
+    click("Assemble");
+}
+
 void GuiHarness::type(const std::string& text) {
     orFail([&] { driver->type(text); });
 }

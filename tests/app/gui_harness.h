@@ -23,6 +23,8 @@ class GuiHarness {
     void type(const std::string& text);
     void key(const std::string& chord);
     void screenshot(const std::string& path);
+    // Opens the code editor if needed, replaces its text with text and presses Assemble.
+    void enterProgram(const std::string& text);
 
     Gui& gui() { return application->gui; }
     kestrin& simulator() { return application->simulator; }

@@ -23,14 +23,7 @@ class GuiScenario : public ::testing::Test {
             std::filesystem::remove(path);
     }
 
-    // Types the program into the code editor and assembles it.
-    void enterProgram(const std::string& text) {
-        if (!ui.gui().showCodeEditor) ui.click("Open Code Editor");
-        ui.click("##sourcecode");
-        ui.key("Ctrl+A");
-        ui.type(text);
-        ui.click("Assemble");
-    }
+    void enterProgram(const std::string& text) { ui.enterProgram(text); }
 
     // Writes a file in the temporary folder and answers the next open-file dialog with it.
     std::string writeFile(const std::string& name, const std::string& text) {

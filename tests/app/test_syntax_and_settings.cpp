@@ -17,13 +17,7 @@ namespace {
 
 class SyntaxInTheWindow : public ::testing::Test {
   protected:
-    void enterProgram(const std::string& text) {
-        if (!ui.gui().showCodeEditor) ui.click("Open Code Editor");
-        ui.click("##sourcecode");
-        ui.key("Ctrl+A");
-        ui.type(text);
-        ui.click("Assemble");
-    }
+    void enterProgram(const std::string& text) { ui.enterProgram(text); }
 
     StreamCapture capture;
     GuiHarness ui;
