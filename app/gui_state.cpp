@@ -45,26 +45,24 @@ void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) 
     source = std::move(from);
     fileLines = std::move(lines);
     fileLoadError.reset();
-    paused = true;
-    executeAll = false;
-    stepRequested = false;
-    stepBackRequested = false;
     followCurrentLine = true;
-    runToAddress.reset();
-    stoppedAtBreakpoint = false;
-    beforeLastInstruction.reset();
-    updateStopAddresses();
+    forgetRun();
 }
 
 void GuiState::unloadProgram() {
     fileLoaded = false;
     showAssembledCode = false;
     fileLines.clear();
+    currentLine = NO_LINE;
+    forgetRun();
+}
+
+// A program loaded or unloaded starts paused, with nothing pending from the run before.
+void GuiState::forgetRun() {
     paused = true;
     executeAll = false;
     stepRequested = false;
     stepBackRequested = false;
-    currentLine = NO_LINE;
     runToAddress.reset();
     stoppedAtBreakpoint = false;
     beforeLastInstruction.reset();

@@ -127,4 +127,5 @@ class GuiState {
 
   private:
     void updateStopAddresses();
+    void forgetRun();
 };
