@@ -57,6 +57,11 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_LONG_SECONDS ?= 600
 FUZZ_TARGETS = line:512 program:4096 memory_file:4096 execute:65536
+# fuzz_execute is about whole memories: without these, libFuzzer grows its inputs a few bytes at a
+# time and a short run never gets past a few dozen bytes of machine code. Its corpus starts with
+# full 64 KB memories of random bytes, made afresh for each build folder.
+FUZZ_FLAGS_execute = -len_control=0
+FUZZ_SEEDS_execute = 4
 
 $(FUZZ_BUILD)/CMakeCache.txt: $(RECONFIGURE) | deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
@@ -69,7 +74,10 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 	  echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
 	  seeds=tests/fuzz/corpus/$$name; [ $$name = program ] && seeds="$$seeds tests/programs"; \
-	  ./$(FUZZ_BUILD)/tests/fuzz/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$$maxlen -timeout=10 \
+	  if [ $$name = execute ]; then for i in $$(seq $(FUZZ_SEEDS_execute)); do \
+	    [ -f $(FUZZ_BUILD)/corpus/execute/memory-$$i ] || head -c 65536 /dev/urandom > $(FUZZ_BUILD)/corpus/execute/memory-$$i; \
+	  done; extra="$(FUZZ_FLAGS_execute)"; else extra=; fi; \
+	  ./$(FUZZ_BUILD)/tests/fuzz/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$$maxlen -timeout=10 $$extra \
 	    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/ \
 	    $(FUZZ_BUILD)/corpus/$$name $$seeds; \
 	done

@@ -32,9 +32,9 @@ void answerBdos(kestrin& machine, const std::function<void(std::string_view)>& p
 } // namespace
 
 void load(kestrin& machine, const std::vector<std::uint8_t>& program) {
-    if (program.size() > MAX_PROGRAM_SIZE)
-        throw std::length_error("a CP/M program must fit between 0100H and FF00H (" +
-                                std::to_string(MAX_PROGRAM_SIZE) + " bytes)");
+    if (program.empty())
+        throw std::invalid_argument("the file is empty: a CP/M program needs at least one instruction");
+    if (program.size() > MAX_PROGRAM_SIZE) throw std::length_error(SIZE_LIMIT);
     Memory& memory = machine.memory();
     for (std::size_t i = 0; i < program.size(); ++i)
         memory[PROGRAM_START + i] = program[i];
@@ -56,6 +56,12 @@ Run run(kestrin& machine, std::uint64_t maxSteps, const std::function<void(std::
         result.lastPc = machine.pc;
         machine.executeNext();
         ++result.steps;
+        // CP/M has no use for HLT: a program that halts has stopped without finishing (many
+        // diagnostics halt on the error they found).
+        if (machine.isHalted()) {
+            result.halted = true;
+            break;
+        }
     }
     return result;
 }

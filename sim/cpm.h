@@ -21,10 +21,13 @@ inline constexpr std::uint16_t BDOS_ENTRY = 0x0005;
 inline constexpr std::uint16_t BDOS_TRAP = 0xFF00;
 // The largest program that fits between 0100H and the trap.
 inline constexpr std::size_t MAX_PROGRAM_SIZE = BDOS_TRAP - PROGRAM_START;
+static_assert(MAX_PROGRAM_SIZE == 65024, "SIZE_LIMIT states the size");
+inline constexpr const char* SIZE_LIMIT = "a CP/M program holds at most 65024 bytes, from 0100H to FEFFH";
 
 struct Run {
     std::uint64_t steps = 0;
     bool ended = false;       // jumped to 0000H
+    bool halted = false;      // executed HLT, which CP/M programs never do when they succeed
     std::uint16_t lastPc = 0; // the instruction executed last
 };
 
@@ -32,7 +35,7 @@ struct Run {
 // at the trap, and sets pc to 0100H. Throws std::length_error for a program that does not fit.
 void load(kestrin& machine, const std::vector<std::uint8_t>& program);
 
-// Executes until the program jumps to 0000H or maxSteps instructions have run, handing what the
+// Executes until the program jumps to 0000H, halts, or maxSteps instructions have run, handing what the
 // program prints to print, one BDOS call at a time.
 Run run(kestrin& machine, std::uint64_t maxSteps, const std::function<void(std::string_view)>& print);
 

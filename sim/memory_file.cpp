@@ -17,15 +17,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "io/file_writer.h"
 #include "log/console_log.h"
+#include "log/excerpt.h"
 #include "sim/memory.h"
 
 namespace {
@@ -134,26 +136,35 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Everything a source gives, read in chunks, but never more than one chunk past the limit: an
+// Everything a source gives, read in chunks, but never a byte more than one past the limit: an
 // endless source such as /dev/zero ends at the limit instead of filling the machine's memory.
 // readChunk(buffer, size) fills the buffer and returns the count; fewer than size means the end,
-// and it throws on a read error, so an error is never taken for the end of the file. The chunks
-// start small, as most memory files are, and grow with the text.
-template <typename ReadChunk> std::string readBounded(ReadChunk readChunk, const std::string& name) {
+// and it throws on a read error, so an error is never taken for the end of the file. The buffer
+// starts small, as most memory files are, and its room is set exactly (a vector's reserve takes
+// what it is asked for), so the text never holds more than the limit and one byte.
+template <typename ReadChunk> std::vector<char> readBounded(ReadChunk readChunk, const std::string& name) {
+    constexpr std::size_t MOST = Memory::MAX_FILE_SIZE + 1;
+    std::vector<char> text;
     std::size_t chunk = 4096;
-    std::string text;
     for (;;) {
         const std::size_t have = text.size();
-        text.resize(have + chunk);
-        const std::size_t got = readChunk(text.data() + have, chunk);
+        const std::size_t want = std::min(chunk, MOST - have);
+        if (have + want > text.capacity())
+            text.reserve(std::min(std::max(2 * text.capacity(), have + want), MOST));
+        text.resize(have + want);
+        const std::size_t got = readChunk(text.data() + have, want);
         text.resize(have + got);
         if (text.size() > Memory::MAX_FILE_SIZE)
             throw MemoryFileError(name + " is larger than " + std::to_string(Memory::MAX_FILE_SIZE >> 20) +
                                       " MB",
                                   std::make_error_code(std::errc::file_too_large).message());
-        if (got < chunk) return text;
+        if (got < want) return text;
         chunk = std::min<std::size_t>(chunk * 2, 1024 * 1024);
     }
+}
+
+std::string_view asText(const std::vector<char>& bytes) {
+    return {bytes.data(), bytes.size()};
 }
 
 } // namespace
@@ -164,25 +175,25 @@ void Memory::loadFromFile(const std::string& fileName) {
         throw notFound(fileName, std::make_error_code(std::errc::is_a_directory));
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
     if (!file) throw notFound(fileName, std::error_code(errno, std::generic_category()));
-    loadText(readBounded(
+    loadText(asText(readBounded(
         [&](char* buffer, std::size_t size) {
             const std::size_t got = std::fread(buffer, 1, size, file.get());
             if (got < size && std::ferror(file.get()))
                 throw unreadable(fileName, std::error_code(errno, std::generic_category()));
             return got;
         },
-        fileName));
+        fileName)));
 }
 
 void Memory::loadFromStream(std::istream& in, const std::string& name) {
-    loadText(readBounded(
+    loadText(asText(readBounded(
         [&](char* buffer, std::size_t size) {
             in.read(buffer, static_cast<std::streamsize>(size));
             // A stream keeps no reason for a failed read; an I/O error is the honest one.
             if (in.bad()) throw unreadable(name, std::make_error_code(std::errc::io_error));
             return static_cast<std::size_t>(in.gcount());
         },
-        name));
+        name)));
 }
 
 void Memory::loadText(std::string_view text) {
@@ -194,7 +205,7 @@ void Memory::loadText(std::string_view text) {
         if (line.empty() || line.front() == ';') continue;
         const std::optional<Record> record = parseRecord(line);
         if (!record) {
-            std::cerr << "Skipping malformed line: " << line << std::endl;
+            std::cerr << "Skipping malformed line: " << excerpt(line) << std::endl;
             continue;
         }
         cells[record->address] = record->byte;
@@ -203,16 +214,18 @@ void Memory::loadText(std::string_view text) {
 }
 
 bool Memory::saveToFile(const std::string& fileName) const {
-    std::ofstream out(fileName, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::cerr << "Error: Could not open " << fileName << " for writing." << std::endl;
+    try {
+        writeFileAtomically(fileName, [this](std::ostream& out) { saveToStream(out); });
+        return true;
+    } catch (const FileWriteError& error) {
+        // A full disk or a device that refuses the data must not pass for a saved file.
+        if (error.opened())
+            std::cerr << "Error: Could not write " << fileName << ".";
+        else
+            std::cerr << "Error: Could not open " << fileName << " for writing.";
+        std::cerr << "\n" << error.cause() << std::endl;
         return false;
     }
-    saveToStream(out);
-    out.close();
-    // A full disk or a device that refuses the data must not pass for a saved file.
-    if (!out) std::cerr << "Error: Could not write " << fileName << "." << std::endl;
-    return static_cast<bool>(out);
 }
 
 void Memory::saveToStream(std::ostream& out) const {

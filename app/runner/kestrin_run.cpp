@@ -1,6 +1,7 @@
 // kestrin-run: assembles an 8085 program at address 0 and runs it to HLT without a window. It
 // drives the same simulator operations as the window, so its narration is the window's narration.
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,9 @@
 #include "asm/listing.h"
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
+#include "io/file_writer.h"
 #include "log/console_log.h"
+#include "log/excerpt.h"
 #include "sim/cpm.h"
 #include "sim/kestrin.h"
 
@@ -78,27 +81,37 @@ struct Options {
     std::string program;
 };
 
+std::string hex4(std::uint16_t value) {
+    char text[5];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
+}
+
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 std::uint64_t parseStepCount(const std::string& text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 19)
-        throw UsageError("--max-steps needs a whole number of instructions, not '" + text + "'");
-    return std::stoull(text);
+    std::uint64_t count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error == std::errc::result_out_of_range)
+        throw UsageError("--max-steps is at most 18446744073709551615, not " + excerpt(text));
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw UsageError("--max-steps needs a whole number of instructions, not '" + excerpt(text) + "'");
+    return count;
 }
 
 Syntax parseSyntax(const std::string& text) {
     if (text == "standard") return Syntax::STANDARD;
     if (text == "extended") return Syntax::EXTENDED;
-    throw UsageError("--syntax is standard or extended, not '" + text + "'");
+    throw UsageError("--syntax is standard or extended, not '" + excerpt(text) + "'");
 }
 
 CpuRules parseRules(const std::string& text) {
     if (text == "kestrin") return CpuRules::KESTRIN;
     if (text == "intel") return CpuRules::INTEL_8085;
     if (text == "intel8080") return CpuRules::INTEL_8080;
-    throw UsageError("--cpu needs kestrin, intel or intel8080, not '" + text + "'");
+    throw UsageError("--cpu needs kestrin, intel or intel8080, not '" + excerpt(text) + "'");
 }
 
 Options parseArguments(const std::vector<std::string>& arguments) {
@@ -142,7 +155,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         } else if (argument == "--save-memory") {
             options.saveMemory = value();
         } else {
-            throw UsageError("unknown option " + argument);
+            throw UsageError("unknown option " + excerpt(argument));
         }
     }
     if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
@@ -151,16 +164,40 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     return options;
 }
 
-// --save-memory writes its file after the run: naming the program there would replace the
-// student's source with a memory file. The same file may hide behind another path (./prog.asm,
-// a link), so the files themselves are compared when both exist.
-void refuseToOverwriteTheProgram(const Options& options) {
-    if (!options.saveMemory) return;
-    std::error_code noSuchFile;
-    if (*options.saveMemory == options.program ||
-        std::filesystem::equivalent(*options.saveMemory, options.program, noSuchFile))
-        throw UsageError("--save-memory " + *options.saveMemory + " would overwrite the program " +
-                         options.program);
+// Whether two paths lead to the same file: the same path, a link to it, a hard link, or (for
+// files not yet made) the same place once "." and ".." are resolved.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code failed;
+    if (a == b || std::filesystem::equivalent(a, b, failed)) return true;
+    const auto whereA = std::filesystem::weakly_canonical(std::filesystem::absolute(a), failed);
+    if (failed) return false;
+    const auto whereB = std::filesystem::weakly_canonical(std::filesystem::absolute(b), failed);
+    return !failed && whereA == whereB;
+}
+
+// The files the run writes must be neither a file it reads nor each other: writing the listing
+// over the student's program, or two outputs into one file, loses one of them.
+void refuseToOverwriteInputs(const Options& options) {
+    struct NamedFile {
+        std::string option;
+        std::optional<std::string> path;
+    };
+    const std::vector<NamedFile> inputs = {{"the program", options.program},
+                                           {"the memory file of --load-memory", options.loadMemory}};
+    const std::vector<NamedFile> outputs = {{"--listing", options.listing},
+                                            {"--save-memory", options.saveMemory}};
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedFile& output = outputs[i];
+        if (!output.path) continue;
+        for (const NamedFile& input : inputs)
+            if (input.path && sameFile(*output.path, *input.path))
+                throw UsageError(output.option + " " + *output.path + " would overwrite " + input.option +
+                                 " " + *input.path);
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (outputs[j].path && sameFile(*output.path, *outputs[j].path))
+                throw UsageError(output.option + " " + *output.path + " and " + outputs[j].option + " " +
+                                 *outputs[j].path + " name the same file");
+    }
 }
 
 // A reader that closes the pipe early (kestrin-run ... | head) ends the run the way it ends any
@@ -232,11 +269,10 @@ std::vector<std::string> editorLines(const std::string& path, Syntax syntax) {
 }
 
 void writeListing(const Assembly& assembly, const std::string& path) {
-    std::ofstream file(path, std::ios::binary);
-    file << listingText(assembly) << "\n" << symbolTableText(assembly);
-    file.flush();
-    if (!file) {
-        reportError("Error: cannot write the listing " + path);
+    try {
+        writeFileAtomically(path, listingText(assembly) + "\n" + symbolTableText(assembly));
+    } catch (const FileWriteError& error) {
+        reportError("Error: cannot write the listing " + path + "\n" + error.cause());
         throw LoadError("cannot write the listing " + path);
     }
 }
@@ -258,10 +294,16 @@ void loadCpmProgram(kestrin& simulator, const std::string& path) {
     try {
         bytes = readFileBytes(path, cpm::MAX_PROGRAM_SIZE);
     } catch (const SourceFileError& error) {
-        reportError(error.what());
+        const bool tooLarge = error.cause() == std::make_error_code(std::errc::file_too_large).message();
+        reportError(error.what() + (tooLarge ? std::string("\n") + cpm::SIZE_LIMIT : std::string()));
         throw LoadError("Cannot open the file: " + path + " (" + error.cause() + ")");
     }
-    cpm::load(simulator, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    try {
+        cpm::load(simulator, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    } catch (const std::exception& error) {
+        reportError("Error: cannot load " + path + "\n" + error.what());
+        throw LoadError(error.what());
+    }
 }
 
 // Assembles the program (or places the CP/M binary) and points pc at its start.
@@ -280,19 +322,25 @@ void loadProgram(kestrin& simulator, const Options& options) {
 struct Outcome {
     std::uint64_t steps = 0;
     bool finished = false; // halted, or for a CP/M program jumped to 0000H
+    // Why the run failed although it stopped by itself (a CP/M program that halted).
+    std::optional<std::string> failure;
 };
 
+Outcome executeCpm(kestrin& simulator, const Options& options) {
+    // What the program prints ends with a line feed, so that the lines after it stand alone.
+    bool atLineStart = true;
+    const cpm::Run run = cpm::run(simulator, options.maxSteps, [&](std::string_view text) {
+        console::writeOut(text);
+        if (!text.empty()) atLineStart = text.back() == '\n';
+    });
+    if (!atLineStart) console::writeOut("\n");
+    Outcome outcome{run.steps, run.ended, std::nullopt};
+    if (run.halted) outcome.failure = "halted at " + hex4(run.lastPc) + " without returning to CP/M";
+    return outcome;
+}
+
 Outcome execute(kestrin& simulator, const Options& options) {
-    if (options.cpm) {
-        // What the program prints ends with a line feed, so that the lines after it stand alone.
-        bool atLineStart = true;
-        const cpm::Run run = cpm::run(simulator, options.maxSteps, [&](std::string_view text) {
-            console::writeOut(text);
-            if (!text.empty()) atLineStart = text.back() == '\n';
-        });
-        if (!atLineStart) console::writeOut("\n");
-        return {run.steps, run.ended};
-    }
+    if (options.cpm) return executeCpm(simulator, options);
     Outcome outcome;
     while (!simulator.isHalted() && outcome.steps < options.maxSteps) {
         simulator.executeNext();
@@ -314,11 +362,16 @@ int run(const Options& options) {
         return EXIT_ERROR; // the loader has written its messages
     }
 
-    const auto [steps, halted] = execute(simulator, options);
+    const Outcome outcome = execute(simulator, options);
+    const std::uint64_t steps = outcome.steps;
+    const bool halted = outcome.finished;
 
     // A memory file asked for and not written fails the run, whatever the program did.
     const bool saved = !options.saveMemory || simulator.memory().saveToFile(*options.saveMemory);
-    if (!halted) {
+    if (outcome.failure) {
+        std::cout.flush();
+        std::cerr << "kestrin-run: " << *outcome.failure << std::endl;
+    } else if (!halted) {
         std::cout.flush();
         std::cerr << "kestrin-run: stopped after the step limit of " << std::dec << options.maxSteps
                   << (options.maxSteps == 1 ? " instruction" : " instructions")
@@ -339,7 +392,7 @@ int main(int argc, char** argv) {
     Options options;
     try {
         options = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
-        refuseToOverwriteTheProgram(options);
+        refuseToOverwriteInputs(options);
     } catch (const UsageError& error) {
         std::cerr << "kestrin-run: " << error.what() << "\n" << USAGE;
         return checkedExit(EXIT_USAGE);
@@ -348,6 +401,14 @@ int main(int argc, char** argv) {
         std::cout << USAGE;
         return checkedExit(EXIT_HALTED);
     }
-    const int status = run(options); // the simulator's farewell line is written by now
-    return checkedExit(status);
+    try {
+        const int status = run(options); // the simulator's farewell line is written by now
+        return checkedExit(status);
+    } catch (const std::bad_alloc&) {
+        // A grader's memory limit (ulimit -v) reached: an error like any other, not an abort.
+        std::cout.flush();
+        std::cerr << "kestrin-run: out of memory ("
+                  << std::make_error_code(std::errc::not_enough_memory).message() << ")" << std::endl;
+        return checkedExit(EXIT_ERROR);
+    }
 }

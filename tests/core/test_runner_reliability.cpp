@@ -164,4 +164,135 @@ TEST_F(RunnerReliability, AClosedPipeEndsTheRunQuietly) {
     }
 }
 
+// No output option may land on a file the run reads, or on another output, under any name.
+TEST_F(RunnerReliability, OutputsThatWouldOverwriteAnInputOrEachOtherAreRefused) {
+    fs::create_symlink(folder / "halt.asm", folder / "link.asm");
+    write("memory.csv", "8192,A\n");
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"--listing halt.asm halt.asm", "--listing halt.asm would overwrite the program halt.asm"},
+        {"--listing link.asm halt.asm", "--listing link.asm would overwrite the program halt.asm"},
+        {"--listing memory.csv --load-memory memory.csv halt.asm",
+         "--listing memory.csv would overwrite the memory file of --load-memory memory.csv"},
+        {"--save-memory ./memory.csv --load-memory memory.csv halt.asm",
+         "--save-memory ./memory.csv would overwrite the memory file of --load-memory memory.csv"},
+        {"--listing new.txt --save-memory ./new.txt halt.asm",
+         "--listing new.txt and --save-memory ./new.txt name the same file"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 64) << c.arguments;
+        ASSERT_FALSE(outcome.err.empty()) << c.arguments;
+        EXPECT_EQ(outcome.err[0], "kestrin-run: " + c.message);
+        EXPECT_TRUE(outcome.out.empty()) << c.arguments;
+    }
+    EXPECT_EQ(readFile(folder / "halt.asm"), "MVI A, 2AH\nSTA 2000H\nHLT\n");
+    EXPECT_EQ(readFile(folder / "memory.csv"), "8192,A\n");
+    EXPECT_TRUE(fs::is_symlink(folder / "link.asm"));
+    EXPECT_FALSE(fs::exists(folder / "new.txt"));
+}
+
+// A write that fails half-way (here: a file size limit, as a full disk would) leaves the old file
+// as it was and no temporary file behind; the report names the file and the system's reason.
+TEST_F(RunnerReliability, AFailedWriteLeavesTheOldFileWhole) {
+    std::string manyBytes, manyLines;
+    for (int address = 0x1000; address < 0x1800; ++address)
+        manyBytes += std::to_string(address) + ",A\n";
+    for (int i = 0; i < 300; ++i)
+        manyLines += "MVI A, 1\n";
+    write("many.csv", manyBytes);
+    write("long.asm", manyLines + "HLT\n");
+    write("saved.csv", "1,B\n");
+    write("old.lst", "the old listing\n");
+    const std::string limit = "ulimit -f 1; trap '' XFSZ; "; // 1 KiB a file
+
+    const Outcome memory =
+        run("--quiet --load-memory many.csv --save-memory saved.csv halt.asm", "> out.txt 2> err.txt", limit);
+    EXPECT_EQ(memory.status, 1);
+    EXPECT_NE(std::find(memory.err.begin(), memory.err.end(), "Error: Could not write saved.csv."),
+              memory.err.end());
+    EXPECT_NE(std::find(memory.err.begin(), memory.err.end(), "File too large"), memory.err.end());
+    EXPECT_EQ(readFile(folder / "saved.csv"), "1,B\n");
+
+    const Outcome listing = run("--quiet --listing old.lst long.asm", "> out.txt 2> err.txt", limit);
+    EXPECT_EQ(listing.status, 1);
+    ASSERT_GE(listing.err.size(), 2u);
+    EXPECT_EQ(listing.err[0], "Error: cannot write the listing old.lst");
+    EXPECT_EQ(listing.err[1], "File too large");
+    EXPECT_EQ(readFile(folder / "old.lst"), "the old listing\n");
+
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    // Without the limit both are replaced whole, and a link keeps pointing at the file it named.
+    fs::create_symlink("saved.csv", folder / "saved-link.csv");
+    EXPECT_EQ(run("--load-memory many.csv --save-memory saved-link.csv halt.asm").status, 0);
+    EXPECT_TRUE(fs::is_symlink(folder / "saved-link.csv"));
+    EXPECT_EQ(readFile(folder / "saved.csv").substr(0, 7), "0,>\n1,*");
+}
+
+// Under --cpm only the jump to 0000H is a success: a program that halts (as diagnostics do on an
+// error) or an empty file fails, and the size limit is said in the message.
+TEST_F(RunnerReliability, CpmProgramsThatHaltOrHoldNothingFail) {
+    write("halt.com", "\x76");
+    write("halt-then-exit.com", std::string("\x76\xC3\x00\x00", 4));
+    write("empty.com", "");
+    write("huge.com", std::string(65025, '\0'));
+    struct Case {
+        std::string file;
+        int status;
+        std::vector<std::string> err;
+    };
+    const std::vector<Case> cases = {
+        {"halt.com", 2, {"kestrin-run: halted at 0100 without returning to CP/M"}},
+        {"halt-then-exit.com", 2, {"kestrin-run: halted at 0100 without returning to CP/M"}},
+        {"empty.com",
+         1,
+         {"Error: cannot load empty.com",
+          "the file is empty: a CP/M program needs at least one instruction"}},
+        {"huge.com",
+         1,
+         {"Error: Cant Open the File ... huge.com", "File too large",
+          "a CP/M program holds at most 65024 bytes, from 0100H to FEFFH"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run("--quiet --cpm " + c.file);
+        EXPECT_EQ(outcome.status, c.status) << c.file;
+        std::vector<std::string> expected = c.err;
+        expected.push_back("kestrin instance deconstructed");
+        EXPECT_EQ(outcome.err, expected) << c.file;
+    }
+}
+
+// Every step count a 64-bit counter holds is accepted; beyond it, and any echoed argument, the
+// message stays short.
+TEST_F(RunnerReliability, ArgumentsAreTakenToTheirLimitsAndEchoedShort) {
+    EXPECT_EQ(run("--quiet --max-steps 18446744073709551615 halt.asm").status, 0);
+    const Outcome tooMany = run("--max-steps 18446744073709551616 halt.asm");
+    EXPECT_EQ(tooMany.status, 64);
+    ASSERT_FALSE(tooMany.err.empty());
+    EXPECT_EQ(tooMany.err[0],
+              "kestrin-run: --max-steps is at most 18446744073709551615, not 18446744073709551616");
+    const Outcome longOption = run("--" + std::string(5000, 'x') + " halt.asm");
+    EXPECT_EQ(longOption.status, 64);
+    ASSERT_FALSE(longOption.err.empty());
+    EXPECT_EQ(longOption.err[0],
+              "kestrin-run: unknown option --" + std::string(198, 'x') + "... (5002 characters)");
+}
+
+// Under an address-space limit such as graders set, the largest input is an error, not an abort.
+TEST_F(RunnerReliability, LargeInputUnderAMemoryLimitIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    const Outcome outcome =
+        run("--load-memory /dev/zero halt.asm", "> out.txt 2> err.txt", "ulimit -v 200000; ");
+    EXPECT_EQ(outcome.status, 1);
+    ASSERT_FALSE(outcome.err.empty());
+    EXPECT_EQ(outcome.err[0],
+              "Error: cannot load the memory file /dev/zero (/dev/zero is larger than 64 MB)");
+}
+
 } // namespace

@@ -317,7 +317,8 @@ TEST_F(SimMemoryFile, UnwritableFileIsReportedAndNothingIsWritten) {
     memory[1] = 'A';
     const std::string name = path("no-such-folder/memory.csv");
     memory.saveToFile(name);
-    EXPECT_EQ(capture.stderrText(), "Error: Could not open " + name + " for writing.\n");
+    EXPECT_EQ(capture.stderrText(),
+              "Error: Could not open " + name + " for writing.\nNo such file or directory\n");
     EXPECT_FALSE(fs::exists(name));
     EXPECT_EQ(memory[1], 'A');
 }
@@ -329,7 +330,8 @@ TEST_F(SimMemoryFile, AFailedWriteIsNotReportedAsSuccess) {
     for (std::size_t i = 1; i < Memory::SIZE; ++i)
         memory[i] = 'A';
     memory.saveToFile("/dev/full");
-    EXPECT_EQ(capture.stderrText(), "Error: Could not write /dev/full.\n");
+    EXPECT_EQ(capture.stderrText(), "Error: Could not write /dev/full.\nNo space left on device\n");
+    EXPECT_TRUE(fs::is_character_file("/dev/full")); // written in place, never replaced by a file
 }
 
 } // namespace

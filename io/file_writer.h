@@ -1,0 +1,31 @@
+#pragma once
+// Writing a file so that no failure loses the old one. The new content goes to a temporary file
+// beside the target, is flushed to the disk and only then renamed over the target; a full disk, a
+// lost device or a refused folder leaves the old file whole and the temporary one removed.
+
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A file that could not be written. what() names the file; cause() is the system's reason
+// ("No space left on device", "Permission denied").
+class FileWriteError : public std::runtime_error {
+  public:
+    FileWriteError(const std::string& path, std::string cause, bool opened)
+        : std::runtime_error(path), why(std::move(cause)), wasOpened(opened) {}
+    const std::string& cause() const { return why; }
+    // Whether the temporary file could be made at all (false: the folder refuses new files).
+    bool opened() const { return wasOpened; }
+
+  private:
+    std::string why;
+    bool wasOpened;
+};
+
+// Writes what write puts into the stream to path, atomically as above. A symbolic link is
+// followed, so the file it names is replaced and the link stays; an existing file keeps its
+// permissions. Throws FileWriteError.
+void writeFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write);
+void writeFileAtomically(const std::string& path, std::string_view content);
