@@ -1,0 +1,42 @@
+#pragma once
+// Intel HEX, the text form of a memory image that EPROM programmers and 8085 lab kits read: one
+// record a line, ":" then hex digit pairs: the byte count, the address (high byte first), the
+// record type, the data and a checksum that makes all the record's bytes add up to 0 modulo 256.
+// Kestrin reads and writes the two types a 64 KB machine needs: data (00) and end of file (01).
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asm/assembly.h"
+
+// A memory image that cannot be read: what is wrong (message()), and the 1-based number and text
+// of the line where it is (0 and "" when the fault is not in one line, as for a missing end
+// record). what() is the report: "line 3: bad checksum: ...".
+class ImageError : public std::runtime_error {
+  public:
+    ImageError(const std::string& message, std::size_t lineNumber = 0, std::string line = "");
+    const std::string& message() const { return text; }
+    std::size_t lineNumber() const { return number; }
+    const std::string& line() const { return record; }
+
+  private:
+    std::string text;
+    std::size_t number;
+    std::string record;
+};
+
+inline constexpr std::string_view INTEL_HEX_END_RECORD = ":00000001FF";
+
+// Every data byte in the order of the file (a byte written twice appears twice). Throws
+// ImageError for anything that is not a complete, correct file; lines after the end record are
+// not read.
+std::vector<PlacedByte> readIntelHex(std::string_view text);
+
+// The bytes as Intel HEX: for each run of consecutive addresses, records of up to 16 bytes, then
+// the end record. The run holding start comes first (split there when start lies inside it), so a
+// reader that starts where the first record loads starts where the program does; the other runs
+// follow in address order. A byte given twice is written with its last value.
+std::string writeIntelHex(const std::vector<PlacedByte>& bytes, std::uint16_t start);
