@@ -1,6 +1,7 @@
 #include "asm/disassembler.h"
 
 #include <array>
+#include <stdexcept>
 #include <string_view>
 
 #include "asm/hex_text.h"
@@ -20,7 +21,8 @@ std::array<std::uint8_t, 256> buildSizes() {
     std::array<std::uint8_t, 256> sizes{};
     for (unsigned opcode = 0; opcode < 256; ++opcode) {
         const std::string_view cell = opcodeMnemonic(static_cast<std::uint8_t>(opcode));
-        const InstructionInfo* info = cell.empty() ? nullptr : findInstruction(std::string(mnemonicWord(cell)));
+        const InstructionInfo* info =
+            cell.empty() ? nullptr : findInstruction(std::string(mnemonicWord(cell)));
         sizes[opcode] = info ? info->size : 1;
     }
     return sizes;
@@ -51,6 +53,7 @@ std::uint8_t instructionSize(std::uint8_t opcode) {
 // The immediate byte or address follows the register operands after a comma ("MVI A, 05H",
 // "LXI H, 2000H"), or the mnemonic after a blank ("ADI 05H", "JMP 0010H").
 DisassembledInstruction disassemble(std::span<const std::uint8_t> bytes, std::uint16_t address) {
+    if (bytes.empty()) throw std::invalid_argument("no byte to disassemble");
     const std::uint8_t opcode = bytes[0];
     const std::string_view cell = opcodeMnemonic(opcode);
     const std::size_t size = instructionSize(opcode);

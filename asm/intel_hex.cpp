@@ -6,6 +6,7 @@
 #include "asm/ascii.h"
 #include "asm/hex_text.h"
 #include "asm/source_file.h"
+#include "sim/memory.h"
 
 namespace {
 
@@ -14,7 +15,6 @@ constexpr std::uint8_t END_RECORD = 0x01;
 constexpr std::size_t BYTES_PER_RECORD = 16;
 // Byte count, two address bytes, type, checksum: the hex digits every record has.
 constexpr std::size_t FRAME_DIGITS = 10;
-constexpr std::uint32_t MEMORY_SIZE = 0x10000;
 
 struct Record {
     std::uint8_t type;
@@ -29,7 +29,8 @@ std::string describeCharacter(char c) {
 }
 
 // The record's bytes from its hex digits (everything after the ':'), its frame checked.
-std::vector<std::uint8_t> recordBytes(std::string_view digits, std::size_t lineNumber, const std::string& line) {
+std::vector<std::uint8_t> recordBytes(std::string_view digits, std::size_t lineNumber,
+                                      const std::string& line) {
     const auto fail = [&](const std::string& message) { throw ImageError(message, lineNumber, line); };
     for (std::size_t i = 0; i < digits.size(); ++i)
         if (!isAsciiHexDigit(digits[i]))
@@ -70,46 +71,29 @@ Record parseRecord(const std::string& line, std::size_t lineNumber) {
              ": Kestrin reads data records (00) and the end record (01)");
     if (record.type == END_RECORD && !record.data.empty())
         fail("the end record carries " + std::to_string(record.data.size()) + " data bytes; it carries none");
-    if (record.address + record.data.size() > MEMORY_SIZE)
+    if (record.address + record.data.size() > Memory::SIZE)
         fail("data past FFFF: " + std::to_string(record.data.size()) + " bytes at " +
              assemblerHex(record.address, 4) + " run past the end of memory");
     return record;
 }
 
-struct Run {
-    std::uint16_t address;
-    std::vector<std::uint8_t> bytes;
-};
-
-// The last value given for each address, as runs of consecutive addresses in address order.
-std::vector<Run> runsOf(const std::vector<PlacedByte>& bytes) {
-    std::vector<std::optional<std::uint8_t>> memory(MEMORY_SIZE);
-    for (const PlacedByte& byte : bytes)
-        memory[byte.address] = byte.value;
-    std::vector<Run> runs;
-    for (std::uint32_t address = 0; address < MEMORY_SIZE; ++address) {
-        if (!memory[address]) continue;
-        if (address == 0 || !memory[address - 1]) runs.push_back({static_cast<std::uint16_t>(address), {}});
-        runs.back().bytes.push_back(*memory[address]);
-    }
-    return runs;
-}
-
 // The run holding start, cut at start, goes first.
-void putStartFirst(std::vector<Run>& runs, std::uint16_t start) {
-    const auto holding = std::find_if(runs.begin(), runs.end(), [&](const Run& run) {
+void putStartFirst(std::vector<MemoryRun>& runs, std::uint16_t start) {
+    const auto holding = std::find_if(runs.begin(), runs.end(), [&](const MemoryRun& run) {
         return start >= run.address && std::size_t{start} - run.address < run.bytes.size();
     });
     if (holding == runs.end()) return;
-    Run fromStart{start, std::vector<std::uint8_t>(holding->bytes.begin() + (start - holding->address),
-                                                   holding->bytes.end())};
+    MemoryRun fromStart{start, std::vector<std::uint8_t>(holding->bytes.begin() + (start - holding->address),
+                                                         holding->bytes.end())};
     holding->bytes.resize(start - holding->address);
     if (holding->bytes.empty()) runs.erase(holding);
     runs.insert(runs.begin(), std::move(fromStart));
 }
 
-std::string recordText(std::uint8_t type, std::uint16_t address, const std::uint8_t* data, std::size_t count) {
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(address >> 8),
+std::string recordText(std::uint8_t type, std::uint16_t address, const std::uint8_t* data,
+                       std::size_t count) {
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(count),
+                                       static_cast<std::uint8_t>(address >> 8),
                                        static_cast<std::uint8_t>(address & 0xFF), type};
     bytes.insert(bytes.end(), data, data + count);
     unsigned sum = 0;
@@ -122,6 +106,19 @@ std::string recordText(std::uint8_t type, std::uint16_t address, const std::uint
 }
 
 } // namespace
+
+std::vector<MemoryRun> consecutiveRuns(const std::vector<PlacedByte>& bytes) {
+    std::vector<std::optional<std::uint8_t>> memory(Memory::SIZE);
+    for (const PlacedByte& byte : bytes)
+        memory[byte.address] = byte.value;
+    std::vector<MemoryRun> runs;
+    for (std::uint32_t address = 0; address < Memory::SIZE; ++address) {
+        if (!memory[address]) continue;
+        if (address == 0 || !memory[address - 1]) runs.push_back({static_cast<std::uint16_t>(address), {}});
+        runs.back().bytes.push_back(*memory[address]);
+    }
+    return runs;
+}
 
 ImageError::ImageError(const std::string& message, std::size_t lineNumber, std::string line)
     : std::runtime_error(lineNumber == 0 ? message : "line " + std::to_string(lineNumber) + ": " + message),
@@ -139,24 +136,27 @@ std::vector<PlacedByte> readIntelHex(std::string_view text) {
         line = line.substr(first, line.find_last_not_of(" \t\r\f\v") + 1 - first);
         const Record record = parseRecord(line, i + 1);
         if (record.type == END_RECORD) {
-            if (bytes.empty()) throw ImageError("no data: the end record comes before any data record", i + 1, line);
+            if (bytes.empty())
+                throw ImageError("no data: the end record comes before any data record", i + 1, line);
             return bytes;
         }
         for (std::size_t k = 0; k < record.data.size(); ++k)
             bytes.push_back({static_cast<std::uint16_t>(record.address + k), record.data[k]});
     }
-    throw ImageError(lines.empty() ? "no end record: the file is empty"
-                                   : "no end record: the file ends after line " + std::to_string(lines.size()) +
-                                         " without the end record " + std::string(INTEL_HEX_END_RECORD));
+    throw ImageError(lines.empty()
+                         ? "no end record: the file is empty"
+                         : "no end record: the file ends after line " + std::to_string(lines.size()) +
+                               " without the end record " + std::string(INTEL_HEX_END_RECORD));
 }
 
 std::string writeIntelHex(const std::vector<PlacedByte>& bytes, std::uint16_t start) {
-    std::vector<Run> runs = runsOf(bytes);
+    std::vector<MemoryRun> runs = consecutiveRuns(bytes);
     putStartFirst(runs, start);
     std::string text;
-    for (const Run& run : runs)
+    for (const MemoryRun& run : runs)
         for (std::size_t offset = 0; offset < run.bytes.size(); offset += BYTES_PER_RECORD)
-            text += recordText(DATA_RECORD, static_cast<std::uint16_t>(run.address + offset),
-                               run.bytes.data() + offset, std::min(BYTES_PER_RECORD, run.bytes.size() - offset));
+            text +=
+                recordText(DATA_RECORD, static_cast<std::uint16_t>(run.address + offset),
+                           run.bytes.data() + offset, std::min(BYTES_PER_RECORD, run.bytes.size() - offset));
     return text + recordText(END_RECORD, 0, nullptr, 0);
 }

@@ -30,6 +30,15 @@ class ImageError : public std::runtime_error {
 
 inline constexpr std::string_view INTEL_HEX_END_RECORD = ":00000001FF";
 
+// A block of consecutive addresses, with the last value given for each.
+struct MemoryRun {
+    std::uint16_t address;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The bytes as the memory they leave behind: its runs in address order.
+std::vector<MemoryRun> consecutiveRuns(const std::vector<PlacedByte>& bytes);
+
 // Every data byte in the order of the file (a byte written twice appears twice). Throws
 // ImageError for anything that is not a complete, correct file; lines after the end record are
 // not read.

@@ -90,29 +90,25 @@ Assembly imageProgram(const std::vector<PlacedByte>& bytes) {
     Assembly program;
     program.bytes = bytes;
     if (!bytes.empty()) program.startAddress = bytes.front().address;
-    std::vector<std::optional<std::uint8_t>> memory(MAX_BINARY_IMAGE);
-    for (const PlacedByte& byte : bytes)
-        memory[byte.address] = byte.value;
-    for (std::size_t address = 0; address < MAX_BINARY_IMAGE;) {
-        std::vector<std::uint8_t> run;
-        for (std::size_t end = address; end < MAX_BINARY_IMAGE && memory[end]; ++end)
-            run.push_back(*memory[end]);
-        for (DisassembledInstruction& instruction : disassembleBlock(run, static_cast<std::uint16_t>(address)))
-            program.lines.push_back({instruction.address, std::move(instruction.bytes), std::move(instruction.text)});
-        address += run.empty() ? 1 : run.size();
-    }
+    for (const MemoryRun& run : consecutiveRuns(bytes))
+        for (DisassembledInstruction& instruction : disassembleBlock(run.bytes, run.address))
+            program.lines.push_back(
+                {instruction.address, std::move(instruction.bytes), std::move(instruction.text)});
     return program;
 }
 
 Assembly loadImageFile(const ByteWriter& write, const std::string& path, ProgramFormat format) {
     std::vector<PlacedByte> bytes;
     try {
-        bytes = readImage(readFileBytes(path, MAX_SOURCE_BYTES), format);
+        // A HEX file is text, read as source is (a byte-order mark at its start passed over).
+        const bool text = format == ProgramFormat::INTEL_HEX;
+        bytes = readImage(text ? readSourceText(path) : readFileBytes(path, MAX_SOURCE_BYTES), format);
     } catch (const SourceFileError& error) {
         report(error.what());
         throw LoadError("Cannot open the file: " + path + " (" + error.cause() + ")");
     } catch (const ImageError& error) {
-        report(std::string("Error: cannot load the ") + formatName(format) + " file " + path + "\n" + error.what());
+        report(std::string("Error: cannot load the ") + formatName(format) + " file " + path + "\n" +
+               error.what());
         throw LoadError(error.message(), error.line(), error.lineNumber());
     }
     Assembly program = imageProgram(bytes);

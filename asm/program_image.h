@@ -11,11 +11,12 @@
 
 #include "asm/assembly.h"
 #include "asm/program_loader.h"
+#include "sim/memory.h"
 
 enum class ProgramFormat { ASSEMBLY, INTEL_HEX, BINARY };
 
 // The largest raw binary: all of memory from 0000H.
-inline constexpr std::size_t MAX_BINARY_IMAGE = 0x10000;
+inline constexpr std::size_t MAX_BINARY_IMAGE = Memory::SIZE;
 
 // By the file's extension, in any letter case: .hex and .ihx are Intel HEX, .bin a binary,
 // anything else assembly source.

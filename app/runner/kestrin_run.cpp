@@ -177,9 +177,9 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     return options;
 }
 
-// --save-memory writes its file after the run: naming the program there would replace the
-// student's source with a memory file. The same file may hide behind another path (./prog.asm,
-// a link), so the files themselves are compared when both exist.
+// --save-memory and --hex write files: naming the program there would replace the student's
+// source with a memory file or the HEX file being run. The same file may hide behind another path
+// (./prog.asm, a link), so the files themselves are compared when both exist.
 void refuseToOverwriteTheProgram(const Options& options) {
     for (const auto& [option, output] :
          {std::pair{"--save-memory", options.saveMemory}, {"--hex", options.hex}}) {

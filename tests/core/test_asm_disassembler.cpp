@@ -37,7 +37,8 @@ TEST(Disassembler, EveryInstructionOfTheGridAssemblesToItsOpcodeAndBack) {
             const Assembly assembly = assemble({instruction.text}, {0, syntax});
             ASSERT_TRUE(assembly.ok()) << instruction.text << ": " << assembly.error->message;
             ASSERT_EQ(assembly.lines.size(), 1u);
-            EXPECT_EQ(assembly.lines[0].bytes, bytes) << "opcode " << hexByte(value) << ": " << instruction.text;
+            EXPECT_EQ(assembly.lines[0].bytes, bytes)
+                << "opcode " << hexByte(value) << ": " << instruction.text;
             EXPECT_EQ(disassemble(assembly.lines[0].bytes, 0).text, instruction.text);
         }
     }
@@ -73,8 +74,8 @@ TEST(Disassembler, WritesNumbersTheAssemblerReadsBack) {
         {{0x76}, "HLT"},
         {{0x08}, "DB 08H"},
         {{0xCB, 0x00}, "DB 0CBH"},
-        {{0x3E}, "DB 3EH"},          // cut off before its operand
-        {{0xCD, 0x00}, "DB 0CDH"},   // likewise
+        {{0x3E}, "DB 3EH"},        // cut off before its operand
+        {{0xCD, 0x00}, "DB 0CDH"}, // likewise
     };
     for (const auto& [bytes, text] : cases) {
         const DisassembledInstruction instruction = disassemble(bytes, 0);
@@ -100,7 +101,7 @@ TEST(Disassembler, ABlockIsReadInstructionAfterInstruction) {
     for (const DisassembledInstruction& instruction : disassembleBlock(program, 0x0100))
         listed.emplace_back(instruction.address, instruction.text);
     const std::vector<std::pair<std::uint16_t, std::string>> expected = {
-        {0x100, "MVI A, 05H"}, {0x102, "MVI B, 07H"}, {0x104, "ADD B"}, {0x105, "STA 2000H"},
+        {0x100, "MVI A, 05H"}, {0x102, "MVI B, 07H"}, {0x104, "ADD B"},  {0x105, "STA 2000H"},
         {0x108, "HLT"},        {0x109, "DB 10H"},     {0x10A, "DB 21H"},
     };
     EXPECT_EQ(listed, expected);

@@ -38,7 +38,8 @@ TEST(IntelHex, ReadsDataRecordsInFileOrderUpToTheEndRecord) {
     const std::vector<std::pair<unsigned, unsigned>> expected = {
         {0x2010, 0x10}, {0x2011, 0x11}, {0x0000, 0x3E}, {0x0001, 0x05}, {0x0002, 0x76}};
     EXPECT_EQ(pairsOf(readIntelHex(text)), expected);
-    EXPECT_EQ(pairsOf(readIntelHex(":02fffe00aabb9c\n:00000001ff")).size(), 2u); // lower case, no last line end
+    EXPECT_EQ(pairsOf(readIntelHex(":02fffe00aabb9c\n:00000001ff")).size(),
+              2u); // lower case, no last line end
 }
 
 TEST(IntelHex, ABrokenFileIsRefusedWithItsLineAndWhatIsWrong) {
@@ -56,15 +57,39 @@ TEST(IntelHex, ABrokenFileIsRefusedWithItsLineAndWhatIsWrong) {
         {":03000000 3E057644\n" + end, "line 1: bad hex digit 0x20 in column 10"},
         {":020000020000FC\n" + end,
          "line 1: unknown record type 02: Kestrin reads data records (00) and the end record (01)"},
-        {":030000003E057644\n", "no end record: the file ends after line 1 without the end record :00000001FF"},
+        {":030000003E057644\n",
+         "no end record: the file ends after line 1 without the end record :00000001FF"},
         {"", "no end record: the file is empty"},
         {":02FFFF00AABB9B\n" + end, "line 1: data past FFFF: 2 bytes at 0FFFFH run past the end of memory"},
         {"MVI A, 5\n", "line 1: not a record: a record starts with ':', this line with 'M'"},
         {end, "line 1: no data: the end record comes before any data record"},
-        {":030000003E057644\n:0100000100FE\n", "line 2: the end record carries 1 data bytes; it carries none"},
+        {":030000003E057644\n:0100000100FE\n",
+         "line 2: the end record carries 1 data bytes; it carries none"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(imageErrorOf(text), message) << text;
+}
+
+// Any one character of a good file changed: the file reads, or is refused with an ImageError.
+TEST(IntelHex, EveryDamagedFileIsReadOrRefusedCleanly) {
+    const std::string good = ":10200000000102030405060708090A0B0C0D0E0F58\n:02FFFE00AABB9C\n:00000001FF\n";
+    std::size_t refused = 0;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char replacement : std::string(":0F1\n \x00\xFFg", 9)) {
+            std::string damaged = good;
+            damaged[at] = replacement;
+            try {
+                readIntelHex(damaged);
+            } catch (const ImageError&) {
+                ++refused;
+            }
+        }
+        const bool whole = at + 1 == good.size(); // all but the last line end
+        if (!whole) {
+            EXPECT_THROW(readIntelHex(good.substr(0, at)), ImageError) << "cut after " << at;
+        }
+    }
+    EXPECT_GT(refused, good.size() * 8);
 }
 
 TEST(IntelHex, TheErrorKeepsTheLineForTheWindow) {
@@ -120,7 +145,8 @@ TEST(ProgramImage, TheFormatByExtensionAndByContent) {
     EXPECT_EQ(formatByExtension("dir.hex/prog"), ProgramFormat::ASSEMBLY);
 
     EXPECT_EQ(formatByContent("a.bin", ":00000001FF\n"), ProgramFormat::BINARY); // the extension decides
-    EXPECT_EQ(formatByContent("download", "\n:030000003E057644\r\n:00000001FF\r\n"), ProgramFormat::INTEL_HEX);
+    EXPECT_EQ(formatByContent("download", "\n:030000003E057644\r\n:00000001FF\r\n"),
+              ProgramFormat::INTEL_HEX);
     EXPECT_EQ(formatByContent("rom", std::string("\x3E\x05\x76\x00", 4)), ProgramFormat::BINARY);
     EXPECT_EQ(formatByContent("prog.txt", "START:\n\tMVI A, 5 ; :x\n"), ProgramFormat::ASSEMBLY);
     EXPECT_EQ(formatByContent("prog", ""), ProgramFormat::ASSEMBLY);

@@ -24,7 +24,8 @@ class RunnerImages : public ::testing::Test {
         const std::string command =
             "cd '" + temp.path().string() + "' && '" KESTRIN_RUNNER "' " + arguments + " >out.txt 2>err.txt";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(temp / "out.txt"), readFile(temp / "err.txt")};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(temp / "out.txt"),
+                readFile(temp / "err.txt")};
     }
     static std::string stateLine(const std::string& out) { return StreamCapture::splitLines(out).back(); }
 
@@ -53,8 +54,8 @@ TEST_F(RunnerImages, ExtendedProgramsRunTheSameFromTheirHexFiles) {
                                  "        add m\n"
                                  "        hlt\n"
                                  "        end start\n");
-    for (const std::string& program :
-         {programs + "ext_bubble_sort.asm", programs + "ext_count_letter.asm", std::string("late_start.asm")}) {
+    for (const std::string& program : {programs + "ext_bubble_sort.asm", programs + "ext_count_letter.asm",
+                                       std::string("late_start.asm")}) {
         const Outcome assembled = run("--quiet --state --syntax extended --hex out.hex " + program);
         ASSERT_EQ(assembled.status, 0) << program << assembled.err;
         const Outcome loaded = run("--quiet --state out.hex");
@@ -66,7 +67,8 @@ TEST_F(RunnerImages, ExtendedProgramsRunTheSameFromTheirHexFiles) {
 TEST_F(RunnerImages, ABinaryLoadsAtZeroByExtensionOrByFormat) {
     temp.write("add.bin", std::string("\x3E\x05\x06\x07\x80\x32\x00\x20\x76", 9));
     temp.write("add.rom", std::string("\x3E\x05\x06\x07\x80\x32\x00\x20\x76", 9));
-    const std::string state = "STATE A=0C B=07 C=00 D=00 E=00 H=00 L=00 PC=0009 SP=FFFF FLAGS=08 HALTED=1 STEPS=5";
+    const std::string state =
+        "STATE A=0C B=07 C=00 D=00 E=00 H=00 L=00 PC=0009 SP=FFFF FLAGS=08 HALTED=1 STEPS=5";
     for (const std::string& arguments : {std::string("add.bin"), std::string("--format bin add.rom")}) {
         const Outcome result = run("--quiet --state " + arguments);
         EXPECT_EQ(result.status, 0) << arguments << result.err;
@@ -107,7 +109,8 @@ TEST_F(RunnerImages, ABrokenImageIsReportedAndNothingRuns) {
         {"open.hex", "Error: cannot load the Intel HEX file open.hex\n"
                      "no end record: the file ends after line 1 without the end record :00000001FF\n"},
         {"empty.bin", "Error: cannot load the binary file empty.bin\nthe file is empty\n"},
-        {"--format hex missing.asm", "Error: Cant Open the File ... missing.asm\nNo such file or directory\n"},
+        {"--format hex missing.asm",
+         "Error: Cant Open the File ... missing.asm\nNo such file or directory\n"},
     };
     for (const auto& [arguments, message] : cases) {
         const Outcome result = run("--quiet --state " + arguments);
@@ -122,8 +125,10 @@ TEST_F(RunnerImages, BadUsesOfTheImageOptionsAreUsageErrors) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"--format elf prog.hex", "kestrin-run: --format is hex, bin or asm, not 'elf'"},
         {"--hex prog.hex prog.hex", "kestrin-run: --hex prog.hex would overwrite the program prog.hex"},
-        {"--editor prog.hex", "kestrin-run: --editor and --syntax read assembly source, and prog.hex is an image"},
-        {"--cpm --hex out.hex prog.com", "kestrin-run: --cpm loads a .COM file at 0100H: --format and --hex do not apply"},
+        {"--editor prog.hex",
+         "kestrin-run: --editor and --syntax read assembly source, and prog.hex is an image"},
+        {"--cpm --hex out.hex prog.com",
+         "kestrin-run: --cpm loads a .COM file at 0100H: --format and --hex do not apply"},
     };
     for (const auto& [arguments, message] : cases) {
         const Outcome result = run(arguments);
@@ -136,7 +141,8 @@ TEST_F(RunnerImages, AHexFileThatCannotBeWrittenFailsTheRun) {
     std::filesystem::create_directory(temp / "folder.hex");
     const Outcome result = run("--quiet --state --hex folder.hex " + programs + "multiply.asm");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(StreamCapture::splitLines(result.err).front(), "Error: cannot write the Intel HEX file folder.hex");
+    EXPECT_EQ(StreamCapture::splitLines(result.err).front(),
+              "Error: cannot write the Intel HEX file folder.hex");
 }
 
 } // namespace
