@@ -31,7 +31,7 @@ std::string describeCharacter(char c) {
 // The record's bytes from its hex digits (everything after the ':'), its frame checked.
 std::vector<std::uint8_t> recordBytes(std::string_view digits, std::size_t lineNumber,
                                       const std::string& line) {
-    const auto fail = [&](const std::string& message) { throw ImageError(message, lineNumber, line); };
+    const auto fail = [&](const std::string& message) { throw ImageError(message, line, lineNumber); };
     for (std::size_t i = 0; i < digits.size(); ++i)
         if (!isAsciiHexDigit(digits[i]))
             fail("bad hex digit " + describeCharacter(digits[i]) + " in column " + std::to_string(i + 2));
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> recordBytes(std::string_view digits, std::size_t lineN
 }
 
 Record parseRecord(const std::string& line, std::size_t lineNumber) {
-    const auto fail = [&](const std::string& message) { throw ImageError(message, lineNumber, line); };
+    const auto fail = [&](const std::string& message) { throw ImageError(message, line, lineNumber); };
     if (line.front() != ':')
         fail("not a record: a record starts with ':', this line with " + describeCharacter(line.front()));
     const std::vector<std::uint8_t> bytes = recordBytes(std::string_view(line).substr(1), lineNumber, line);
@@ -120,9 +120,10 @@ std::vector<MemoryRun> consecutiveRuns(const std::vector<PlacedByte>& bytes) {
     return runs;
 }
 
-ImageError::ImageError(const std::string& message, std::size_t lineNumber, std::string line)
-    : std::runtime_error(lineNumber == 0 ? message : "line " + std::to_string(lineNumber) + ": " + message),
-      text(message), number(lineNumber), record(std::move(line)) {}
+std::string imageErrorReport(const LoadError& error) {
+    if (error.lineNumber() == 0) return error.what();
+    return "line " + std::to_string(error.lineNumber()) + ": " + error.what();
+}
 
 // Blank lines and blanks around a record are passed over, and a carriage return before the line
 // end is taken as part of it, as files from other systems have them.
@@ -137,7 +138,7 @@ std::vector<PlacedByte> readIntelHex(std::string_view text) {
         const Record record = parseRecord(line, i + 1);
         if (record.type == END_RECORD) {
             if (bytes.empty())
-                throw ImageError("no data: the end record comes before any data record", i + 1, line);
+                throw ImageError("no data: the end record comes before any data record", line, i + 1);
             return bytes;
         }
         for (std::size_t k = 0; k < record.data.size(); ++k)

@@ -5,28 +5,23 @@
 // Kestrin reads and writes the two types a 64 KB machine needs: data (00) and end of file (01).
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "asm/assembly.h"
+#include "asm/program_loader.h"
 
-// A memory image that cannot be read: what is wrong (message()), and the 1-based number and text
-// of the line where it is (0 and "" when the fault is not in one line, as for a missing end
-// record). what() is the report: "line 3: bad checksum: ...".
-class ImageError : public std::runtime_error {
+// A memory image that cannot be read. what() says what is wrong ("bad checksum: ..."),
+// failingLine() and lineNumber() the line it is in ("" and 0 when the fault is in no one line, as
+// for a missing end record).
+class ImageError : public LoadError {
   public:
-    ImageError(const std::string& message, std::size_t lineNumber = 0, std::string line = "");
-    const std::string& message() const { return text; }
-    std::size_t lineNumber() const { return number; }
-    const std::string& line() const { return record; }
-
-  private:
-    std::string text;
-    std::size_t number;
-    std::string record;
+    using LoadError::LoadError;
 };
+
+// The report of an image error: "line 3: bad checksum: ...", or the message alone.
+std::string imageErrorReport(const LoadError& error);
 
 inline constexpr std::string_view INTEL_HEX_END_RECORD = ":00000001FF";
 

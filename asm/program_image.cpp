@@ -108,8 +108,8 @@ Assembly loadImageFile(const ByteWriter& write, const std::string& path, Program
         throw LoadError("Cannot open the file: " + path + " (" + error.cause() + ")");
     } catch (const ImageError& error) {
         report(std::string("Error: cannot load the ") + formatName(format) + " file " + path + "\n" +
-               error.what());
-        throw LoadError(error.message(), error.line(), error.lineNumber());
+               imageErrorReport(error));
+        throw;
     }
     Assembly program = imageProgram(bytes);
     writeProgramBytes(write, program.bytes, program.startAddress);

@@ -24,7 +24,7 @@ std::string imageErrorOf(std::string_view text) {
     try {
         readIntelHex(text);
     } catch (const ImageError& error) {
-        return error.what();
+        return imageErrorReport(error);
     }
     return "(read without an error)";
 }
@@ -98,8 +98,8 @@ TEST(IntelHex, TheErrorKeepsTheLineForTheWindow) {
         FAIL() << "no error";
     } catch (const ImageError& error) {
         EXPECT_EQ(error.lineNumber(), 2u);
-        EXPECT_EQ(error.line(), ":030000003E057645");
-        EXPECT_EQ(error.message(), "bad checksum: the record ends in 45H, its bytes need 44H");
+        EXPECT_EQ(error.failingLine(), ":030000003E057645");
+        EXPECT_EQ(std::string(error.what()), "bad checksum: the record ends in 45H, its bytes need 44H");
     }
 }
 
