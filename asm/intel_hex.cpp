@@ -70,7 +70,8 @@ Record parseRecord(const std::string& line, std::size_t lineNumber) {
         fail("unknown record type " + upperHex(record.type, 2) +
              ": Kestrin reads data records (00) and the end record (01)");
     if (record.type == END_RECORD && !record.data.empty())
-        fail("the end record carries " + std::to_string(record.data.size()) + " data bytes; it carries none");
+        fail("the end record has the byte count " + assemblerHex(bytes[0], 2) +
+             "; an end record carries no data");
     if (record.address + record.data.size() > Memory::SIZE)
         fail("data past FFFF: " + std::to_string(record.data.size()) + " bytes at " +
              assemblerHex(record.address, 4) + " run past the end of memory");

@@ -64,7 +64,7 @@ TEST(IntelHex, ABrokenFileIsRefusedWithItsLineAndWhatIsWrong) {
         {"MVI A, 5\n", "line 1: not a record: a record starts with ':', this line with 'M'"},
         {end, "line 1: no data: the end record comes before any data record"},
         {":030000003E057644\n:0100000100FE\n",
-         "line 2: the end record carries 1 data bytes; it carries none"},
+         "line 2: the end record has the byte count 01H; an end record carries no data"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(imageErrorOf(text), message) << text;
