@@ -1,17 +1,11 @@
 #include "asm/listing.h"
 
-#include <cstdio>
+#include "asm/hex_text.h"
 
 namespace {
 
 constexpr std::size_t BYTES_PER_ROW = 3;
 constexpr std::size_t BYTE_COLUMN_WIDTH = BYTES_PER_ROW * 3 - 1;
-
-std::string hex(unsigned value, int digits) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 std::string withoutLineEnd(std::string text) {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
@@ -23,7 +17,7 @@ std::string row(std::string address, const std::vector<std::uint8_t>& bytes, std
                 const std::string& source) {
     std::string bytesText;
     for (std::size_t i = from; i < bytes.size() && i < from + BYTES_PER_ROW; ++i)
-        bytesText += (bytesText.empty() ? "" : " ") + hex(bytes[i], 2);
+        bytesText += (bytesText.empty() ? "" : " ") + upperHex(bytes[i], 2);
     bytesText.resize(BYTE_COLUMN_WIDTH, ' ');
     std::string text = address + "  " + bytesText;
     if (!source.empty()) text += "   " + source;
@@ -41,10 +35,10 @@ std::string listingText(const Assembly& assembly) {
     std::string text;
     for (const AssembledLine& line : assembly.lines) {
         const std::string source = withoutLineEnd(line.source);
-        const std::string address = isBlankOrComment(source) ? "    " : hex(line.address, 4);
+        const std::string address = isBlankOrComment(source) ? "    " : upperHex(line.address, 4);
         text += row(address, line.bytes, 0, source);
         for (std::size_t from = BYTES_PER_ROW; from < line.bytes.size(); from += BYTES_PER_ROW)
-            text += row(hex((line.address + from) & 0xFFFF, 4), line.bytes, from, "");
+            text += row(upperHex((line.address + from) & 0xFFFF, 4), line.bytes, from, "");
     }
     const std::size_t size = assembly.size();
     text += "Total size: " + std::to_string(size) + (size == 1 ? " byte\n" : " bytes\n");
@@ -55,6 +49,6 @@ std::string symbolTableText(const Assembly& assembly) {
     if (assembly.symbols.empty()) return "Symbols: none\n";
     std::string text = "Symbols:\n";
     for (const auto& [name, value] : assembly.symbols)
-        text += hex(value, 4) + "  " + name + "\n";
+        text += upperHex(value, 4) + "  " + name + "\n";
     return text;
 }

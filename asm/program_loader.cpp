@@ -28,6 +28,17 @@ void report(const std::string& text) {
 
 } // namespace
 
+std::uint16_t writeProgramBytes(const ByteWriter& write, const std::vector<PlacedByte>& bytes,
+                                std::uint16_t start) {
+    std::uint16_t end = start;
+    for (const PlacedByte& byte : bytes) {
+        write(byte.address, byte.value);
+        logDisplay("Loaded at: ", byte.address, byte.value, WORD_BYTE);
+        end = static_cast<std::uint16_t>(byte.address + 1u);
+    }
+    return end;
+}
+
 void ProgramLoader::insertData(const std::string&) {}
 
 Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
@@ -46,13 +57,7 @@ Assembly ProgramLoader::loadLines(const ByteWriter& write, const std::vector<std
                                   std::uint16_t& start, Syntax syntax) {
     Assembly assembly = assemble(lines, {start, syntax});
     if (!assembly.ok()) fail(*assembly.error);
-    std::uint32_t end = start;
-    for (const PlacedByte& byte : assembly.bytes) {
-        write(byte.address, byte.value);
-        logDisplay("Loaded at: ", byte.address, byte.value, WORD_BYTE);
-        end = byte.address + 1u;
-    }
-    start = static_cast<std::uint16_t>(end);
+    start = writeProgramBytes(write, assembly.bytes, start);
     symbolTable = SymbolTable(assembly.symbols.begin(), assembly.symbols.end());
     return assembly;
 }

@@ -36,6 +36,11 @@ class LoadError : public std::runtime_error {
 // Where a load puts each byte: the machine's narrated memory write.
 using ByteWriter = std::function<void(std::uint16_t address, std::uint8_t value)>;
 
+// Writes a program's bytes in order through write, each followed by its "Loaded at: " line, and
+// returns the address after the last one (start when there are none).
+std::uint16_t writeProgramBytes(const ByteWriter& write, const std::vector<PlacedByte>& bytes,
+                                std::uint16_t start);
+
 class ProgramLoader {
   public:
     // The start-up hook that receives the memory file's name; it loads nothing.

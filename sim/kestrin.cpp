@@ -36,6 +36,13 @@ void kestrin::loadProgramFile(std::string path, std::uint16_t startAddress, Synt
     forgetHistory();
 }
 
+void kestrin::loadProgramImage(const std::string& path, ProgramFormat format) {
+    logValue("Loading Program in Main Memory ...", 0, 0, INFO);
+    program = loadImageFile(
+        [this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); }, path, format);
+    forgetHistory();
+}
+
 void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
     logValue("Executing Program from Main Memory ...", 0, 0, INFO);
     pc = startAddress;

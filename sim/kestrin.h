@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/program_image.h"
 #include "asm/program_loader.h"
 #include "log/console_log.h"
 #include "sim/cpu.h"
@@ -26,6 +27,9 @@ class kestrin : public Cpu {
     void loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress,
                           Syntax syntax = Syntax::STANDARD);
     void loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax = Syntax::STANDARD);
+    // A memory image (Intel HEX or binary), loaded all or nothing like a program; its listing is
+    // disassembled and the run starts at the first address it loads.
+    void loadProgramImage(const std::string& path, ProgramFormat format);
     // The last program loaded successfully: its lines with addresses and bytes (lineAddresses()),
     // symbols and start address.
     const Assembly& loadedProgram() const { return program; }

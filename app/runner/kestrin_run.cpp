@@ -17,6 +17,7 @@
 
 #include "app/state_line.h"
 #include "asm/editor_lines.h"
+#include "asm/intel_hex.h"
 #include "asm/listing.h"
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
@@ -38,7 +39,7 @@ constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 constexpr const char* USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
     "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet]\n"
-    "                   [--cpu RULES] [--cpm] PROGRAM\n"
+    "                   [--cpu RULES] [--cpm] [--format hex|bin|asm] [--hex FILE] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -47,6 +48,10 @@ constexpr const char* USAGE =
     "                      instructions, any letter case, ORG DB DW DS EQU SET END, $ and expressions;\n"
     "                      the first ORG or END label sets where the run starts)\n"
     "  --listing FILE      write the listing (address, bytes, source) and the symbol table to FILE\n"
+    "  --format F          how to read PROGRAM: asm (source), hex (Intel HEX) or bin (a binary loaded at\n"
+    "                      0000H); by default .hex and .ihx are hex, .bin is bin, anything else asm.\n"
+    "                      An image runs from the first address it loads\n"
+    "  --hex FILE          write the program in memory as Intel HEX to FILE before running it\n"
     "  --quiet             no narration at all; errors and the --state line are still written\n"
     "  --cpu RULES         kestrin (the default) or intel: follow the Intel 8085 data sheet for the\n"
     "                      flags byte, the rotations and the flags of INR, DCR, INX, DCX, ADC, SBB, DAA\n"
@@ -78,7 +83,11 @@ struct Options {
     std::uint64_t maxSteps = 1000000;
     std::optional<std::string> loadMemory;
     std::optional<std::string> saveMemory;
+    std::optional<ProgramFormat> format; // by the program's extension when not given
+    std::optional<std::string> hex;
     std::string program;
+
+    ProgramFormat programFormat() const { return format.value_or(formatByExtension(program)); }
 };
 
 std::string hex4(std::uint16_t value) {
@@ -112,6 +121,13 @@ CpuRules parseRules(const std::string& text) {
     if (text == "intel") return CpuRules::INTEL_8085;
     if (text == "intel8080") return CpuRules::INTEL_8080;
     throw UsageError("--cpu needs kestrin, intel or intel8080, not '" + excerpt(text) + "'");
+}
+
+ProgramFormat parseFormat(const std::string& text) {
+    if (text == "asm") return ProgramFormat::ASSEMBLY;
+    if (text == "hex") return ProgramFormat::INTEL_HEX;
+    if (text == "bin") return ProgramFormat::BINARY;
+    throw UsageError("--format is hex, bin or asm, not '" + excerpt(text) + "'");
 }
 
 Options parseArguments(const std::vector<std::string>& arguments) {
@@ -154,6 +170,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.loadMemory = value();
         } else if (argument == "--save-memory") {
             options.saveMemory = value();
+        } else if (argument == "--format") {
+            options.format = parseFormat(value());
+        } else if (argument == "--hex") {
+            options.hex = value();
         } else {
             throw UsageError("unknown option " + excerpt(argument));
         }
@@ -161,6 +181,12 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
     if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD))
         throw UsageError("--cpm runs machine code: --editor, --syntax and --listing do not apply");
+    if (options.cpm && (options.format || options.hex))
+        throw UsageError("--cpm loads a .COM file at 0100H: --format and --hex do not apply");
+    if (options.programFormat() != ProgramFormat::ASSEMBLY &&
+        (options.editor || options.syntax != Syntax::STANDARD))
+        throw UsageError("--editor and --syntax read assembly source, and " + options.program +
+                         " is an image");
     return options;
 }
 
@@ -184,8 +210,8 @@ void refuseToOverwriteInputs(const Options& options) {
     };
     const std::vector<NamedFile> inputs = {{"the program", options.program},
                                            {"the memory file of --load-memory", options.loadMemory}};
-    const std::vector<NamedFile> outputs = {{"--listing", options.listing},
-                                            {"--save-memory", options.saveMemory}};
+    const std::vector<NamedFile> outputs = {
+        {"--listing", options.listing}, {"--save-memory", options.saveMemory}, {"--hex", options.hex}};
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const NamedFile& output = outputs[i];
         if (!output.path) continue;
@@ -268,12 +294,13 @@ std::vector<std::string> editorLines(const std::string& path, Syntax syntax) {
     return lines;
 }
 
-void writeListing(const Assembly& assembly, const std::string& path) {
+// what names the file in the error: "the listing", "the Intel HEX file".
+void writeOutputFile(const std::string& text, const std::string& path, const std::string& what) {
     try {
-        writeFileAtomically(path, listingText(assembly) + "\n" + symbolTableText(assembly));
+        writeFileAtomically(path, text);
     } catch (const FileWriteError& error) {
-        reportError("Error: cannot write the listing " + path + "\n" + error.cause());
-        throw LoadError("cannot write the listing " + path);
+        reportError("Error: cannot write " + what + " " + path + "\n" + error.cause());
+        throw LoadError("cannot write " + what + " " + path);
     }
 }
 
@@ -310,13 +337,21 @@ void loadCpmProgram(kestrin& simulator, const std::string& path) {
 void loadProgram(kestrin& simulator, const Options& options) {
     constexpr std::uint16_t startAddress = 0;
     if (options.cpm) return loadCpmProgram(simulator, options.program);
-    if (options.editor)
+    if (const ProgramFormat format = options.programFormat(); format != ProgramFormat::ASSEMBLY)
+        simulator.loadProgramImage(options.program, format);
+    else if (options.editor)
         simulator.loadProgramLines(editorLines(options.program, options.syntax), startAddress,
                                    options.syntax);
     else
         simulator.loadProgramFile(options.program, startAddress, options.syntax);
-    if (options.listing) writeListing(simulator.loadedProgram(), *options.listing);
-    simulator.setStart(simulator.loadedProgram().startAddress, MEMORY_FILE_NAME);
+    const Assembly& program = simulator.loadedProgram();
+    if (options.listing)
+        writeOutputFile(listingText(program) + "\n" + symbolTableText(program), *options.listing,
+                        "the listing");
+    if (options.hex)
+        writeOutputFile(writeIntelHex(program.bytes, program.startAddress), *options.hex,
+                        "the Intel HEX file");
+    simulator.setStart(program.startAddress, MEMORY_FILE_NAME);
 }
 
 struct Outcome {
