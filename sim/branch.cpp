@@ -86,7 +86,8 @@ void Cpu::executeBranch(std::uint8_t opcode) {
         if (stopAtRestart == number) {
             // The kit's monitor would take over here: the program is done, as at a HLT.
             halted = true;
-            if (console::narrating()) logAccess("RST " + std::to_string(number) + " ends the program.", pc, 0, INFO);
+            if (console::narrating())
+                logAccess("RST " + std::to_string(number) + " ends the program.", pc, 0, INFO);
             return;
         }
         pushWord(pc);

@@ -59,7 +59,7 @@ void InterruptState::clearRequests() {
     trap = latch7_5 = enableDelay = false;
     line6_5 = hold6_5;
     line5_5 = hold5_5;
-    enabledBeforeTrap.reset();
+    trapSavedEnable = false;
 }
 
 void InterruptState::setInterruptMask(std::uint8_t accumulator) {
@@ -69,8 +69,8 @@ void InterruptState::setInterruptMask(std::uint8_t accumulator) {
 }
 
 std::uint8_t InterruptState::readInterruptMask(bool interruptsEnabled) {
-    const bool enabled = enabledBeforeTrap.value_or(interruptsEnabled);
-    enabledBeforeTrap.reset();
+    const bool enabled = trapSavedEnable ? enabledBeforeTrap : interruptsEnabled;
+    trapSavedEnable = false;
     std::uint8_t value = masks;
     if (enabled) value |= RIM_IE;
     if (sid) value |= RIM_SID;

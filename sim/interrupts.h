@@ -28,11 +28,11 @@ enum class InterruptLine : std::uint8_t { TRAP, RST7_5, RST6_5, RST5_5 };
 
 struct InterruptLineFacts {
     InterruptLine line;
-    std::string_view name;    // as the narration and the window say it: "RST 7.5"
-    std::string_view option;  // as kestrin-run's --interrupt takes it: "7.5"
-    std::uint16_t vector;     // the restart address
-    std::uint8_t maskBit;     // SIM/RIM bit of its mask (0 for TRAP, which has none)
-    std::uint8_t pendingBit;  // RIM bit that shows it waiting (0 for TRAP)
+    std::string_view name;   // as the narration and the window say it: "RST 7.5"
+    std::string_view option; // as kestrin-run's --interrupt takes it: "7.5"
+    std::uint16_t vector;    // the restart address
+    std::uint8_t maskBit;    // SIM/RIM bit of its mask (0 for TRAP, which has none)
+    std::uint8_t pendingBit; // RIM bit that shows it waiting (0 for TRAP)
 };
 
 // In priority order, highest first.
@@ -53,17 +53,19 @@ inline constexpr std::uint8_t INTERRUPT_T_STATES = 12;
 // The interrupt logic's state: part of the machine, saved and restored by Step Back. The lines are
 // what the outside world (the window's buttons, kestrin-run's --interrupt) drives.
 struct InterruptState {
-    std::uint8_t masks = 0;     // M7.5 M6.5 M5.5 in bits 2-0, as SIM loads them
-    bool trap = false;          // TRAP raised and not yet taken
-    bool latch7_5 = false;      // RST 7.5's edge latch
-    bool line6_5 = false;       // the level of RST 6.5
-    bool line5_5 = false;       // the level of RST 5.5
-    bool hold6_5 = false;       // the line stays high after its interrupt is taken
-    bool hold5_5 = false;
-    bool sid = false;           // the serial input pin that RIM reads
-    bool sod = false;           // the serial output pin that SIM sets
-    bool enableDelay = false;   // EI was the last instruction: nothing is taken before the next
-    std::optional<bool> enabledBeforeTrap;
+    std::uint8_t masks = 0; // M7.5 M6.5 M5.5 in bits 2-0, as SIM loads them
+    // One bit each: the journal keeps a copy of this state for every instruction.
+    bool trap : 1 = false;     // TRAP raised and not yet taken
+    bool latch7_5 : 1 = false; // RST 7.5's edge latch
+    bool line6_5 : 1 = false;  // the level of RST 6.5
+    bool line5_5 : 1 = false;  // the level of RST 5.5
+    bool hold6_5 : 1 = false;  // the line stays high after its interrupt is taken
+    bool hold5_5 : 1 = false;
+    bool sid : 1 = false;             // the serial input pin that RIM reads
+    bool sod : 1 = false;             // the serial output pin that SIM sets
+    bool enableDelay : 1 = false;     // EI was the last instruction: nothing is taken before the next
+    bool trapSavedEnable : 1 = false; // TRAP was taken: IE as it was, for the next RIM
+    bool enabledBeforeTrap : 1 = false;
 
     bool operator==(const InterruptState&) const = default;
 

@@ -53,7 +53,6 @@ void kestrin::executeNext() {
     if (!(rules() == CpuRules::INTEL_8085 && enterInterrupt())) {
         interrupts.enableDelay = false;
         const std::uint8_t opcode = ram.read(pc);
-        ram.forgetWrites();
         if (entry) rememberPortWrite(*entry, opcode);
         execute(opcode);
     }

@@ -22,7 +22,8 @@ void raiseDueLines(kestrin& machine, std::vector<ScheduledInterrupt>& schedule) 
 
 // The earliest scheduled line that the halted machine would take once it goes high. While halted
 // nothing changes IE or the masks, so a line they keep out now never wakes it.
-std::optional<std::uint64_t> nextWakeUp(const kestrin& machine, const std::vector<ScheduledInterrupt>& schedule) {
+std::optional<std::uint64_t> nextWakeUp(const kestrin& machine,
+                                        const std::vector<ScheduledInterrupt>& schedule) {
     std::optional<std::uint64_t> earliest;
     for (const ScheduledInterrupt& entry : schedule) {
         InterruptState raised = machine.interrupts;

@@ -157,15 +157,18 @@ std::optional<InterruptLine> Cpu::enterInterrupt() {
     if (!line) return std::nullopt;
     const InterruptLineFacts& facts = factsOf(*line);
     // RIM in the TRAP routine reads IE as it was, so that the routine can restore it.
-    if (*line == InterruptLine::TRAP) interrupts.enabledBeforeTrap = interruptsEnabled != 0;
+    if (*line == InterruptLine::TRAP) {
+        interrupts.trapSavedEnable = true;
+        interrupts.enabledBeforeTrap = interruptsEnabled != 0;
+    }
     interrupts.taken(*line);
     interruptsEnabled = 0;
     // A HLT waits for an interrupt: the routine returns to the instruction after it.
     halted = false;
     note = {0, FlagRule::NONE, 0, 0, 0, 0, 0};
     if (console::narrating())
-        logAccess(std::string(facts.name) + " interrupt taken. Interrupts disabled, call to:", facts.vector, 0,
-                  INFO);
+        logAccess(std::string(facts.name) + " interrupt taken. Interrupts disabled, call to:", facts.vector,
+                  0, INFO);
     pushWord(pc);
     pc = facts.vector;
     tStateCount += INTERRUPT_T_STATES;

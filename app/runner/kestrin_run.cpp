@@ -156,8 +156,8 @@ std::pair<std::uint8_t, std::uint8_t> parseInput(const std::string& text) {
         const auto value = hexByte(std::string_view(text).substr(equals + 1));
         if (port && value) return {*port, *value};
     }
-    throw UsageError("--in takes PORT=VALUE in two hexadecimal digits each (--in 81=3F), not '" + excerpt(text) +
-                     "'");
+    throw UsageError("--in takes PORT=VALUE in two hexadecimal digits each (--in 81=3F), not '" +
+                     excerpt(text) + "'");
 }
 
 bool parseSid(const std::string& text) {

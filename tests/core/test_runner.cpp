@@ -294,12 +294,13 @@ TEST_F(CpmRunner, PrintsThroughTheBdosAndEndsAtZero) {
 // A kit program as a grader drives it: a switch read from port 81H, a count shown on port 01H,
 // RST 7.5 from outside resetting the count while the program waits in HLT.
 TEST_F(Runner, LabBenchOptionsWireSwitchesLinesAndPorts) {
-    write("kit.asm", "        ORG 0\n        JMP START\n"
-                     "        ORG 003CH\n        MVI B, 0\n        EI\n        RET\n"
-                     "        ORG 0100H\n"
-                     "START:  LXI SP, 3000H\n        IN 81H\n        OUT 80H\n        MVI A, 08H\n        SIM\n"
-                     "        EI\n        MVI B, 5\n        HLT\n        MOV A, B\n        OUT 01H\n        HLT\n"
-                     "        END\n");
+    write("kit.asm",
+          "        ORG 0\n        JMP START\n"
+          "        ORG 003CH\n        MVI B, 0\n        EI\n        RET\n"
+          "        ORG 0100H\n"
+          "START:  LXI SP, 3000H\n        IN 81H\n        OUT 80H\n        MVI A, 08H\n        SIM\n"
+          "        EI\n        MVI B, 5\n        HLT\n        MOV A, B\n        OUT 01H\n        HLT\n"
+          "        END\n");
     const RunResult kit = run("--quiet --syntax extended --cpu intel --in 81=3F --interrupt 7.5@2000 --ports "
                               "--cycles --state kit.asm");
     EXPECT_EQ(kit.status, 0) << kit.err;

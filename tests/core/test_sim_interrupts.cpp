@@ -65,27 +65,38 @@ TEST(Interrupts, AreTakenAsTheDataSheetSays) {
     };
     // The set-up (LXI SP, LXI H) takes 20 T-states; lines due at 100 find the program in HLT.
     const std::vector<Case> cases = {
-        {"priority: TRAP, 7.5, 6.5, 5.5", {"EI", "HLT", "HLT"},
-         {{R55, 100}, {R65, 100}, {R75, 100}, {TRAP, 100}}, {0x24, 0x3C, 0x34, 0x2C}},
-        {"masked lines wait; TRAP is never masked", {"MVI A, 0BH", "SIM", "EI", "HLT", "HLT"},
-         {{R55, 100}, {R65, 100}, {R75, 100}, {TRAP, 100}}, {0x24, 0x3C}},
+        {"priority: TRAP, 7.5, 6.5, 5.5",
+         {"EI", "HLT", "HLT"},
+         {{R55, 100}, {R65, 100}, {R75, 100}, {TRAP, 100}},
+         {0x24, 0x3C, 0x34, 0x2C}},
+        {"masked lines wait; TRAP is never masked",
+         {"MVI A, 0BH", "SIM", "EI", "HLT", "HLT"},
+         {{R55, 100}, {R65, 100}, {R75, 100}, {TRAP, 100}},
+         {0x24, 0x3C}},
         {"disabled: no line but TRAP is taken", {"HLT", "HLT"}, {{R55, 100}, {R65, 100}, {R75, 100}}, {}},
         {"TRAP is taken while disabled", {"HLT", "HLT"}, {{TRAP, 100}}, {0x24}},
         // Taken at once, the routine would write its mark over the 11H.
-        {"EI lets in only after the next instruction", {"MVI M, 11H", "EI", "INX H", "HLT", "HLT"}, {{R65, 0}},
+        {"EI lets in only after the next instruction",
+         {"MVI M, 11H", "EI", "INX H", "HLT", "HLT"},
+         {{R65, 0}},
          {0x11, 0x34}},
         // The edge comes at 30, after SIM masked 7.5 (at 27-31) and before it is unmasked.
         {"the 7.5 latch keeps an edge seen while masked and disabled",
-         {"MVI A, 0CH", "SIM", "MVI A, 08H", "SIM", "EI", "HLT", "HLT"}, {{R75, 30}}, {0x3C}},
+         {"MVI A, 0CH", "SIM", "MVI A, 08H", "SIM", "EI", "HLT", "HLT"},
+         {{R75, 30}},
+         {0x3C}},
         {"SIM with bit 4 clears the 7.5 latch", {"MVI A, 18H", "SIM", "EI", "HLT"}, {{R75, 0}}, {}},
         {"HLT waits for a line due later", {"EI", "HLT", "MVI M, 11H", "HLT"}, {{R75, 5000}}, {0x3C, 0x11}},
-        {"a masked line never wakes HLT", {"MVI A, 09H", "SIM", "EI", "HLT", "MVI M, 11H", "HLT"},
-         {{R55, 5000}}, {}},
+        {"a masked line never wakes HLT",
+         {"MVI A, 09H", "SIM", "EI", "HLT", "MVI M, 11H", "HLT"},
+         {{R55, 5000}},
+         {}},
         // The 6.5 routine enables interrupts and loops; 7.5 arrives in the loop and runs inside it.
         {"an interrupt inside a routine that enabled them",
-         {"EI", "HLT", "HLT", "ORG 0034H", "JMP SLOW", "ORG 0200H", "SLOW: MVI M, 34H", "INX H", "EI", "MVI B, 10",
-          "WAIT: DCR B", "JNZ WAIT", "MVI M, 35H", "INX H", "RET"},
-         {{R65, 0}, {R75, 200}}, {0x34, 0x3C, 0x35}},
+         {"EI", "HLT", "HLT", "ORG 0034H", "JMP SLOW", "ORG 0200H", "SLOW: MVI M, 34H", "INX H", "EI",
+          "MVI B, 10", "WAIT: DCR B", "JNZ WAIT", "MVI M, 35H", "INX H", "RET"},
+         {{R65, 0}, {R75, 200}},
+         {0x34, 0x3C, 0x35}},
     };
     for (const Case& c : cases) {
         Bench bench;
@@ -134,10 +145,10 @@ TEST(Interrupts, SimAndRimBitByBit) {
         bool sod;
     };
     // From masks 0, the latch set and SOD low.
-    for (const SimCase& c : std::vector<SimCase>{{0x0D, 0x05, true, false}, // MSE loads the masks
-                                                 {0x05, 0x00, true, false}, // without MSE they stay
-                                                 {0x10, 0x00, false, false}, // R7.5 clears the latch
-                                                 {0xC0, 0x00, true, true},  // SOE copies bit 7 to SOD
+    for (const SimCase& c : std::vector<SimCase>{{0x0D, 0x05, true, false},    // MSE loads the masks
+                                                 {0x05, 0x00, true, false},    // without MSE they stay
+                                                 {0x10, 0x00, false, false},   // R7.5 clears the latch
+                                                 {0xC0, 0x00, true, true},     // SOE copies bit 7 to SOD
                                                  {0x80, 0x00, true, false}}) { // without SOE, no change
         InterruptState state;
         state.latch7_5 = true;
