@@ -38,6 +38,11 @@ std::uint8_t IO::read(std::uint8_t port) {
     return 0xFF;
 }
 
+std::uint8_t IO::readSet(std::uint8_t port, std::uint8_t value) {
+    if (console::narrating()) say("Reading Data from port Address: ", unsigned{port});
+    return value;
+}
+
 void IO::write(std::uint8_t port, std::uint8_t value) {
     if (!connected)
         throw std::runtime_error("Port Not Connected. Cannot Write data to port: " + name + " at address: " +

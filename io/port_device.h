@@ -1,7 +1,9 @@
 #pragma once
 // Port devices: what the 8085's IN instruction reads through.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class IODevice {
@@ -30,5 +32,15 @@ class IO : public IODevice {
     bool connect() override;
     void disconnect() override;
     std::uint8_t read(std::uint8_t port) override;
+    // A read of a port whose value is set from outside (a switch): narrated as a read.
+    std::uint8_t readSet(std::uint8_t port, std::uint8_t value);
     void write(std::uint8_t port, std::uint8_t value) override;
+};
+
+// The lab bench's side of the ports: the switches set on input ports, which IN reads instead of
+// the device, and the last byte each output port was sent (what its LEDs show). A port absent from
+// inputs reads through the device as always.
+struct PortLatches {
+    std::array<std::optional<std::uint8_t>, 256> inputs{};
+    std::array<std::optional<std::uint8_t>, 256> outputs{};
 };

@@ -1,6 +1,8 @@
 // The branch group: JMP and the conditional jumps, PCHL, CALL and the conditional calls, RET and
 // the conditional returns, and RST.
 
+#include <string>
+
 #include "log/console_log.h"
 #include "sim/cpu.h"
 #include "sim/engine.h"
@@ -80,6 +82,14 @@ void Cpu::executeBranch(std::uint8_t opcode) {
     // 11 nnn 111: RST n, a one-byte call to address 8 * n. Only its stack writes are narrated.
     if ((opcode & 0xC7) == 0xC7) {
         ++pc;
+        const auto number = static_cast<std::uint8_t>((opcode >> 3) & 7);
+        if (stopAtRestart == number) {
+            // The kit's monitor would take over here: the program is done, as at a HLT.
+            halted = true;
+            if (console::narrating())
+                logAccess("RST " + std::to_string(number) + " ends the program.", pc, 0, INFO);
+            return;
+        }
         pushWord(pc);
         pc = static_cast<std::uint16_t>(opcode & 0x38);
         return;

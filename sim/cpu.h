@@ -3,9 +3,11 @@
 // the halted flag and the execution engine.
 
 #include <cstdint>
+#include <optional>
 
 #include "io/port_device.h"
 #include "sim/flags.h"
+#include "sim/interrupts.h"
 #include "sim/memory.h"
 #include "sim/registers.h"
 
@@ -96,10 +98,28 @@ class Cpu : public RegisterFile {
     // What the last flag rule computed (FlagRule::NONE when the last instruction changed no flag).
     const FlagNote& flagNote() const { return note; }
 
+    // Takes the interrupt the lines ask for now, if the rules have interrupt lines (the Intel 8085's)
+    // and one may be taken: pushes pc, jumps to the line's restart address, clears IE and ends a
+    // HLT. Returns which line was taken.
+    std::optional<InterruptLine> enterInterrupt();
+    // Whether the lines have an interrupt the processor would take now (a halted machine wakes).
+    bool interruptWaiting() const;
+    // The clock runs on while the processor waits in HLT: the T-state count moves to tStates.
+    void idleUntil(std::uint64_t tStates) {
+        if (tStates > tStateCount) tStateCount = tStates;
+    }
+
     Memory ram;
     InterruptMask interruptMask;
     IO io{"New Port"};
     bool halted = false;
+    // The Intel 8085's interrupt inputs, serial pins and masks (used under the Intel 8085 rules).
+    InterruptState interrupts;
+    // What the ports are wired to: switches that IN reads, and the last byte OUT sent to each port.
+    PortLatches ports;
+    // RST n (0-7) ends the program like HLT, as lab kits whose monitor takes RST 1 or RST 5 for
+    // "program done"; empty: every RST is a call.
+    std::optional<std::uint8_t> stopAtRestart;
 
   protected:
     // The flags byte a reset leaves: no flag set, and the bits that always read 1.

@@ -50,21 +50,33 @@ void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
 }
 
 // With the journal on, the state before the instruction goes into the next slot of the ring
-// first, and the bytes the instruction wrote (with their old values) after it.
+// first, and the bytes the instruction wrote (with their old values) after it. Under the Intel
+// 8085's rules an interrupt the lines ask for is taken instead of the next instruction, as its
+// own step.
 void kestrin::executeNext() {
-    const std::uint8_t opcode = ram.read(pc);
+    UndoEntry* entry = journal.empty() ? nullptr : &journal[journalNext];
+    if (entry) rememberState(*entry);
     ram.forgetWrites();
-    if (journal.empty()) {
+    if (!(rules() == CpuRules::INTEL_8085 && enterInterrupt())) {
+        interrupts.enableDelay = false;
+        const std::uint8_t opcode = ram.read(pc);
+        if (entry) rememberPortWrite(*entry, opcode);
         execute(opcode);
-        return;
     }
-    UndoEntry& entry = journal[journalNext];
-    rememberState(entry);
-    execute(opcode);
-    entry.writeCount = static_cast<std::uint8_t>(ram.recordedCount());
-    std::copy_n(ram.recordedWrites(), ram.recordedCount(), entry.writes);
+    if (!entry) return;
+    entry->writeCount = static_cast<std::uint8_t>(ram.recordedCount());
+    std::copy_n(ram.recordedWrites(), ram.recordedCount(), entry->writes);
     journalNext = (journalNext + 1) % UNDO_DEPTH;
     if (journalCount < UNDO_DEPTH) ++journalCount;
+}
+
+// OUT replaces the byte its port latched; the journal keeps the one it replaces.
+void kestrin::rememberPortWrite(UndoEntry& entry, std::uint8_t opcode) const {
+    constexpr std::uint8_t OUT = 0xD3;
+    entry.wroteOutput = opcode == OUT;
+    if (!entry.wroteOutput) return;
+    entry.outputPort = ram[static_cast<std::uint16_t>(pc + 1)];
+    entry.outputBefore = ports.outputs[entry.outputPort];
 }
 
 void kestrin::reset() {
@@ -78,6 +90,10 @@ void kestrin::reset() {
     halted = false;
     tStateCount = 0;
     note = FlagNote{};
+    // A new start: no interrupt request or port output survives it. The masks (like IE) and what
+    // the user wired (held lines, SID, switches) stay.
+    interrupts.clearRequests();
+    ports.outputs.fill(std::nullopt);
     ram.forgetWrites();
     clearJournal();
 }
@@ -119,6 +135,8 @@ void kestrin::rememberState(UndoEntry& entry) const {
     entry.halted = halted;
     entry.rules = rules();
     entry.note = note;
+    entry.interrupts = interrupts;
+    entry.wroteOutput = false;
 }
 
 void kestrin::restoreState(const UndoEntry& entry) {
@@ -138,6 +156,8 @@ void kestrin::restoreState(const UndoEntry& entry) {
     interruptMask.set(entry.interruptMask);
     halted = entry.halted;
     note = entry.note;
+    interrupts = entry.interrupts;
+    if (entry.wroteOutput) ports.outputs[entry.outputPort] = entry.outputBefore;
 }
 
 // The writes are undone last first, so a byte written twice gets its oldest value back. The

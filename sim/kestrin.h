@@ -86,7 +86,12 @@ class kestrin : public Cpu {
         std::uint8_t writeCount;
         Memory::WriteRecord writes[Memory::MAX_RECORDED];
         FlagNote note; // the flag note of the instruction before this one
+        InterruptState interrupts;
+        bool wroteOutput;
+        std::uint8_t outputPort;
+        std::optional<std::uint8_t> outputBefore;
     };
+    void rememberPortWrite(UndoEntry& entry, std::uint8_t opcode) const;
     void rememberState(UndoEntry& entry) const;
     void restoreState(const UndoEntry& entry);
     void clearJournal();

@@ -1,7 +1,9 @@
 // The stack, I/O and machine-control group: PUSH, POP, XTHL, SPHL, IN, OUT, EI, DI, RIM, SIM, NOP
 // and HLT. Only POP PSW changes flags: it replaces the whole flags byte.
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "log/console_log.h"
 #include "sim/cpu.h"
@@ -92,6 +94,10 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
         const std::uint8_t port = fetchByte();
         // The simulator's port device is never connected, so a read fails. The program goes on:
         // the failure is shown and the accumulator keeps its value.
+        if (const std::optional<std::uint8_t> set = ports.inputs[port]) {
+            a = io.readSet(port, *set);
+            return;
+        }
         try {
             a = io.read(port);
         } catch (const std::exception& failure) {
@@ -99,13 +105,15 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
         }
         return;
     }
-    case 0xD3: { // OUT port: only narrated, the value goes to no device
+    case 0xD3: { // OUT port: narrated, and latched for the lab bench's LEDs
         const std::uint8_t port = fetchByte();
+        ports.outputs[port] = a;
         if (console::narrating()) logDisplay("OUT executed. [Port] <- [A]: ", port, a, BYTE_BYTE);
         return;
     }
     case 0xFB: // EI
         interruptsEnabled = 1;
+        if (ruleSet == CpuRules::INTEL_8085) interrupts.enableDelay = true;
         ++pc;
         if (console::narrating()) logValue("EI executed. Interrupts enabled.", 0, 0, INFO);
         return;
@@ -114,13 +122,15 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
         ++pc;
         if (console::narrating()) logValue("DI executed. Interrupts disabled.", 0, 0, INFO);
         return;
-    case 0x20: // RIM: the byte the last SIM stored
-        a = interruptMask.get();
+    case 0x20: // RIM: the interrupt logic under the 8085's rules, otherwise the byte SIM stored
+        a = ruleSet == CpuRules::INTEL_8085 ? interrupts.readInterruptMask(interruptsEnabled != 0)
+                                            : interruptMask.get();
         ++pc;
         if (console::narrating()) logValue("RIM executed. [A]: ", a, 0, REGISTER);
         return;
     case 0x30: // SIM
         interruptMask.set(a);
+        if (ruleSet == CpuRules::INTEL_8085) interrupts.setInterruptMask(a);
         ++pc;
         if (console::narrating()) logValue("SIM executed. In <- [A] : ", a, 0, REGISTER);
         return;
@@ -135,4 +145,32 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
         return;
     default: return;
     }
+}
+
+bool Cpu::interruptWaiting() const {
+    return ruleSet == CpuRules::INTEL_8085 && interrupts.next(interruptsEnabled != 0).has_value();
+}
+
+std::optional<InterruptLine> Cpu::enterInterrupt() {
+    if (ruleSet != CpuRules::INTEL_8085) return std::nullopt;
+    const std::optional<InterruptLine> line = interrupts.next(interruptsEnabled != 0);
+    if (!line) return std::nullopt;
+    const InterruptLineFacts& facts = factsOf(*line);
+    // RIM in the TRAP routine reads IE as it was, so that the routine can restore it.
+    if (*line == InterruptLine::TRAP) {
+        interrupts.trapSavedEnable = true;
+        interrupts.enabledBeforeTrap = interruptsEnabled != 0;
+    }
+    interrupts.taken(*line);
+    interruptsEnabled = 0;
+    // A HLT waits for an interrupt: the routine returns to the instruction after it.
+    halted = false;
+    note = {0, FlagRule::NONE, 0, 0, 0, 0, 0};
+    if (console::narrating())
+        logAccess(std::string(facts.name) + " interrupt taken. Interrupts disabled, call to:", facts.vector,
+                  0, INFO);
+    pushWord(pc);
+    pc = facts.vector;
+    tStateCount += INTERRUPT_T_STATES;
+    return line;
 }

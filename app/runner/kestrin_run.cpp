@@ -26,6 +26,7 @@
 #include "log/excerpt.h"
 #include "sim/cpm.h"
 #include "sim/kestrin.h"
+#include "sim/lab_run.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 constexpr const char* USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
     "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet]\n"
-    "                   [--cpu RULES] [--cpm] [--format hex|bin|asm] [--hex FILE] PROGRAM\n"
+    "                   [--cpu RULES] [--cpm] [--format hex|bin|asm] [--hex FILE] [--interrupt LINE@T]\n"
+    "                   [--in PORT=VALUE] [--ports] [--sid 0|1] [--stop-at-rst N] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -64,6 +66,12 @@ constexpr const char* USAGE =
     "                      one CYCLES=<decimal> line (just before the STATE line)\n"
     "  --load-memory FILE  fill memory from the memory file FILE before loading the program\n"
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
+    "  --interrupt LINE@T  (with --cpu intel) raise the interrupt line LINE (trap, 7.5, 6.5 or 5.5) when\n"
+    "                      the T-state count reaches T; it stays high until taken. Repeatable\n"
+    "  --in PORT=VALUE     IN from PORT reads VALUE (two hex digits each, e.g. --in 81=3F). Repeatable\n"
+    "  --ports             print every port OUT wrote with its last value, as one PORTS line\n"
+    "  --sid 0|1           the level of the SID pin that RIM reads (with --cpu intel)\n"
+    "  --stop-at-rst N     RST N (0-7) ends the run like HLT, as a lab kit's monitor does\n"
     "  --help              print this text and exit\n"
     "\n"
     "Exit status: 0 after HLT (with --cpm: after the jump to 0000H), 1 on a load or assembly error, a memory "
@@ -81,6 +89,11 @@ struct Options {
     bool quiet = false;
     CpuRules rules = CpuRules::KESTRIN;
     std::uint64_t maxSteps = 1000000;
+    std::vector<ScheduledInterrupt> interrupts;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> inputs; // port, value
+    bool ports = false;
+    bool sid = false;
+    std::optional<std::uint8_t> stopAtRst;
     std::optional<std::string> loadMemory;
     std::optional<std::string> saveMemory;
     std::optional<ProgramFormat> format; // by the program's extension when not given
@@ -130,6 +143,49 @@ ProgramFormat parseFormat(const std::string& text) {
     throw UsageError("--format is hex, bin or asm, not '" + excerpt(text) + "'");
 }
 
+// Two hexadecimal digits, "3F".
+std::optional<std::uint8_t> hexByte(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.size() != 2 || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return static_cast<std::uint8_t>(value);
+}
+
+ScheduledInterrupt parseInterrupt(const std::string& text) {
+    const std::size_t at = text.find('@');
+    const auto line = interruptLineNamed(std::string_view(text).substr(0, at));
+    std::uint64_t tState = 0;
+    if (line && at != std::string::npos) {
+        const char* first = text.data() + at + 1;
+        const char* last = text.data() + text.size();
+        const auto [end, error] = std::from_chars(first, last, tState);
+        if (first != last && error == std::errc() && end == last) return {*line, tState};
+    }
+    throw UsageError("--interrupt takes LINE@T (LINE trap, 7.5, 6.5 or 5.5, T a T-state count), not '" +
+                     excerpt(text) + "'");
+}
+
+std::pair<std::uint8_t, std::uint8_t> parseInput(const std::string& text) {
+    const std::size_t equals = text.find('=');
+    if (equals != std::string::npos) {
+        const auto port = hexByte(std::string_view(text).substr(0, equals));
+        const auto value = hexByte(std::string_view(text).substr(equals + 1));
+        if (port && value) return {*port, *value};
+    }
+    throw UsageError("--in takes PORT=VALUE in two hexadecimal digits each (--in 81=3F), not '" +
+                     excerpt(text) + "'");
+}
+
+bool parseSid(const std::string& text) {
+    if (text == "0" || text == "1") return text == "1";
+    throw UsageError("--sid is 0 or 1, not '" + excerpt(text) + "'");
+}
+
+std::uint8_t parseRestart(const std::string& text) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '7') return static_cast<std::uint8_t>(text[0] - '0');
+    throw UsageError("--stop-at-rst takes a restart number from 0 to 7, not '" + excerpt(text) + "'");
+}
+
 Options parseArguments(const std::vector<std::string>& arguments) {
     Options options;
     bool havePrograms = false;
@@ -166,6 +222,16 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.rules = parseRules(value());
         } else if (argument == "--max-steps") {
             options.maxSteps = parseStepCount(value());
+        } else if (argument == "--interrupt") {
+            options.interrupts.push_back(parseInterrupt(value()));
+        } else if (argument == "--in") {
+            options.inputs.push_back(parseInput(value()));
+        } else if (argument == "--ports") {
+            options.ports = true;
+        } else if (argument == "--sid") {
+            options.sid = parseSid(value());
+        } else if (argument == "--stop-at-rst") {
+            options.stopAtRst = parseRestart(value());
         } else if (argument == "--load-memory") {
             options.loadMemory = value();
         } else if (argument == "--save-memory") {
@@ -187,6 +253,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         (options.editor || options.syntax != Syntax::STANDARD))
         throw UsageError("--editor and --syntax read assembly source, and " + options.program +
                          " is an image");
+    if (!options.interrupts.empty() && options.rules != CpuRules::INTEL_8085)
+        throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
     return options;
 }
 
@@ -377,18 +445,24 @@ Outcome executeCpm(kestrin& simulator, const Options& options) {
 Outcome execute(kestrin& simulator, const Options& options) {
     if (options.cpm) return executeCpm(simulator, options);
     Outcome outcome;
-    while (!simulator.isHalted() && outcome.steps < options.maxSteps) {
-        simulator.executeNext();
-        ++outcome.steps;
-    }
+    outcome.steps = runToHalt(simulator, options.maxSteps, options.interrupts);
     outcome.finished = simulator.isHalted();
     return outcome;
+}
+
+// The lab bench as the options wire it: switches on input ports, the SID pin, RST n as the end.
+void wireLabBench(kestrin& simulator, const Options& options) {
+    for (const auto& [port, value] : options.inputs)
+        simulator.ports.inputs[port] = value;
+    simulator.interrupts.sid = options.sid;
+    simulator.stopAtRestart = options.stopAtRst;
 }
 
 int run(const Options& options) {
     kestrin simulator;
     simulator.setNarration(!options.quiet);
     simulator.setRules(options.rules);
+    wireLabBench(simulator, options);
     simulator.insertData(MEMORY_FILE_NAME);
     try {
         if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
@@ -412,6 +486,7 @@ int run(const Options& options) {
                   << (options.maxSteps == 1 ? " instruction" : " instructions")
                   << (options.cpm ? " without ending" : " without reaching HLT") << std::endl;
     }
+    if (options.ports) std::cout << portsLine(simulator.ports) << std::endl;
     if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;
     if (options.state) std::cout << stateLine(simulator, steps) << std::endl;
     if (!saved) return EXIT_ERROR;

@@ -291,4 +291,42 @@ TEST_F(CpmRunner, PrintsThroughTheBdosAndEndsAtZero) {
     EXPECT_EQ(run("--cpm --syntax extended hello.com").status, 64);
 }
 
+// A kit program as a grader drives it: a switch read from port 81H, a count shown on port 01H,
+// RST 7.5 from outside resetting the count while the program waits in HLT.
+TEST_F(Runner, LabBenchOptionsWireSwitchesLinesAndPorts) {
+    write("kit.asm",
+          "        ORG 0\n        JMP START\n"
+          "        ORG 003CH\n        MVI B, 0\n        EI\n        RET\n"
+          "        ORG 0100H\n"
+          "START:  LXI SP, 3000H\n        IN 81H\n        OUT 80H\n        MVI A, 08H\n        SIM\n"
+          "        EI\n        MVI B, 5\n        HLT\n        MOV A, B\n        OUT 01H\n        HLT\n"
+          "        END\n");
+    const RunResult kit = run("--quiet --syntax extended --cpu intel --in 81=3F --interrupt 7.5@2000 --ports "
+                              "--cycles --state kit.asm");
+    EXPECT_EQ(kit.status, 0) << kit.err;
+    const auto lines = StreamCapture::splitLines(kit.out);
+    ASSERT_EQ(lines.size(), 3u) << kit.out;
+    EXPECT_EQ(lines[0], "PORTS 01=00 80=3F");
+    EXPECT_EQ(lines[1].rfind("CYCLES=20", 0), 0u) << lines[1]; // waited until 2000 and a little more
+    EXPECT_EQ(lines[2].rfind("STATE A=00 B=00", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find("HALTED=1"), std::string::npos);
+
+    write("done.asm", "MVI A, 7\nRST 1\nMVI A, 0\nHLT\n");
+    const RunResult done = run("--quiet --stop-at-rst 1 --state done.asm");
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(lastLine(done.out).rfind("STATE A=07", 0), 0u) << done.out;
+    EXPECT_NE(lastLine(done.out).find("HALTED=1"), std::string::npos);
+
+    for (const std::string arguments :
+         {"--interrupt 7.5@100", "--cpu intel8080 --interrupt trap@1", "--cpu intel --interrupt 8.5@1",
+          "--cpu intel --interrupt 7.5", "--cpu intel --interrupt 7.5@x", "--in 81=3", "--in 81",
+          "--in zz=00", "--sid 2", "--stop-at-rst 8"}) {
+        const RunResult result = run(arguments + " done.asm");
+        EXPECT_EQ(result.status, 64) << arguments;
+        EXPECT_NE(result.err.find("Usage: kestrin-run"), std::string::npos) << arguments;
+    }
+    EXPECT_EQ(StreamCapture::splitLines(run("--interrupt 7.5@100 done.asm").err)[0],
+              "kestrin-run: --interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
+}
+
 } // namespace
