@@ -46,11 +46,6 @@ std::optional<std::string> operandText(const ASTNode& operand, const SymbolTable
     return std::nullopt;
 }
 
-// No encoder looks past its third operand: with three or more, every count check fails alike and
-// CPI, RST and the implied family read at most the first. So only three texts are kept, and a line
-// of millions of operands needs no more memory than a short one.
-constexpr std::size_t KEPT_OPERANDS = 3;
-
 } // namespace
 
 void trim(std::string& line) {
@@ -103,7 +98,11 @@ std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable&
     // Operands first: an undefined symbol is reported even when the mnemonic is unknown.
     if (undefined) throw std::runtime_error(*undefined);
 
-    const std::string mnemonic = upperCaseAscii(*mnemonicAsWritten);
+    return encodeInstruction(upperCaseAscii(*mnemonicAsWritten), operands);
+}
+
+std::vector<std::uint8_t> encodeInstruction(const std::string& mnemonic,
+                                            const std::vector<std::string>& operands) {
     const InstructionInfo* info = findInstruction(mnemonic);
     if (!info) throw std::runtime_error("Unknown instruction: " + mnemonic);
     auto bytes = info->encoder(operands);

@@ -31,6 +31,17 @@ bool isLabelLine(const std::string& prepared);
 std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable& symbols,
                                      std::uint64_t lineNumber = 1);
 
+// No encoder looks past its third operand: with three or more, every count check fails alike and
+// CPI, RST and the implied family read at most the first. So both syntaxes keep only three texts,
+// and a line of millions of operands needs no more memory than a short one.
+inline constexpr std::size_t KEPT_OPERANDS = 3;
+
+// The bytes of one instruction, for both syntaxes: the mnemonic (upper case) is looked up, its
+// encoder turns the operand texts into bytes and their number is checked against the table's size.
+// Throws "Unknown instruction: ", the encoder's messages or "Size mismatch for ".
+std::vector<std::uint8_t> encodeInstruction(const std::string& mnemonic,
+                                            const std::vector<std::string>& operands);
+
 // The size the first pass gives a prepared line: the table size of its first word when that is a
 // mnemonic, otherwise 0 (an unknown word fails later, in the second pass).
 std::uint8_t firstPassSize(const std::string& line);
