@@ -90,10 +90,12 @@ class Expression {
     std::int64_t primary() {
         const Token token = advance();
         switch (token.type) {
-        case TokenType::NUMBER: return checked(numberValue(token));
+        case TokenType::NUMBER: return checked(numberValue(token, statement.radix()));
         case TokenType::DOLLAR: return context.here;
         case TokenType::IDENTIFIER: {
             const auto entry = context.symbols.find(token.text);
+            if (entry == context.symbols.end() && isHexWithLetterFirst(token.text))
+                return hexWithLetterFirst(token.text);
             if (entry == context.symbols.end()) throw std::runtime_error("Undefined symbol: " + token.text);
             return entry->second;
         }
@@ -104,15 +106,26 @@ class Expression {
         case TokenType::REGISTER:
             throw std::runtime_error("A register cannot be part of an expression: " + token.text);
         case TokenType::LPAREN: {
-            if (++depth > MAX_DEPTH) throw std::runtime_error("Parentheses nested too deep" + atColumn(token));
+            if (++depth > MAX_DEPTH)
+                throw std::runtime_error("Parentheses nested too deep" + atColumn(token));
             const std::int64_t value = sum();
             --depth;
-            if (current().type != TokenType::RPAREN) throw std::runtime_error("Expected ')'" + atColumn(current()));
+            if (current().type != TokenType::RPAREN)
+                throw std::runtime_error("Expected ')'" + atColumn(current()));
             advance();
             return value;
         }
         default: unexpectedToken(token);
         }
+    }
+
+    // E100H or ffh, which other tools read as numbers: taken as one when no symbol has the name.
+    std::int64_t hexWithLetterFirst(const std::string& text) {
+        if (context.warnings && context.warnings->size() < MAX_WARNINGS_PER_LINE)
+            context.warnings->push_back(text + " is read as the hexadecimal number 0" + text + "; write 0" +
+                                        text + " (a number begins with a digit)");
+        Token number{TokenType::NUMBER, "0" + text, 1, 1};
+        return numberValue(number);
     }
 
     Statement& statement;
@@ -135,15 +148,14 @@ bool isOperandEnd(const Token& token) {
     return token.type == TokenType::COMMA || token.type == TokenType::END_OF_INPUT;
 }
 
-Statement::Statement(const std::string& prepared, std::size_t index)
-    : lexer(prepared, Syntax::EXTENDED, index + 1) {
+Statement::Statement(const std::string& prepared, std::size_t index, NumberRadix radix)
+    : lexer(prepared, Syntax::EXTENDED, index + 1, radix) {
     const Token first = peek(0);
     const Token second = peek(1);
     if (second.type == TokenType::COLON) {
         if (first.type == TokenType::NUMBER)
             throw std::runtime_error("Label cannot begin with a digit: " + first.text);
-        if (first.type != TokenType::IDENTIFIER && first.type != TokenType::REGISTER)
-            unexpectedToken(first);
+        if (first.type != TokenType::IDENTIFIER && first.type != TokenType::REGISTER) unexpectedToken(first);
         label = first.text;
         take();
         take();
@@ -160,7 +172,6 @@ Statement::Statement(const std::string& prepared, std::size_t index)
     this->word = upperCaseAscii(word.text);
     directive = directiveOf(this->word);
 }
-
 
 bool Statement::nextOperand() {
     if (finished) return false;
@@ -183,12 +194,10 @@ bool Statement::nextOperand() {
     return true;
 }
 
-
 void Statement::throwCount(std::size_t count) const {
     throw std::runtime_error(word + " takes " + std::to_string(count) +
                              (count == 1 ? " operand" : " operands"));
 }
-
 
 // The operand the statement stands at (after nextOperand()).
 Operand readOperand(Statement& statement, const ValueContext& context) {
@@ -239,4 +248,3 @@ std::uint32_t inRange(std::int64_t value, const Range& range) {
                                  std::to_string(value));
     return static_cast<std::uint32_t>(value) & (range.highest == 255 ? 0xFFu : 0xFFFFu);
 }
-

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "asm/assembler.h"
 #include "asm/lexer.h"
@@ -28,7 +29,9 @@ bool isOperandEnd(const Token& token);
 class Statement {
   public:
     // index: the line's 0-based number in the program, to place an unexpected character.
-    Statement(const std::string& prepared, std::size_t index);
+    Statement(const std::string& prepared, std::size_t index, NumberRadix radix);
+
+    NumberRadix radix() const { return lexer.numberRadix(); }
 
     // Moves on to the next operand (past its comma); false after the last.
     bool nextOperand();
@@ -59,10 +62,15 @@ class Statement {
     bool finished = false;
 };
 
-// What a value is read against: the symbols defined so far and the line's own address ("$").
+// A line of a million "ffh" operands gets this many warnings, not a million.
+inline constexpr std::size_t MAX_WARNINGS_PER_LINE = 3;
+
+// What a value is read against: the symbols defined so far and the line's own address ("$");
+// warnings, when given, receives what reads other than the student may have meant.
 struct ValueContext {
     const SymbolTable& symbols;
     std::uint16_t here;
+    std::vector<std::string>* warnings = nullptr;
 };
 
 // A quoted text of other than one character: only DB takes these.
@@ -77,7 +85,8 @@ Operand readOperand(Statement& statement, const ValueContext& context);
 // The same, where only a value will do.
 std::int64_t readValue(Statement& statement, const ValueContext& context);
 // The one value of ORG, DS, EQU and SET (and END, where it may be missing).
-std::optional<std::int64_t> onlyValue(Statement& statement, const ValueContext& context, bool optional = false);
+std::optional<std::int64_t> onlyValue(Statement& statement, const ValueContext& context,
+                                      bool optional = false);
 // Skips the operand the statement stands at without evaluating it (its labels may lie ahead) and
 // gives its size in DB: a text is its length, anything else one byte.
 std::uint32_t skipOperand(Statement& statement);

@@ -1,12 +1,15 @@
 #include "asm/extended_syntax.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "asm/assembler.h"
 #include "asm/extended_statement.h"
 #include "asm/instruction_table.h"
+#include "asm/parser.h"
 #include "asm/program_builder.h"
 
 namespace {
@@ -35,8 +38,13 @@ std::vector<std::uint8_t> instructionBytes(Statement& statement, const ValueCont
     std::vector<std::string> texts;
     while (statement.nextOperand()) {
         const Token start = statement.peek();
+        const bool bareNumber = start.type == TokenType::NUMBER && isOperandEnd(statement.peek(1));
         const Operand operand = readOperand(statement, context);
         if (texts.size() == KEPT_OPERANDS) continue;
+        if (const auto* value = std::get_if<std::int64_t>(&operand);
+            value && bareNumber && size == 3 && context.warnings && statement.radix() == NumberRadix::DECIMAL)
+            if (auto warning = decimalAddressWarning(start.text, *value))
+                context.warnings->push_back(std::move(*warning));
         if (const auto* name = std::get_if<std::string>(&operand)) {
             texts.push_back(*name);
         } else if (const auto* value = std::get_if<std::int64_t>(&operand)) {
@@ -83,8 +91,9 @@ std::vector<std::uint8_t> dataBytes(Statement& statement, const ValueContext& co
 // the bytes with every label known.
 class Passes {
   public:
-    Passes(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result)
-        : lines(lines), options(options), result(result) {
+    Passes(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result,
+           LineFailures& failures)
+        : lines(lines), options(options), result(result), failures(failures) {
         for (const std::string& line : lines)
             prepared.push_back(prepareExtendedLine(line));
     }
@@ -93,6 +102,7 @@ class Passes {
         firstPass();
         result.symbols.insert(symbols.begin(), symbols.end());
         secondPass();
+        keepWarnings();
     }
 
   private:
@@ -109,8 +119,8 @@ class Passes {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             try {
                 if (prepared[i].empty()) continue;
-                Statement statement(prepared[i], i);
-                const ValueContext context{symbols, static_cast<std::uint16_t>(counter)};
+                Statement statement(prepared[i], i, options.radix);
+                const ValueContext context{symbols, static_cast<std::uint16_t>(counter), &warnings[i]};
                 switch (statement.directive) {
                 case Directive::EQU:
                 case Directive::SET:
@@ -136,7 +146,7 @@ class Passes {
                 }
                 counter = std::min<std::uint32_t>(counter, ProgramBuilder::MEMORY_SIZE);
             } catch (const std::exception& error) {
-                if (!firstError) firstError = LineFailure{i, error.what()};
+                firstPassErrors.emplace(i, error.what());
             }
         }
     }
@@ -146,20 +156,27 @@ class Passes {
         result.startAddress = startFromOrg.value_or(options.start);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             builder.beginLine(lines[i]);
-            if (firstError && firstError->index == i) throw *firstError;
+            if (const auto found = firstPassErrors.find(i); found != firstPassErrors.end()) {
+                failures.add(i, found->second);
+                if (failures.full()) return;
+                continue;
+            }
             try {
                 if (prepared[i].empty()) continue;
-                Statement statement(prepared[i], i);
-                if (!assembleStatement(statement, builder)) return;
+                Statement statement(prepared[i], i, options.radix);
+                if (!assembleStatement(statement, builder, warnings[i])) return;
             } catch (const std::exception& error) {
-                throw LineFailure{i, error.what()};
+                failures.add(i, error.what());
+                // Past the top of memory every later line would fail the same way.
+                if (failures.full() || error.what() == std::string_view(DOES_NOT_FIT_MESSAGE)) return;
             }
         }
     }
 
     // False after END: the lines after it are not part of the program.
-    bool assembleStatement(Statement& statement, ProgramBuilder& builder) {
-        const ValueContext context{symbols, builder.here()};
+    bool assembleStatement(Statement& statement, ProgramBuilder& builder,
+                           std::vector<std::string>& lineWarnings) {
+        const ValueContext context{symbols, builder.here(), &lineWarnings};
         switch (statement.directive) {
         case Directive::NONE:
             if (!statement.word.empty()) builder.emit(instructionBytes(statement, context));
@@ -193,7 +210,18 @@ class Passes {
     SymbolTable symbols;
     std::map<std::string, bool> setNames;
     std::optional<std::uint16_t> startFromOrg;
-    std::optional<LineFailure> firstError;
+    // Both passes read ORG's and DS's values: a warning found twice is kept once.
+    void keepWarnings() {
+        for (const auto& [index, messages] : warnings)
+            for (std::size_t i = 0; i < messages.size(); ++i)
+                if (std::find(messages.begin(), messages.begin() + i, messages[i]) == messages.begin() + i)
+                    result.warnings.push_back({messages[i], prepared[index], index + 1});
+    }
+
+    LineFailures& failures;
+    std::map<std::size_t, std::vector<std::string>> warnings; // by line index
+    // The first pass's error of a line, reported when the second pass reaches the line.
+    std::map<std::size_t, std::string> firstPassErrors;
 };
 
 } // namespace
@@ -210,8 +238,8 @@ std::string prepareExtendedLine(const std::string& line) {
                 quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == ';') {
-            end = i;
+        } else if (c == ';' || (c == '/' && i + 1 < line.size() && line[i + 1] == '/')) {
+            end = i; // // starts a comment too, as in C and in many kits' examples
             break;
         }
     }
@@ -224,7 +252,7 @@ bool isDirective(const std::string& upperWord) {
     return directiveOf(upperWord) != Directive::NONE;
 }
 
-void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options,
-                      Assembly& result) {
-    Passes(lines, options, result).run();
+void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result,
+                      LineFailures& failures) {
+    Passes(lines, options, result, failures).run();
 }

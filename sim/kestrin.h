@@ -24,8 +24,9 @@ class kestrin : public Cpu {
     // Assemble, then (only on success) write the bytes into memory with their narration. A failure
     // reports on standard error, throws LoadError and leaves memory and loadedProgram() as they were.
     void loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress,
-                          Syntax syntax = Syntax::STANDARD);
-    void loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax = Syntax::STANDARD);
+                          Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL);
+    void loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax = Syntax::STANDARD,
+                         NumberRadix radix = NumberRadix::DECIMAL);
     // The last program loaded successfully: its lines with addresses and bytes (lineAddresses()),
     // symbols and start address.
     const Assembly& loadedProgram() const { return program; }

@@ -35,7 +35,7 @@ constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 constexpr const char* USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
     "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet]\n"
-    "                   [--cpu RULES] [--cpm] PROGRAM\n"
+    "                   [--cpu RULES] [--cpm] [--radix 10|16] [--warnings] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -43,7 +43,10 @@ constexpr const char* USAGE =
     "  --syntax S          standard (the default: Kestrin's own syntax) or extended (labels before\n"
     "                      instructions, any letter case, ORG DB DW DS EQU SET END, $ and expressions;\n"
     "                      the first ORG or END label sets where the run starts)\n"
-    "  --listing FILE      write the listing (address, bytes, source) and the symbol table to FILE\n"
+    "  --listing FILE      write the listing (address, bytes, source, errors and warnings) and the\n"
+    "                      symbol table to FILE\n"
+    "  --radix R           10 (the default) or 16: how numbers without a suffix read (5000 or 5000H)\n"
+    "  --warnings          print the assembler's warnings (LDA 5000 is decimal 1388H) on standard error\n"
     "  --quiet             no narration at all; errors and the --state line are still written\n"
     "  --cpu RULES         kestrin (the default) or intel: follow the Intel 8085 data sheet for the\n"
     "                      flags byte, the rotations and the flags of INR, DCR, INX, DCX, ADC, SBB, DAA\n"
@@ -69,6 +72,8 @@ struct Options {
     bool cycles = false;
     bool help = false;
     Syntax syntax = Syntax::STANDARD;
+    NumberRadix radix = NumberRadix::DECIMAL;
+    bool warnings = false;
     std::optional<std::string> listing;
     bool quiet = false;
     CpuRules rules = CpuRules::KESTRIN;
@@ -92,6 +97,12 @@ Syntax parseSyntax(const std::string& text) {
     if (text == "standard") return Syntax::STANDARD;
     if (text == "extended") return Syntax::EXTENDED;
     throw UsageError("--syntax is standard or extended, not '" + text + "'");
+}
+
+NumberRadix parseRadix(const std::string& text) {
+    if (text == "10") return NumberRadix::DECIMAL;
+    if (text == "16") return NumberRadix::HEXADECIMAL;
+    throw UsageError("--radix is 10 or 16, not '" + text + "'");
 }
 
 CpuRules parseRules(const std::string& text) {
@@ -129,6 +140,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.cycles = true;
         } else if (argument == "--syntax") {
             options.syntax = parseSyntax(value());
+        } else if (argument == "--radix") {
+            options.radix = parseRadix(value());
+        } else if (argument == "--warnings") {
+            options.warnings = true;
         } else if (argument == "--listing") {
             options.listing = value();
         } else if (argument == "--quiet") {
@@ -146,8 +161,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         }
     }
     if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
-    if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD))
-        throw UsageError("--cpm runs machine code: --editor, --syntax and --listing do not apply");
+    if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD ||
+                        options.radix != NumberRadix::DECIMAL || options.warnings))
+        throw UsageError(
+            "--cpm runs machine code: --editor, --syntax, --radix, --warnings and --listing do not apply");
     return options;
 }
 
@@ -264,15 +281,28 @@ void loadCpmProgram(kestrin& simulator, const std::string& path) {
     cpm::load(simulator, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
-// Assembles the program (or places the CP/M binary) and points pc at its start.
+// Each warning as an error is told: "Warning in line: ", the line, then "warning: " and the text.
+void reportWarnings(const Assembly& assembly) {
+    for (const AssemblyWarning& warning : assembly.warnings)
+        reportError("Warning in line: " + warning.line + "\nwarning: " + warning.message);
+}
+
+// Assembles the program (or places the CP/M binary) and points pc at its start. A program that
+// does not assemble still gets its listing, with the errors beside their lines.
 void loadProgram(kestrin& simulator, const Options& options) {
     constexpr std::uint16_t startAddress = 0;
     if (options.cpm) return loadCpmProgram(simulator, options.program);
-    if (options.editor)
-        simulator.loadProgramLines(editorLines(options.program, options.syntax), startAddress,
-                                   options.syntax);
-    else
-        simulator.loadProgramFile(options.program, startAddress, options.syntax);
+    try {
+        if (options.editor)
+            simulator.loadProgramLines(editorLines(options.program, options.syntax), startAddress,
+                                       options.syntax, options.radix);
+        else
+            simulator.loadProgramFile(options.program, startAddress, options.syntax, options.radix);
+    } catch (const LoadError& error) {
+        if (options.listing && error.assembly()) writeListing(*error.assembly(), *options.listing);
+        throw;
+    }
+    if (options.warnings) reportWarnings(simulator.loadedProgram());
     if (options.listing) writeListing(simulator.loadedProgram(), *options.listing);
     simulator.setStart(simulator.loadedProgram().startAddress, MEMORY_FILE_NAME);
 }
