@@ -91,10 +91,10 @@ std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable&
     std::optional<std::string> undefined;
     const auto mnemonicAsWritten = Parser(lexer).parseFirstInstruction([&](NodePtr operand) {
         // An encoder that succeeds took at most KEPT_OPERANDS, so only those can be warned about.
-        if (const auto* number = dynamic_cast<const NumberLiteral*>(operand.get());
-            number && warnings && radix == NumberRadix::DECIMAL && operands.size() < KEPT_OPERANDS)
-            if (auto warning = decimalAddressWarning(number->text, number->value))
-                decimalNumbers.push_back(std::move(*warning));
+        if (warnings && radix == NumberRadix::DECIMAL && operands.size() < KEPT_OPERANDS)
+            if (const auto* number = dynamic_cast<const NumberLiteral*>(operand.get()))
+                if (auto warning = decimalAddressWarning(number->text, number->value))
+                    decimalNumbers.push_back(std::move(*warning));
         try {
             auto text = operandText(*operand, symbols);
             if (text && operands.size() < KEPT_OPERANDS) operands.push_back(std::move(*text));
