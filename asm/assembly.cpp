@@ -92,7 +92,7 @@ Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& 
         assembleExtended(lines, options, result, failures);
     else
         assembleStandard(lines, options, result, failures);
-    const HintContext context{options.syntax, result.symbols, lines};
+    const HintContext context{options.syntax, result.symbols, lines, options.shownLineNumbers};
     for (const LineFailure& failure : failures.all()) {
         const std::string line = preparedFor(lines[failure.index], options.syntax);
         result.errors.push_back(AssemblyError{clipForReport(failure.message), clipForReport(line),

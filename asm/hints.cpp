@@ -127,7 +127,11 @@ std::optional<std::string> titleWord(const std::string& line) {
     return word;
 }
 
-// The line of the program that defines name as a label beside an instruction ("start: nop"); the
+std::size_t shownNumber(std::size_t index, const HintContext& context) {
+    return index < context.shownLineNumbers.size() ? context.shownLineNumbers[index] : index + 1;
+}
+
+// The index of the line that defines name as a label beside an instruction ("start: nop"): the
 // standard syntax does not take that label, so every jump to it is an undefined symbol.
 std::optional<std::size_t> lineDefiningBesideInstruction(const std::string& name,
                                                          const std::vector<std::string>& lines) {
@@ -135,7 +139,7 @@ std::optional<std::size_t> lineDefiningBesideInstruction(const std::string& name
         if (lines[i].find(name) == std::string::npos) continue;
         std::string prepared = lines[i];
         prepareLine(prepared);
-        if (labelWithInstruction(prepared) == name) return i + 1;
+        if (labelWithInstruction(prepared) == name) return i;
     }
     return std::nullopt;
 }
@@ -192,8 +196,8 @@ std::string hintFor(const std::string& line, const std::string& message, const H
     if (const auto name = after(message, "Undefined symbol: ")) {
         const std::string upper = upperCaseAscii(*name);
         if (standard)
-            if (const auto number = lineDefiningBesideInstruction(*name, context.lines))
-                return "hint: line " + std::to_string(*number) + " defines " + *name +
+            if (const auto index = lineDefiningBesideInstruction(*name, context.lines))
+                return "hint: line " + std::to_string(shownNumber(*index, context)) + " defines " + *name +
                        ": beside an instruction: put the label on its own line, or use " + EXTENDED;
         if (standard && is8085RegisterName(upper))
             return "hint: register names are upper case in a program file: write " + upper + ", or use " +

@@ -15,6 +15,8 @@ struct HintContext {
     Syntax syntax;
     const std::map<std::string, std::uint16_t>& labels;
     const std::vector<std::string>& lines;
+    // The number the user sees for each line; empty for 1, 2, 3, ...
+    const std::vector<std::size_t>& shownLineNumbers;
 };
 
 // The hint for an error in a prepared line, starting with "hint: ", or "" when no known cause

@@ -224,6 +224,15 @@ TEST(AllErrors, InLineOrderWithTheProgramsLineNumbers) {
     EXPECT_EQ(assembly.error->message, assembly.errors[0].message);
 }
 
+// The code editor hands over no blank or comment lines: a hint names the line as the user sees it.
+TEST(Hints, NameTheLineAsTheUserNumbersIt) {
+    AssemblyOptions options;
+    options.shownLineNumbers = {2, 5};
+    EXPECT_EQ(assemble({"JMP START", "START: NOP"}, options).error->hint,
+              "hint: line 5 defines START: beside an instruction: put the label on its own line, or use " +
+                  EXTENDED);
+}
+
 TEST(AllErrors, ExtendedSyntaxBothPassesInLineOrder) {
     const Assembly assembly =
         assemble({"mvi a, nowhere", "org later", "later: nop", "x equ", "db"}, {0, Syntax::EXTENDED});
