@@ -3,6 +3,7 @@
 // belongs to none of them, whatever the locale.
 
 #include <string>
+#include <string_view>
 
 inline bool isAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -30,4 +31,13 @@ inline std::string upperCaseAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
+}
+
+// FFH or E1H: a hexadecimal number that starts with a letter, which the lexer reads as a word.
+inline bool isHexWithLetterFirst(std::string_view word) {
+    if (word.size() < 2 || !isAsciiLetter(word[0])) return false;
+    if (word.back() != 'H' && word.back() != 'h') return false;
+    for (const char c : word.substr(0, word.size() - 1))
+        if (!isAsciiHexDigit(c)) return false;
+    return true;
 }

@@ -46,11 +46,6 @@ std::optional<std::string> operandText(const ASTNode& operand, const SymbolTable
     return std::nullopt;
 }
 
-// No encoder looks past its third operand: with three or more, every count check fails alike and
-// CPI, RST and the implied family read at most the first. So only three texts are kept, and a line
-// of millions of operands needs no more memory than a short one.
-constexpr std::size_t KEPT_OPERANDS = 3;
-
 } // namespace
 
 void trim(std::string& line) {
@@ -85,13 +80,21 @@ std::uint8_t firstPassSize(const std::string& line) {
 }
 
 std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable& symbols,
-                                     std::uint64_t lineNumber) {
+                                     std::uint64_t lineNumber, NumberRadix radix,
+                                     std::vector<std::string>* warnings) {
     if (line.empty() || line.front() == ';') return {};
-    Lexer lexer(line, Syntax::STANDARD, lineNumber);
+    Lexer lexer(line, Syntax::STANDARD, lineNumber, radix);
     std::vector<std::string> operands;
+    // Bare decimal numbers that would be suspicious as an address; kept if the instruction has one.
+    std::vector<std::string> decimalNumbers;
     // The whole line is parsed before an undefined symbol is reported, as a parse error comes first.
     std::optional<std::string> undefined;
     const auto mnemonicAsWritten = Parser(lexer).parseFirstInstruction([&](NodePtr operand) {
+        // An encoder that succeeds took at most KEPT_OPERANDS, so only those can be warned about.
+        if (warnings && radix == NumberRadix::DECIMAL && operands.size() < KEPT_OPERANDS)
+            if (const auto* number = dynamic_cast<const NumberLiteral*>(operand.get()))
+                if (auto warning = decimalAddressWarning(number->text, number->value))
+                    decimalNumbers.push_back(std::move(*warning));
         try {
             auto text = operandText(*operand, symbols);
             if (text && operands.size() < KEPT_OPERANDS) operands.push_back(std::move(*text));
@@ -103,7 +106,15 @@ std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable&
     // Operands first: an undefined symbol is reported even when the mnemonic is unknown.
     if (undefined) throw std::runtime_error(*undefined);
 
-    const std::string mnemonic = upperCaseAscii(*mnemonicAsWritten);
+    auto bytes = encodeInstruction(upperCaseAscii(*mnemonicAsWritten), operands);
+    // Three bytes: the operand is an address or a 16-bit value.
+    if (bytes.size() == 3 && warnings)
+        warnings->insert(warnings->end(), decimalNumbers.begin(), decimalNumbers.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> encodeInstruction(const std::string& mnemonic,
+                                            const std::vector<std::string>& operands) {
     const InstructionInfo* info = findInstruction(mnemonic);
     if (!info) throw std::runtime_error("Unknown instruction: " + mnemonic);
     auto bytes = info->encoder(operands);

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "asm/syntax.h"
+
 // Label text (exact, case-sensitive) to address.
 using SymbolTable = std::unordered_map<std::string, std::uint16_t>;
 
@@ -27,9 +29,22 @@ bool isLabelLine(const std::string& prepared);
 // The bytes a prepared instruction line assembles to, given the labels: operands become texts (a
 // register as written, a number or label as its decimal value) and the mnemonic's encoder turns
 // them into bytes. Throws on any error with the message the user sees. lineNumber (1-based) only
-// places an unexpected character.
+// places an unexpected character. radix: how numbers without a suffix read. warnings, when given,
+// receives what the line means but the student may not have meant (a decimal address).
 std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable& symbols,
-                                     std::uint64_t lineNumber = 1);
+                                     std::uint64_t lineNumber = 1, NumberRadix radix = NumberRadix::DECIMAL,
+                                     std::vector<std::string>* warnings = nullptr);
+
+// No encoder looks past its third operand: with three or more, every count check fails alike and
+// CPI, RST and the implied family read at most the first. So both syntaxes keep only three texts,
+// and a line of millions of operands needs no more memory than a short one.
+inline constexpr std::size_t KEPT_OPERANDS = 3;
+
+// The bytes of one instruction, for both syntaxes: the mnemonic (upper case) is looked up, its
+// encoder turns the operand texts into bytes and their number is checked against the table's size.
+// Throws "Unknown instruction: ", the encoder's messages or "Size mismatch for ".
+std::vector<std::uint8_t> encodeInstruction(const std::string& mnemonic,
+                                            const std::vector<std::string>& operands);
 
 // The size the first pass gives a prepared line: the table size of its first word when that is a
 // mnemonic, otherwise 0 (an unknown word fails later, in the second pass).

@@ -1,6 +1,7 @@
 #include "asm/assembly.h"
 
 #include <stdexcept>
+#include <string_view>
 
 #include "asm/assembler.h"
 #include "asm/extended_syntax.h"
@@ -16,8 +17,8 @@ bool beginsWithDigit(const std::string& text) {
 // The standard syntax's two passes. The first gives every label line the address the instruction
 // sizes lead to; the second assembles each remaining line. Each pass keeps its own counter, as the
 // loader always has (a line the first pass cannot size shifts the labels after it).
-void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptions& options,
-                      Assembly& result) {
+void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result,
+                      LineFailures& failures) {
     std::vector<std::string> prepared = lines;
     SymbolTable symbols;
     std::uint32_t counter = options.start;
@@ -44,9 +45,14 @@ void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptio
                                              line.substr(0, line.size() - 1));
                 continue;
             }
-            builder.emit(encodeLine(line, symbols, i + 1));
+            std::vector<std::string> warnings;
+            builder.emit(encodeLine(line, symbols, i + 1, options.radix, &warnings));
+            for (std::string& warning : warnings)
+                result.warnings.push_back({std::move(warning), line, i + 1});
         } catch (const std::exception& error) {
-            throw LineFailure{i, error.what()};
+            failures.add(i, error.what());
+            // Past the top of memory every later line would fail the same way.
+            if (failures.full() || error.what() == std::string_view(DOES_NOT_FIT_MESSAGE)) return;
         }
     }
 }
@@ -78,17 +84,20 @@ Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& 
     result.startAddress = options.start;
     if (lines.empty()) {
         result.error = AssemblyError{NO_CODE_MESSAGE, "", 0, ""};
+        result.errors.push_back(*result.error);
         return result;
     }
-    try {
-        if (options.syntax == Syntax::EXTENDED)
-            assembleExtended(lines, options, result);
-        else
-            assembleStandard(lines, options, result);
-    } catch (const LineFailure& failure) {
+    LineFailures failures;
+    if (options.syntax == Syntax::EXTENDED)
+        assembleExtended(lines, options, result, failures);
+    else
+        assembleStandard(lines, options, result, failures);
+    const HintContext context{options.syntax, result.symbols, lines, options.shownLineNumbers};
+    for (const LineFailure& failure : failures.all()) {
         const std::string line = preparedFor(lines[failure.index], options.syntax);
-        result.error = AssemblyError{clipForReport(failure.message), clipForReport(line), failure.index + 1,
-                                     hintFor(line, failure.message, options.syntax, result.symbols)};
+        result.errors.push_back(AssemblyError{clipForReport(failure.message), clipForReport(line),
+                                              failure.index + 1, hintFor(line, failure.message, context)});
     }
+    if (!result.errors.empty()) result.error = result.errors.front();
     return result;
 }

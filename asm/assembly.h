@@ -15,6 +15,11 @@ struct AssemblyOptions {
     // The address of the first byte, unless the program says otherwise with ORG (extended syntax).
     std::uint16_t start = 0;
     Syntax syntax = Syntax::STANDARD;
+    NumberRadix radix = NumberRadix::DECIMAL;
+    // The number the user sees for each line, where it differs from its place in the list (the
+    // code editor hands over no blank or comment lines); a hint that names another line uses it.
+    // Empty: the lines are numbered 1, 2, 3, ...
+    std::vector<std::size_t> shownLineNumbers;
 };
 
 // One byte of machine code and where it goes.
@@ -30,15 +35,26 @@ struct AssembledLine {
     std::string source; // as written
 };
 
-// The first error: the message the user sees, the prepared line it was found in and that line's
-// 1-based number (0 when the failure is not in a line, as for an empty program), and a hint on how
-// to fix it ("" when no known cause fits).
+// An error: the message the user sees, the prepared line it was found in and that line's 1-based
+// number in the program (0 when the failure is not in a line, as for an empty program), and a hint
+// on how to fix it ("" when no known cause fits).
 struct AssemblyError {
     std::string message;
     std::string line;
     std::size_t lineNumber = 0;
     std::string hint;
 };
+
+// Something that assembles but may not mean what the student meant, such as LDA 5000 for 5000H.
+// The message has no "warning: " in front.
+struct AssemblyWarning {
+    std::string message;
+    std::string line; // prepared
+    std::size_t lineNumber = 0;
+};
+
+// A program with more errors than this reports the first ones.
+inline constexpr std::size_t MAX_ERRORS = 100;
 
 struct Assembly {
     // Every byte in the order of the source, which is the order loading writes them.
@@ -49,7 +65,11 @@ struct Assembly {
     std::map<std::string, std::uint16_t> symbols;
     // Where execution starts: the start option, or the first ORG, or the label named by END.
     std::uint16_t startAddress = 0;
+    // Every error in line order, at most MAX_ERRORS, one per line; error is the first of them.
+    std::vector<AssemblyError> errors;
     std::optional<AssemblyError> error;
+    // In line order; a program with warnings assembles.
+    std::vector<AssemblyWarning> warnings;
 
     bool ok() const { return !error.has_value(); }
     // Per source line, the address of its first byte, or empty for a line that produced none

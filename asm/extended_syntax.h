@@ -9,18 +9,33 @@
 
 #include "asm/assembly.h"
 
-// Cuts the line at its first ";" outside a string or character literal and trims it.
+// Cuts the line at its first ";" or "//" outside a string or character literal and trims it.
 std::string prepareExtendedLine(const std::string& line);
 
 // The directive words, upper case.
 bool isDirective(const std::string& upperWord);
-
-// Fills result (lines, bytes, symbols, start) from the lines; throws LineFailure at the first error.
-void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options,
-                      Assembly& result);
 
 // An error in the line with this 0-based index, with the message the user sees.
 struct LineFailure {
     std::size_t index;
     std::string message;
 };
+
+// The errors of a program in line order, at most one per line. Each pass stops adding at
+// MAX_ERRORS.
+class LineFailures {
+  public:
+    void add(std::size_t index, std::string message) {
+        if (!full()) failures.push_back({index, std::move(message)});
+    }
+    bool full() const { return failures.size() >= MAX_ERRORS; }
+    const std::vector<LineFailure>& all() const { return failures; }
+
+  private:
+    std::vector<LineFailure> failures;
+};
+
+// Fills result (lines, bytes, symbols, start, warnings) from the lines and failures with every
+// error it finds.
+void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result,
+                      LineFailures& failures);

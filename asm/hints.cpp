@@ -1,10 +1,13 @@
 #include "asm/hints.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
 #include "asm/ascii.h"
+#include "asm/assembler.h"
 #include "asm/extended_syntax.h"
+#include "asm/instruction_table.h"
 #include "asm/lexer.h"
 
 namespace {
@@ -92,19 +95,87 @@ std::optional<std::string> labelWithInstruction(const std::string& line) {
     return line.substr(0, i);
 }
 
-bool isHexWithLetterFirst(const std::string& word) {
-    if (word.size() < 2 || !isAsciiLetter(word[0])) return false;
-    if (word.back() != 'H' && word.back() != 'h') return false;
-    for (std::size_t i = 0; i + 1 < word.size(); ++i)
-        if (!isAsciiHexDigit(word[i])) return false;
+bool isHexDigits(std::string_view digits) {
+    if (digits.empty()) return false;
+    for (const char c : digits)
+        if (!isAsciiHexDigit(c)) return false;
     return true;
+}
+
+// E100: hexadecimal digits without the H, as a kit's keypad shows them. A short word of letters
+// only (BAD, ADD) is more likely a misspelt name.
+bool looksLikeHexWithoutSuffix(const std::string& word) {
+    if (!isAsciiLetter(word[0]) || !isHexDigits(word)) return false;
+    bool digit = false;
+    for (const char c : word)
+        digit = digit || isAsciiDigit(c);
+    return digit || word.size() >= 4;
+}
+
+bool isMnemonic(const std::string& upperWord) {
+    return findInstruction(upperWord) != nullptr;
+}
+
+// A title or a sentence ("Program to add two numbers"): words without commas, the first no mnemonic.
+std::optional<std::string> titleWord(const std::string& line) {
+    if (line.find(',') != std::string::npos) return std::nullopt;
+    Words words(line);
+    const auto first = words.next();
+    if (!first || !words.next()) return std::nullopt;
+    const std::string word(*first);
+    if (isMnemonic(upperCaseAscii(word)) || isDirective(upperCaseAscii(word))) return std::nullopt;
+    return word;
+}
+
+std::size_t shownNumber(std::size_t index, const HintContext& context) {
+    return index < context.shownLineNumbers.size() ? context.shownLineNumbers[index] : index + 1;
+}
+
+// The index of the line that defines name as a label beside an instruction ("start: nop"): the
+// standard syntax does not take that label, so every jump to it is an undefined symbol.
+std::optional<std::size_t> lineDefiningBesideInstruction(const std::string& name,
+                                                         const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find(name) == std::string::npos) continue;
+        std::string prepared = lines[i];
+        prepareLine(prepared);
+        if (labelWithInstruction(prepared) == name) return i;
+    }
+    return std::nullopt;
+}
+
+// The parser's "Unexpected token type: N ...": the token's character in words.
+std::string unexpectedTokenHint(const std::string& message) {
+    const auto rest = after(message, "Unexpected token type: ");
+    if (!rest) return "";
+    const int type = std::atoi(rest->c_str());
+    switch (static_cast<TokenType>(type)) {
+    case TokenType::COLON:
+        return "hint: a ':' cannot start an operand; a label is one word on a line of its own, as LOOP:";
+    case TokenType::RBRACKET: return "hint: a ']' cannot start an operand; 8085 operands take no brackets";
+    case TokenType::PLUS: return "hint: a '+' cannot start an operand; 8085 operands take no brackets";
+    case TokenType::END_OF_INPUT: return "hint: an operand is missing at the end of the line";
+    default: return "hint: this token cannot start an operand; write a register, a number or a label";
+    }
+}
+
+// "Unexpected character 0x2F ...": what the character usually is.
+std::string unexpectedCharacterHint(const std::string& line, const std::string& message) {
+    const auto rest = after(message, "Unexpected character 0x");
+    if (!rest) return "";
+    if (rest->starts_with("2F") && line.find("//") != std::string::npos)
+        return "hint: ; starts a comment in 8085 assembly, not //";
+    if (rest->size() >= 2 && (*rest)[0] >= '8')
+        return "hint: the line holds a character outside ASCII (often a pasted non-breaking space or curly "
+               "quote): retype it";
+    return "hint: that character has no meaning here; ; starts a comment";
 }
 
 } // namespace
 
-std::string hintFor(const std::string& line, const std::string& message, Syntax syntax,
-                    const std::map<std::string, std::uint16_t>& labels) {
-    const bool standard = syntax == Syntax::STANDARD;
+std::string hintFor(const std::string& line, const std::string& message, const HintContext& context) {
+    const auto& labels = context.labels;
+    const bool standard = context.syntax == Syntax::STANDARD;
     if (standard) {
         if (const auto label = labelWithBlank(line))
             return "hint: write the label without a blank before its colon: " + *label + ":";
@@ -120,14 +191,21 @@ std::string hintFor(const std::string& line, const std::string& message, Syntax 
         if (containsOutsideQuotes(line, '\''))
             return std::string("hint: a character literal such as 'A' belongs to ") + EXTENDED +
                    "; here write its code (41H for 'A')";
+        if (const auto hint = unexpectedCharacterHint(line, message); !hint.empty()) return hint;
     }
     if (const auto name = after(message, "Undefined symbol: ")) {
         const std::string upper = upperCaseAscii(*name);
+        if (standard)
+            if (const auto index = lineDefiningBesideInstruction(*name, context.lines))
+                return "hint: line " + std::to_string(shownNumber(*index, context)) + " defines " + *name +
+                       ": beside an instruction: put the label on its own line, or use " + EXTENDED;
         if (standard && is8085RegisterName(upper))
             return "hint: register names are upper case in a program file: write " + upper + ", or use " +
                    EXTENDED;
         if (isHexWithLetterFirst(*name))
             return "hint: a hexadecimal number must begin with a digit: write 0" + *name;
+        if (looksLikeHexWithoutSuffix(*name))
+            return "hint: a hexadecimal number begins with a digit and ends with H: write 0" + *name + "H";
         for (const auto& [label, address] : labels)
             if (label != *name && upperCaseAscii(label) == upper)
                 return "hint: labels keep their letter case: the label is written " + label;
@@ -140,5 +218,8 @@ std::string hintFor(const std::string& line, const std::string& message, Syntax 
             if (label == word || (!standard && upperCaseAscii(label) == upperCaseAscii(word)))
                 return "hint: " + label + " is a register name, so it cannot name a label: rename the label";
     }
+    if (const auto hint = unexpectedTokenHint(message); !hint.empty()) return hint;
+    if (const auto word = titleWord(line))
+        return "hint: " + *word + " is not an 8085 mnemonic; a title or a note needs ; in front";
     return "";
 }

@@ -167,8 +167,9 @@ Token Lexer::word() {
     return make(entry == registerNames.end() ? TokenType::IDENTIFIER : entry->second, std::move(text));
 }
 
-// A number is hexadecimal after "0x", or when its run of hex digits is followed by H; otherwise
-// decimal digits and points. One suffix letter (H, B, O, Q) is taken along; the parser reads it.
+// A number is hexadecimal after "0x", when its run of hex digits is followed by H, or in the
+// hexadecimal radix; otherwise decimal digits and points. One suffix letter (H, B, O, Q) is taken along; the
+// parser reads it.
 Token Lexer::number() {
     const std::size_t start = position;
     bool hex = false;
@@ -180,7 +181,7 @@ Token Lexer::number() {
         std::size_t ahead = 0;
         while (isAsciiHexDigit(peek(ahead)))
             ++ahead;
-        hex = peek(ahead) == 'h' || peek(ahead) == 'H';
+        hex = peek(ahead) == 'h' || peek(ahead) == 'H' || radix == NumberRadix::HEXADECIMAL;
     }
     while (isAsciiDigit(peek()) || (hex && isAsciiHexDigit(peek())) || (!hex && peek() == '.'))
         advance();

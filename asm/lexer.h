@@ -55,8 +55,12 @@ class Lexer {
   public:
     // The text is viewed, not copied: it must outlive tokenize().
     // sourceLine is the line's number in its program, used only to place an unexpected character.
-    explicit Lexer(std::string_view source, Syntax syntax = Syntax::STANDARD, std::uint64_t sourceLine = 1)
-        : source(source), syntax(syntax), sourceLine(sourceLine) {}
+    // radix: how a number without a suffix reads; in hexadecimal, 1F is one number.
+    explicit Lexer(std::string_view source, Syntax syntax = Syntax::STANDARD, std::uint64_t sourceLine = 1,
+                   NumberRadix radix = NumberRadix::DECIMAL)
+        : source(source), syntax(syntax), radix(radix), sourceLine(sourceLine) {}
+
+    NumberRadix numberRadix() const { return radix; }
 
     // All tokens in source order, always ending with an END_OF_INPUT token.
     std::vector<Token> tokenize();
@@ -77,6 +81,7 @@ class Lexer {
 
     std::string_view source;
     Syntax syntax;
+    NumberRadix radix;
     std::uint64_t sourceLine;
     bool inComment = false;
     std::size_t position = 0;

@@ -1,5 +1,7 @@
 #include "asm/listing.h"
 
+#include <map>
+
 #include "asm/hex_text.h"
 
 namespace {
@@ -29,16 +31,35 @@ bool isBlankOrComment(const std::string& source) {
     return first == std::string::npos || source[first] == ';';
 }
 
+// The notes listed under a line: its errors with their hints, and its warnings.
+constexpr const char* NOTE_INDENT = "      ";
+
+std::map<std::size_t, std::string> notesByLine(const Assembly& assembly) {
+    std::map<std::size_t, std::string> notes;
+    for (const AssemblyError& error : assembly.errors) {
+        if (error.lineNumber == 0) continue;
+        std::string& note = notes[error.lineNumber];
+        note += NOTE_INDENT + std::string("error: ") + error.message + "\n";
+        if (!error.hint.empty()) note += NOTE_INDENT + error.hint + "\n";
+    }
+    for (const AssemblyWarning& warning : assembly.warnings)
+        notes[warning.lineNumber] += NOTE_INDENT + std::string("warning: ") + warning.message + "\n";
+    return notes;
+}
+
 } // namespace
 
 std::string listingText(const Assembly& assembly) {
+    const auto notes = notesByLine(assembly);
     std::string text;
-    for (const AssembledLine& line : assembly.lines) {
+    for (std::size_t index = 0; index < assembly.lines.size(); ++index) {
+        const AssembledLine& line = assembly.lines[index];
         const std::string source = withoutLineEnd(line.source);
         const std::string address = isBlankOrComment(source) ? "    " : upperHex(line.address, 4);
         text += row(address, line.bytes, 0, source);
         for (std::size_t from = BYTES_PER_ROW; from < line.bytes.size(); from += BYTES_PER_ROW)
             text += row(upperHex((line.address + from) & 0xFFFF, 4), line.bytes, from, "");
+        if (const auto note = notes.find(index + 1); note != notes.end()) text += note->second;
     }
     const std::size_t size = assembly.size();
     text += "Total size: " + std::to_string(size) + (size == 1 ? " byte\n" : " bytes\n");

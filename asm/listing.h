@@ -7,7 +7,8 @@
 #include "asm/assembly.h"
 
 // Lines like "0005  32 00 20   STA 2000H": the address, up to three bytes, the source as written.
-// A line with more bytes (DB) goes on over further rows of three. Then "Total size: N bytes".
+// A line with more bytes (DB) goes on over further rows of three; its errors ("error: " and the
+// message, then the hint) and warnings ("warning: ...") follow it, indented. Then "Total size: N bytes".
 std::string listingText(const Assembly& assembly);
 
 // "Symbols:" and one "ADDR  NAME" line per symbol in name order, or "Symbols: none".

@@ -1,5 +1,6 @@
 #include "asm/parser.h"
 
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -56,7 +57,7 @@ Radix suffixRadix(char suffix) {
 
 } // namespace
 
-std::int64_t numberValue(const Token& token) {
+std::int64_t numberValue(const Token& token, NumberRadix radix) {
     const auto checked = [&token](std::optional<std::int64_t> value) {
         if (!value) throw std::runtime_error("Number too large: " + token.text + position(token));
         return *value;
@@ -67,14 +68,25 @@ std::int64_t numberValue(const Token& token) {
     if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) // 1.5H reads as 1
         return checked(convert(leadingRun(text.substr(0, text.size() - 1), isAsciiHexDigit), 16));
 
-    const Radix radix = text.empty() ? Radix{10, "decimal"} : suffixRadix(text.back());
+    const Radix suffix = text.empty() ? Radix{10, "decimal"} : suffixRadix(text.back());
+    if (radix == NumberRadix::HEXADECIMAL && suffix.base != 8)
+        return checked(convert(leadingRun(text, isAsciiHexDigit), 16));
     // The digits before any point count; the point and what follows it are ignored.
     const std::string_view digits = leadingRun(text, isAsciiDigit);
     for (char c : digits)
-        if (digitValue(c) >= radix.base)
-            throw std::runtime_error("Invalid " + std::string(radix.name) + " number: " + token.text +
+        if (digitValue(c) >= suffix.base)
+            throw std::runtime_error("Invalid " + std::string(suffix.name) + " number: " + token.text +
                                      position(token));
-    return checked(convert(digits, radix.base));
+    return checked(convert(digits, suffix.base));
+}
+
+std::optional<std::string> decimalAddressWarning(const std::string& text, std::int64_t value) {
+    if (text.empty() || leadingRun(text, isAsciiDigit).size() != text.size()) return std::nullopt;
+    if (text.size() < 4 && value < 256) return std::nullopt;
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%04llX", static_cast<unsigned long long>(value));
+    const std::string shown = isAsciiLetter(hex[0]) ? "0" + std::string(hex) : std::string(hex);
+    return text + " is decimal (" + shown + "H); write " + text + "H for hexadecimal";
 }
 
 std::vector<NodePtr> Parser::parse() {
@@ -146,7 +158,8 @@ NodePtr Parser::parseOperand() {
     }
     case TokenType::NUMBER: {
         auto node = std::make_unique<NumberLiteral>();
-        node->value = numberValue(token);
+        node->value = numberValue(token, radix);
+        node->text = token.text;
         advance();
         return node;
     }
@@ -177,7 +190,7 @@ NodePtr Parser::parseMemoryAddress() {
         if (check(TokenType::PLUS)) {
             advance();
             if (check(TokenType::NUMBER)) {
-                const auto scale = numberValue(current());
+                const auto scale = numberValue(current(), radix);
                 advance();
                 address->scale = static_cast<std::int32_t>(static_cast<std::uint32_t>(scale & 0xFFFFFFFF));
             }

@@ -20,7 +20,7 @@ class Parser {
     // The tokens are referred to, not copied: they must outlive the parser.
     explicit Parser(const std::vector<Token>& tokens) : replay(&tokens) { currentToken = fetch(); }
     // Pulls the tokens from the lexer as it goes, so a line of any length needs no token list.
-    explicit Parser(Lexer& lexer) : lexer(&lexer) { currentToken = fetch(); }
+    explicit Parser(Lexer& lexer) : lexer(&lexer), radix(lexer.numberRadix()) { currentToken = fetch(); }
 
     std::vector<NodePtr> parse();
 
@@ -43,11 +43,18 @@ class Parser {
     std::size_t index = 0;
     Lexer* lexer = nullptr;
     Token currentToken;
+    NumberRadix radix = NumberRadix::DECIMAL;
     int bracketDepth = 0;
 };
 
 // The value of a NUMBER token's text: 0x prefix or H suffix hexadecimal, B suffix binary, O or Q
-// suffix octal, otherwise the leading decimal digits (so 1.5 reads as 1). A digit outside the radix,
+// suffix octal, otherwise the leading decimal digits (so 1.5 reads as 1), or in the hexadecimal
+// radix the hex digits (B is then a digit, not a suffix). A digit outside the radix,
 // or a value above FFFFFFFF hexadecimal ("Number too large: "), throws std::runtime_error naming the
 // literal and its position.
-std::int64_t numberValue(const Token& token);
+std::int64_t numberValue(const Token& token, NumberRadix radix = NumberRadix::DECIMAL);
+
+// A bare decimal number (digits only) of four or more digits or a value of 256 and above, used as
+// an address or 16-bit operand, is likely meant as hexadecimal: the warning says so, as
+// "5000 is decimal (1388H); write 5000H for hexadecimal". nullopt for any other number.
+std::optional<std::string> decimalAddressWarning(const std::string& text, std::int64_t value);

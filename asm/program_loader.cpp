@@ -15,15 +15,21 @@ void report(const std::string& text) {
     std::cerr << text << std::endl;
 }
 
-[[noreturn]] void fail(const AssemblyError& error) {
-    if (error.lineNumber == 0) {
+// Every error in line order, each as "Error in line: ", the line, the message and its hint.
+[[noreturn]] void fail(Assembly assembly) {
+    const AssemblyError& first = *assembly.error;
+    if (first.lineNumber == 0) {
         report("Error: No Code Found ... ");
-        throw LoadError(error.message);
+        throw LoadError(first.message);
     }
-    std::string text = "Error in line: " + error.line + "\n" + error.message;
-    if (!error.hint.empty()) text += "\n" + error.hint;
+    std::string text;
+    for (const AssemblyError& error : assembly.errors) {
+        if (!text.empty()) text += "\n";
+        text += "Error in line: " + error.line + "\n" + error.message;
+        if (!error.hint.empty()) text += "\n" + error.hint;
+    }
     report(text);
-    throw LoadError(error.message, error.line, error.lineNumber, error.hint);
+    throw LoadError(std::move(assembly));
 }
 
 } // namespace
@@ -39,10 +45,15 @@ std::uint16_t writeProgramBytes(const ByteWriter& write, const std::vector<Place
     return end;
 }
 
+LoadError::LoadError(Assembly assembly)
+    : std::runtime_error(assembly.error->message), line(assembly.error->line),
+      number(assembly.error->lineNumber), why(assembly.error->hint),
+      failed(std::make_shared<const Assembly>(std::move(assembly))) {}
+
 void ProgramLoader::insertData(const std::string&) {}
 
 Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
-                                 Syntax syntax) {
+                                 Syntax syntax, NumberRadix radix) {
     std::vector<std::string> lines;
     try {
         lines = readSourceLines(fileName);
@@ -50,13 +61,13 @@ Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fil
         report(error.what());
         throw LoadError("Cannot open the file: " + fileName + " (" + error.cause() + ")");
     }
-    return loadLines(write, lines, start, syntax);
+    return loadLines(write, lines, start, syntax, radix);
 }
 
 Assembly ProgramLoader::loadLines(const ByteWriter& write, const std::vector<std::string>& lines,
-                                  std::uint16_t& start, Syntax syntax) {
-    Assembly assembly = assemble(lines, {start, syntax});
-    if (!assembly.ok()) fail(*assembly.error);
+                                  std::uint16_t& start, Syntax syntax, NumberRadix radix) {
+    Assembly assembly = assemble(lines, {start, syntax, radix});
+    if (!assembly.ok()) fail(std::move(assembly));
     start = writeProgramBytes(write, assembly.bytes, start);
     symbolTable = SymbolTable(assembly.symbols.begin(), assembly.symbols.end());
     return assembly;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ class LoadError : public std::runtime_error {
                        std::string hint = "")
         : std::runtime_error(message), line(std::move(failingLine)), number(lineNumber),
           why(std::move(hint)) {}
+    // A program that did not assemble: its first error, and the whole assembly with every error.
+    explicit LoadError(Assembly failed);
 
     // The prepared source line that failed to assemble; empty when the failure was not in a line.
     const std::string& failingLine() const { return line; }
@@ -26,11 +29,15 @@ class LoadError : public std::runtime_error {
     std::size_t lineNumber() const { return number; }
     // "hint: ..." when a known cause fits, otherwise empty.
     const std::string& hint() const { return why; }
+    // The assembly that failed, with all its errors and the lines before them (for a listing);
+    // null when the failure came before assembly (a file that could not be read).
+    const Assembly* assembly() const { return failed.get(); }
 
   private:
     std::string line;
     std::size_t number;
     std::string why;
+    std::shared_ptr<const Assembly> failed; // shared: copying an exception must not throw
 };
 
 // Where a load puts each byte: the machine's narrated memory write.
@@ -48,7 +55,7 @@ class ProgramLoader {
     // Reads the file (readSourceLines) and loads its lines. start: in, the address of the first
     // byte; out, the address after the last byte written.
     Assembly loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
-                      Syntax syntax = Syntax::STANDARD);
+                      Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL);
     Assembly loadLines(const ByteWriter& write, const std::vector<std::string>& lines, std::uint16_t& start,
-                       Syntax syntax = Syntax::STANDARD);
+                       Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL);
 };

@@ -27,6 +27,7 @@ struct Identifier : ASTNode {
 
 struct NumberLiteral : ASTNode {
     std::int64_t value = 0;
+    std::string text; // as written, e.g. 5000 or 1388H
 };
 
 struct StringLiteral : ASTNode {

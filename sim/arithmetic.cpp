@@ -1,7 +1,4 @@
-// The arithmetic group: ADD, ADC, SUB, SBB and their immediate forms, INR, DCR, INX, DCX, DAD and
-// DAA.
-
-#include <iostream>
+// The arithmetic group beside the ALU's (sim/alu.cpp): INR, DCR, INX, DCX, DAD and DAA.
 
 #include "log/console_log.h"
 #include "sim/cpu.h"
@@ -9,68 +6,7 @@
 
 using namespace engine;
 
-namespace {
-
-// ADC, ADI and ACI narrate straight to standard output, without a tag.
-void narrateAccumulator(std::string_view instruction, std::uint8_t a) {
-    static std::string line;
-    line.assign(instruction).append(" executed. A = ");
-    console::appendHex(line, a);
-    line += '\n';
-    console::writeOut(line);
-    std::cout.setf(std::ios::hex, std::ios::basefield);
-}
-
-// Narration of the register forms 10 ooo sss, after the operation; old is a before it and v the
-// operand (for M the byte read).
-void narrateRegisterArithmetic(unsigned operation, unsigned from, std::uint8_t a, std::uint8_t old,
-                               std::uint8_t v, std::uint8_t shown, std::uint16_t hl) {
-    const std::string name = letter(from);
-    switch (operation) {
-    case 0: // ADD
-        if (from == REG_M) {
-            logAccess("ADD M executed.", hl, v, MEMORY);
-            logValue("ADD M executed.", a, v, REGISTER);
-        } else {
-            logValue("ADD " + name + " executed.", a, from == REG_A ? 0 : v, REGISTER);
-        }
-        break;
-    case 1: narrateAccumulator("ADC " + name, a); break;
-    case 2:
-        logValue("Reg " + name + ": ", shown, 0, REGISTER);
-        logValue("SUB " + name + " executed. [A] <- [A]", a, old, REGISTER);
-        break;
-    default:
-        logValue("Reg " + name + ":", shown, 0, REGISTER);
-        logValue("SBB " + name + " executed. [A] <- [A] - [" + name + "] - CY", a, old, REGISTER);
-        break;
-    }
-}
-
-} // namespace
-
 void Cpu::executeArithmetic(std::uint8_t opcode) {
-    // 10 000 sss ADD, 10 001 sss ADC, 10 010 sss SUB, 10 011 sss SBB
-    if ((opcode & 0xE0) == 0x80) {
-        const unsigned operation = (opcode >> 3) & 3;
-        const unsigned from = source(opcode);
-        const std::uint8_t old = a;
-        const std::uint8_t v = operand(from);
-        switch (operation) {
-        case 0: add8(v); break;
-        case 1: adc8(v); break;
-        case 2: sub8(v); break;
-        default: sbb8(v); break;
-        }
-        ++pc;
-        if (console::narrating()) {
-            // The first line of SUB and SBB shows the operand after the instruction: SUB M reads
-            // the cell again for it, SBB M shows the byte it subtracted.
-            const std::uint8_t shown = from != REG_M ? reg(from) : operation == 2 ? ram.read(hl.get()) : v;
-            narrateRegisterArithmetic(operation, from, a, old, v, shown, hl.get());
-        }
-        return;
-    }
     // 00 ddd 100 INR, 00 ddd 101 DCR
     if ((opcode & 0xC6) == 0x04) {
         const unsigned to = destination(opcode);
@@ -123,33 +59,6 @@ void Cpu::executeArithmetic(std::uint8_t opcode) {
         return;
     }
     switch (opcode) {
-    case 0xC6: // ADI byte
-        add8(fetchByte());
-        if (console::narrating()) narrateAccumulator("ADI", a);
-        return;
-    case 0xCE: // ACI byte
-        adc8(fetchByte());
-        if (console::narrating()) narrateAccumulator("ACI", a);
-        return;
-    case 0xD6: { // SUI byte
-        const std::uint8_t v = fetchByte();
-        const std::uint8_t old = a;
-        sub8(v);
-        if (console::narrating()) {
-            logValue("Immediate Value ", v, 0, REGISTER);
-            logValue("SUI executed. [A] <- [A]", a, old, REGISTER);
-        }
-        return;
-    }
-    case 0xDE: { // SBI byte
-        const std::uint8_t v = fetchByte();
-        sbb8(v);
-        if (console::narrating()) {
-            logValue("Immediate Value:", v, 0, REGISTER);
-            logValue("SBI executed. [A] <- [A] - value - CY", a, 0, REGISTER);
-        }
-        return;
-    }
     case 0x27: // DAA
         ++pc;
         daa();

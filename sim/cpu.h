@@ -171,6 +171,7 @@ class Cpu : public RegisterFile {
 
     // One handler per instruction group; the opcode grid says which one gets an opcode.
     void executeDataTransfer(std::uint8_t opcode);
+    void executeAlu(std::uint8_t opcode);
     void executeArithmetic(std::uint8_t opcode);
     void executeLogical(std::uint8_t opcode);
     void executeBranch(std::uint8_t opcode);

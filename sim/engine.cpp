@@ -30,6 +30,7 @@ void Cpu::execute(std::uint8_t opcode) {
     note = FlagNote{opcode, FlagRule::NONE};
     switch (opcodeGroup(opcode)) {
     case OpcodeGroup::DATA_TRANSFER: executeDataTransfer(opcode); break;
+    case OpcodeGroup::ALU: executeAlu(opcode); break;
     case OpcodeGroup::ARITHMETIC: executeArithmetic(opcode); break;
     case OpcodeGroup::LOGICAL: executeLogical(opcode); break;
     case OpcodeGroup::BRANCH: executeBranch(opcode); break;

@@ -20,19 +20,21 @@ void kestrin::insertData(const std::string& fileName) {
 }
 
 // The loaders write back the address after the program; that goes to this call's own copy.
-void kestrin::loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress, Syntax syntax) {
+void kestrin::loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress, Syntax syntax,
+                               NumberRadix radix) {
     logValue("Loading Program in Main Memory ...", 0, 0, INFO);
     program =
         loader.loadLines([this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); },
-                         lines, startAddress, syntax);
+                         lines, startAddress, syntax, radix);
     forgetHistory();
 }
 
-void kestrin::loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax) {
+void kestrin::loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax,
+                              NumberRadix radix) {
     logValue("Loading Program in Main Memory ...", 0, 0, INFO);
     program =
         loader.loadFile([this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); },
-                        path, startAddress, syntax);
+                        path, startAddress, syntax, radix);
     forgetHistory();
 }
 

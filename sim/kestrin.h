@@ -25,8 +25,9 @@ class kestrin : public Cpu {
     // Assemble, then (only on success) write the bytes into memory with their narration. A failure
     // reports on standard error, throws LoadError and leaves memory and loadedProgram() as they were.
     void loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress,
-                          Syntax syntax = Syntax::STANDARD);
-    void loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax = Syntax::STANDARD);
+                          Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL);
+    void loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax = Syntax::STANDARD,
+                         NumberRadix radix = NumberRadix::DECIMAL);
     // A memory image (Intel HEX or binary), loaded all or nothing like a program; its listing is
     // disassembled and the run starts at the first address it loads.
     void loadProgramImage(const std::string& path, ProgramFormat format);

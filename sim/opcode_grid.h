@@ -11,6 +11,7 @@
 enum class OpcodeGroup : std::uint8_t {
     UNDEFINED,
     DATA_TRANSFER,
+    ALU, // the accumulator operations with a register, M or an immediate byte
     ARITHMETIC,
     LOGICAL,
     BRANCH,
@@ -57,12 +58,11 @@ constexpr OpcodeGroup groupOf(std::string_view mnemonic) {
     if (word.empty()) return OpcodeGroup::UNDEFINED;
     if (among(word, {"MOV", "MVI", "LXI", "LDA", "STA", "LHLD", "SHLD", "LDAX", "STAX", "XCHG"}))
         return OpcodeGroup::DATA_TRANSFER;
-    if (among(word, {"ADD", "ADC", "SUB", "SBB", "ADI", "ACI", "SUI", "SBI", "INR", "DCR", "INX", "DCX",
-                     "DAD", "DAA"}))
-        return OpcodeGroup::ARITHMETIC;
-    if (among(word, {"ANA", "XRA", "ORA", "CMP", "ANI", "XRI", "ORI", "CPI", "RLC", "RRC", "RAL", "RAR",
-                     "CMA", "STC", "CMC"}))
-        return OpcodeGroup::LOGICAL;
+    if (among(word, {"ADD", "ADC", "SUB", "SBB", "ANA", "XRA", "ORA", "CMP", "ADI", "ACI", "SUI", "SBI",
+                     "ANI", "XRI", "ORI", "CPI"}))
+        return OpcodeGroup::ALU;
+    if (among(word, {"INR", "DCR", "INX", "DCX", "DAD", "DAA"})) return OpcodeGroup::ARITHMETIC;
+    if (among(word, {"RLC", "RRC", "RAL", "RAR", "CMA", "STC", "CMC"})) return OpcodeGroup::LOGICAL;
     if (among(word, {"JMP",  "JNZ", "JZ",  "JNC", "JC",  "JPO", "JPE", "JP", "JM", "PCHL",
                      "CALL", "CNZ", "CZ",  "CNC", "CC",  "CPO", "CPE", "CP", "CM", "RET",
                      "RNZ",  "RZ",  "RNC", "RC",  "RPO", "RPE", "RP",  "RM", "RST"}))

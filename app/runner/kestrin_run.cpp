@@ -40,8 +40,9 @@ constexpr const char* MEMORY_FILE_NAME = "memory.csv";
 constexpr const char* USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
     "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet]\n"
-    "                   [--cpu RULES] [--cpm] [--format hex|bin|asm] [--hex FILE] [--interrupt LINE@T]\n"
-    "                   [--in PORT=VALUE] [--ports] [--sid 0|1] [--stop-at-rst N] PROGRAM\n"
+    "                   [--cpu RULES] [--cpm] [--radix 10|16] [--warnings] [--format hex|bin|asm]\n"
+    "                   [--hex FILE] [--interrupt LINE@T] [--in PORT=VALUE] [--ports] [--sid 0|1]\n"
+    "                   [--stop-at-rst N] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -49,7 +50,10 @@ constexpr const char* USAGE =
     "  --syntax S          standard (the default: Kestrin's own syntax) or extended (labels before\n"
     "                      instructions, any letter case, ORG DB DW DS EQU SET END, $ and expressions;\n"
     "                      the first ORG or END label sets where the run starts)\n"
-    "  --listing FILE      write the listing (address, bytes, source) and the symbol table to FILE\n"
+    "  --listing FILE      write the listing (address, bytes, source, errors and warnings) and the\n"
+    "                      symbol table to FILE\n"
+    "  --radix R           10 (the default) or 16: how numbers without a suffix read (5000 or 5000H)\n"
+    "  --warnings          print the assembler's warnings (LDA 5000 is decimal 1388H) on standard error\n"
     "  --format F          how to read PROGRAM: asm (source), hex (Intel HEX) or bin (a binary loaded at\n"
     "                      0000H); by default .hex and .ihx are hex, .bin is bin, anything else asm.\n"
     "                      An image runs from the first address it loads\n"
@@ -85,6 +89,8 @@ struct Options {
     bool cycles = false;
     bool help = false;
     Syntax syntax = Syntax::STANDARD;
+    NumberRadix radix = NumberRadix::DECIMAL;
+    bool warnings = false;
     std::optional<std::string> listing;
     bool quiet = false;
     CpuRules rules = CpuRules::KESTRIN;
@@ -127,6 +133,12 @@ Syntax parseSyntax(const std::string& text) {
     if (text == "standard") return Syntax::STANDARD;
     if (text == "extended") return Syntax::EXTENDED;
     throw UsageError("--syntax is standard or extended, not '" + excerpt(text) + "'");
+}
+
+NumberRadix parseRadix(const std::string& text) {
+    if (text == "10") return NumberRadix::DECIMAL;
+    if (text == "16") return NumberRadix::HEXADECIMAL;
+    throw UsageError("--radix is 10 or 16, not '" + text + "'");
 }
 
 CpuRules parseRules(const std::string& text) {
@@ -214,6 +226,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             options.cycles = true;
         } else if (argument == "--syntax") {
             options.syntax = parseSyntax(value());
+        } else if (argument == "--radix") {
+            options.radix = parseRadix(value());
+        } else if (argument == "--warnings") {
+            options.warnings = true;
         } else if (argument == "--listing") {
             options.listing = value();
         } else if (argument == "--quiet") {
@@ -245,13 +261,15 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         }
     }
     if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
-    if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD))
-        throw UsageError("--cpm runs machine code: --editor, --syntax and --listing do not apply");
+    if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD ||
+                        options.radix != NumberRadix::DECIMAL || options.warnings))
+        throw UsageError(
+            "--cpm runs machine code: --editor, --syntax, --radix, --warnings and --listing do not apply");
     if (options.cpm && (options.format || options.hex))
         throw UsageError("--cpm loads a .COM file at 0100H: --format and --hex do not apply");
     if (options.programFormat() != ProgramFormat::ASSEMBLY &&
-        (options.editor || options.syntax != Syntax::STANDARD))
-        throw UsageError("--editor and --syntax read assembly source, and " + options.program +
+        (options.editor || options.syntax != Syntax::STANDARD || options.radix != NumberRadix::DECIMAL))
+        throw UsageError("--editor, --syntax and --radix read assembly source, and " + options.program +
                          " is an image");
     if (!options.interrupts.empty() && options.rules != CpuRules::INTEL_8085)
         throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
@@ -372,6 +390,10 @@ void writeOutputFile(const std::string& text, const std::string& path, const std
     }
 }
 
+void writeListing(const Assembly& assembly, const std::string& path) {
+    writeOutputFile(listingText(assembly) + "\n" + symbolTableText(assembly), path, "the listing");
+}
+
 void loadMemoryFile(Memory& memory, const std::string& path) {
     try {
         memory.loadFromFile(path);
@@ -401,21 +423,32 @@ void loadCpmProgram(kestrin& simulator, const std::string& path) {
     }
 }
 
-// Assembles the program (or places the CP/M binary) and points pc at its start.
+// Each warning as an error is told: "Warning in line: ", the line, then "warning: " and the text.
+void reportWarnings(const Assembly& assembly) {
+    for (const AssemblyWarning& warning : assembly.warnings)
+        reportError("Warning in line: " + warning.line + "\nwarning: " + warning.message);
+}
+
+// Assembles the program (or places the CP/M binary) and points pc at its start. A program that
+// does not assemble still gets its listing, with the errors beside their lines.
 void loadProgram(kestrin& simulator, const Options& options) {
     constexpr std::uint16_t startAddress = 0;
     if (options.cpm) return loadCpmProgram(simulator, options.program);
-    if (const ProgramFormat format = options.programFormat(); format != ProgramFormat::ASSEMBLY)
-        simulator.loadProgramImage(options.program, format);
-    else if (options.editor)
-        simulator.loadProgramLines(editorLines(options.program, options.syntax), startAddress,
-                                   options.syntax);
-    else
-        simulator.loadProgramFile(options.program, startAddress, options.syntax);
+    try {
+        if (const ProgramFormat format = options.programFormat(); format != ProgramFormat::ASSEMBLY)
+            simulator.loadProgramImage(options.program, format);
+        else if (options.editor)
+            simulator.loadProgramLines(editorLines(options.program, options.syntax), startAddress,
+                                       options.syntax, options.radix);
+        else
+            simulator.loadProgramFile(options.program, startAddress, options.syntax, options.radix);
+    } catch (const LoadError& error) {
+        if (options.listing && error.assembly()) writeListing(*error.assembly(), *options.listing);
+        throw;
+    }
     const Assembly& program = simulator.loadedProgram();
-    if (options.listing)
-        writeOutputFile(listingText(program) + "\n" + symbolTableText(program), *options.listing,
-                        "the listing");
+    if (options.warnings) reportWarnings(program);
+    if (options.listing) writeListing(program, *options.listing);
     if (options.hex)
         writeOutputFile(writeIntelHex(program.bytes, program.startAddress), *options.hex,
                         "the Intel HEX file");

@@ -306,4 +306,11 @@ const std::vector<SimCase>& branchCases();
 const std::vector<SimCase>& stackIoControlCases();
 const std::vector<SimCase>& undefinedOpcodeCases();
 
+// A machine whose memory holds exactly these cells (before: the cells to fill; after: the cells
+// that changed), e.g. withCells(state(0x0A, 0x01), {{0x2040, 0xFF}}).
+inline Machine withCells(Machine machine, Cells cells) {
+    machine.memory = std::move(cells);
+    return machine;
+}
+
 } // namespace simtest

@@ -158,7 +158,10 @@ const std::vector<FailureCase> failureCases = {
      "LOOP :",
      "Unexpected token type: 5 at line 1, column 6",
      "hint: write the label without a blank before its colon: LOOP:"},
-    {{"MY LABEL:"}, "MY LABEL:", "Unexpected token type: 5 at line 1, column 9"},
+    {{"MY LABEL:"},
+     "MY LABEL:",
+     "Unexpected token type: 5 at line 1, column 9",
+     "hint: a ':' cannot start an operand; a label is one word on a line of its own, as LOOP:"},
     {{"MOV [A+B"}, "MOV [A+B", "Expected ']' at line 1, column 9"},
     {{"MVI A, \"x\""}, "MVI A, \"x\"", "MVI requires 2 operands"},
     {{"MVI A, 12B"}, "MVI A, 12B", "Invalid binary number: 12B at line 1, column 8"},
@@ -183,6 +186,22 @@ TEST(ProgramLoader, ReportsTheFailingLineAndItsMessage) {
         EXPECT_EQ(capture.stderrText(), "Error in line: " + c.failingLine + "\n" + c.message + "\n" +
                                             (c.hint.empty() ? "" : c.hint + "\n"));
     }
+}
+
+TEST(ProgramLoader, ReportsEveryErrorInLineOrder) {
+    StreamCapture capture;
+    kestrin sim;
+    try {
+        sim.loadProgramLines({"MVI A, FOO", "NOP", "DB 5"}, 0);
+        ADD_FAILURE() << "loaded without error";
+    } catch (const LoadError& error) {
+        EXPECT_EQ(error.lineNumber(), 1u);
+        ASSERT_NE(error.assembly(), nullptr);
+        EXPECT_EQ(error.assembly()->errors.size(), 2u);
+    }
+    EXPECT_EQ(capture.stderrText(), "Error in line: MVI A, FOO\nUndefined symbol: FOO\nError in line: DB 5\n"
+                                    "Unknown instruction: DB\nhint: DB is a directive of " +
+                                        EXTENDED + "\n");
 }
 
 // A failed load writes nothing: memory and the last program stay as they were.
@@ -277,6 +296,58 @@ TEST(EditorLines, EditorTextAssemblesWithLabelsInAnyCase) {
     kestrin sim;
     sim.loadProgramLines(collectEditorLines("loop:\n  mvi a, 1\n  jmp LOOP\n"), 0);
     EXPECT_EQ(memoryAt(sim, 0, 5), (Bytes{0x3E, 0x01, 0xC3, 0x00, 0x00}));
+}
+
+using NumberedTexts = std::vector<std::pair<std::size_t, std::string>>;
+
+NumberedTexts warningsOf(const Assembly& assembly) {
+    NumberedTexts found;
+    for (const AssemblyWarning& warning : assembly.warnings)
+        found.emplace_back(warning.lineNumber, warning.message);
+    return found;
+}
+
+// A bare decimal address of four or more digits, or of 256 and above, is warned about; a byte
+// operand, a suffixed number and a small address are not.
+TEST(Warnings, DecimalAddressesInTheStandardSyntax) {
+    const Assembly assembly =
+        assemble({"LDA 5000", "LXI H, 0100", "MVI A, 300", "JMP 255", "STA 1FH", "LHLD 65535", "HLT"});
+    ASSERT_TRUE(assembly.ok());
+    EXPECT_EQ(warningsOf(assembly),
+              (NumberedTexts{{1, "5000 is decimal (1388H); write 5000H for hexadecimal"},
+                             {2, "0100 is decimal (0064H); write 0100H for hexadecimal"},
+                             {6, "65535 is decimal (0FFFFH); write 65535H for hexadecimal"}}));
+}
+
+TEST(Warnings, HexadecimalRadixReadsBareNumbersAsHexAndWarnsOfNothing) {
+    AssemblyOptions options;
+    options.radix = NumberRadix::HEXADECIMAL;
+    const Assembly assembly =
+        assemble({"LDA 5000", "MVI A, 1F", "LXI B, 101B", "MVI C, 17Q", "MVI D, 10H"}, options);
+    ASSERT_TRUE(assembly.ok()) << assembly.error->message;
+    EXPECT_TRUE(assembly.warnings.empty());
+    EXPECT_EQ(bytesOf(assembly),
+              (Bytes{0x3A, 0x00, 0x50, 0x3E, 0x1F, 0x01, 0x1B, 0x10, 0x0E, 0x0F, 0x16, 0x10}));
+    options.syntax = Syntax::EXTENDED;
+    EXPECT_EQ(bytesOf(assemble({"lda 5000+1", "db 0ff, 10"}, options)),
+              (Bytes{0x3A, 0x01, 0x50, 0xFF, 0x10}));
+}
+
+// The extended syntax takes // comments, and E100H or ffh as numbers when no symbol has the name.
+TEST(Warnings, ExtendedSyntaxTakesHexWithALetterFirstAndSlashComments) {
+    const Assembly assembly = assemble({"lda 5000 // five thousand", "mvi a, ffh", "lxi h, E100H",
+                                        "jmp 5000+1", "db \"a//b\" ; kept", "fah: nop", "jmp fah"},
+                                       {0, Syntax::EXTENDED});
+    ASSERT_TRUE(assembly.ok()) << assembly.error->message;
+    EXPECT_EQ(bytesOf(assembly), (Bytes{0x3A, 0x88, 0x13, 0x3E, 0xFF, 0x21, 0x00, 0xE1, 0xC3, 0x89, 0x13,
+                                        0x61, 0x2F, 0x2F, 0x62, 0x00, 0xC3, 0x0F, 0x00}));
+    EXPECT_EQ(
+        warningsOf(assembly),
+        (NumberedTexts{
+            {1, "5000 is decimal (1388H); write 5000H for hexadecimal"},
+            {2, "ffh is read as the hexadecimal number 0ffh; write 0ffh (a number begins with a digit)"},
+            {3, "E100H is read as the hexadecimal number 0E100H; write 0E100H (a number begins with a "
+                "digit)"}}));
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST(ExtendedSyntax, ErrorsNameTheLineAndTheCause) {
         ASSERT_FALSE(assembly.ok());
         EXPECT_EQ(assembly.error->message, c.message);
         EXPECT_EQ(assembly.error->lineNumber, c.lineNumber);
-        EXPECT_TRUE(assembly.bytes.empty() || c.lineNumber > 1);
+        EXPECT_EQ(assembly.errors.front().lineNumber, c.lineNumber);
     }
 }
 

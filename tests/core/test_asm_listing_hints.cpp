@@ -54,7 +54,9 @@ const std::vector<HintCase> hintCases = {
      Syntax::STANDARD,
      "hint: register names are upper case in a program file: write SP, or use " + EXTENDED},
     {{"MVI A, FFH"}, Syntax::STANDARD, "hint: a hexadecimal number must begin with a digit: write 0FFH"},
-    {{"mvi a, ffh"}, Syntax::EXTENDED, "hint: a hexadecimal number must begin with a digit: write 0ffh"},
+    {{"lda e100"},
+     Syntax::EXTENDED,
+     "hint: a hexadecimal number begins with a digit and ends with H: write 0e100H"},
     {{"DB 5"}, Syntax::STANDARD, "hint: DB is a directive of " + EXTENDED},
     {{"COUNT EQU 5"}, Syntax::STANDARD, "hint: EQU is a directive of " + EXTENDED},
     {{"JMP $"}, Syntax::STANDARD, "hint: $ (the address of the current line) belongs to " + EXTENDED},
@@ -72,6 +74,25 @@ const std::vector<HintCase> hintCases = {
      "hint: labels keep their letter case: the label is written loop"},
     {{"LOOP :"}, Syntax::STANDARD, "hint: write the label without a blank before its colon: LOOP:"},
     {{"MVI A, FOO"}, Syntax::STANDARD, ""},
+    // What students write most, from programs meant for other tools and kits.
+    {{"JMP START", "MVI A, 1", "START: NOP"},
+     Syntax::STANDARD,
+     "hint: line 3 defines START: beside an instruction: put the label on its own line, or use " + EXTENDED},
+    {{"MVI A, 5 // five"}, Syntax::STANDARD, "hint: ; starts a comment in 8085 assembly, not //"},
+    {{"LDA E100"},
+     Syntax::STANDARD,
+     "hint: a hexadecimal number begins with a digit and ends with H: write 0E100H"},
+    {{"LDA E1H"}, Syntax::STANDARD, "hint: a hexadecimal number must begin with a digit: write 0E1H"},
+    {{"MOV A, :B"},
+     Syntax::STANDARD,
+     "hint: a ':' cannot start an operand; a label is one word on a line of its own, as LOOP:"},
+    {{"Program to add two numbers"},
+     Syntax::STANDARD,
+     "hint: Program is not an 8085 mnemonic; a title or a note needs ; in front"},
+    {{"MVI\xC2\xA0A, 5"},
+     Syntax::STANDARD,
+     "hint: the line holds a character outside ASCII (often a pasted non-breaking space or curly quote): "
+     "retype it"},
 };
 
 TEST(Hints, EachKnownCauseGetsItsHint) {
@@ -187,6 +208,64 @@ TEST_F(SourceFiles, RefusedFilesNameTheirCause) {
         ::chmod(locked.c_str(), 0);
         EXPECT_EQ(causeOf(locked), "Permission denied");
     }
+}
+
+// Every error of a program at once, in line order, each with its own line number in the program
+// (the "line 1" inside a parser message counts within the line).
+TEST(AllErrors, InLineOrderWithTheProgramsLineNumbers) {
+    const Assembly assembly = assemble({"MVI A, FOO", "NOP", "MOV A, :B", "DB 5", "HLT"});
+    ASSERT_EQ(assembly.errors.size(), 3u);
+    EXPECT_EQ(assembly.errors[0].message, "Undefined symbol: FOO");
+    EXPECT_EQ(assembly.errors[1].message, "Unexpected token type: 5 at line 1, column 8");
+    EXPECT_EQ(assembly.errors[1].lineNumber, 3u);
+    EXPECT_EQ(assembly.errors[1].line, "MOV A, :B");
+    EXPECT_EQ(assembly.errors[2].message, "Unknown instruction: DB");
+    EXPECT_EQ(assembly.errors[2].hint, "hint: DB is a directive of " + EXTENDED);
+    EXPECT_EQ(assembly.error->message, assembly.errors[0].message);
+}
+
+// The code editor hands over no blank or comment lines: a hint names the line as the user sees it.
+TEST(Hints, NameTheLineAsTheUserNumbersIt) {
+    AssemblyOptions options;
+    options.shownLineNumbers = {2, 5};
+    EXPECT_EQ(assemble({"JMP START", "START: NOP"}, options).error->hint,
+              "hint: line 5 defines START: beside an instruction: put the label on its own line, or use " +
+                  EXTENDED);
+}
+
+TEST(AllErrors, ExtendedSyntaxBothPassesInLineOrder) {
+    const Assembly assembly =
+        assemble({"mvi a, nowhere", "org later", "later: nop", "x equ", "db"}, {0, Syntax::EXTENDED});
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (const AssemblyError& error : assembly.errors)
+        found.emplace_back(error.lineNumber, error.message);
+    EXPECT_EQ(found, (std::vector<std::pair<std::size_t, std::string>>{{1, "Undefined symbol: nowhere"},
+                                                                       {2, "Undefined symbol: later"},
+                                                                       {4, "EQU takes 1 operand"},
+                                                                       {5, "DB needs at least one value"}}));
+}
+
+TEST(AllErrors, AtMostAHundredAndNoneAfterTheTopOfMemory) {
+    EXPECT_EQ(assemble(Lines(150, "JMP NOWHERE")).errors.size(), MAX_ERRORS);
+    const Assembly full = assemble({"org 0fffeh", "lxi h, 0", "nop", "nop"}, {0, Syntax::EXTENDED});
+    ASSERT_EQ(full.errors.size(), 1u);
+    EXPECT_EQ(full.errors[0].message, DOES_NOT_FIT_MESSAGE);
+}
+
+TEST(AllErrors, TheListingHoldsThemBesideTheirLines) {
+    const Assembly assembly = assemble({"MVI A, 5", "JMP FOO", "HLT"});
+    EXPECT_EQ(listingText(assembly), "0000  3E 05      MVI A, 5\n"
+                                     "0002             JMP FOO\n"
+                                     "      error: Undefined symbol: FOO\n"
+                                     "0002  76         HLT\n"
+                                     "Total size: 3 bytes\n");
+}
+
+TEST(Warnings, TheListingHoldsThemBesideTheirLines) {
+    EXPECT_EQ(listingText(assemble({"LDA 5000"})),
+              "0000  3A 88 13   LDA 5000\n"
+              "      warning: 5000 is decimal (1388H); write 5000H for hexadecimal\n"
+              "Total size: 3 bytes\n");
 }
 
 } // namespace

@@ -202,6 +202,44 @@ TEST_F(Runner, ListingFileHoldsTheListingAndTheSymbols) {
     EXPECT_NE(unwritable.err.find("Error: cannot write the listing nofolder/prog.lst"), std::string::npos);
 }
 
+// Every error in line order, each as the first has always been told; the listing holds them too.
+TEST_F(Runner, EveryErrorIsToldAndListed) {
+    write("bad.asm", "MVI A, FOO\nNOP\nJMP START\nSTART: HLT\n");
+    const RunResult result = run("--quiet --listing bad.lst bad.asm");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("Error in line: MVI A, FOO\nUndefined symbol: FOO\nError in line: JMP START\n"
+                               "Undefined symbol: START\nhint: line 4 defines START: beside an instruction",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_NE(result.err.find("Error in line: START: HLT\nUnexpected token type: 5 at line 1, column 6\n"),
+              std::string::npos);
+    const std::string listing = readFile(folder / "bad.lst");
+    EXPECT_EQ(
+        listing.rfind(
+            "0000             MVI A, FOO\n      error: Undefined symbol: FOO\n0000  00         NOP\n", 0),
+        0u)
+        << listing;
+}
+
+// Warnings only with --warnings, so that the output stays as it was; --radix 16 reads 5000 as 5000H.
+TEST_F(Runner, WarningsAndTheRadix) {
+    write("prog.asm", "LDA 5000\nHLT\n");
+    const RunResult plain = run("--quiet --state prog.asm");
+    EXPECT_EQ(plain.err, "kestrin instance deconstructed\n");
+    const RunResult warned = run("--quiet --warnings prog.asm");
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err, "Warning in line: LDA 5000\nwarning: 5000 is decimal (1388H); write 5000H for "
+                          "hexadecimal\nkestrin instance deconstructed\n");
+    write("hex.asm", "LXI H, 2000\nMVI M, 1F\nLDA 2000\nHLT\n");
+    const RunResult hex = run("--quiet --warnings --radix 16 --state hex.asm");
+    EXPECT_EQ(hex.status, 0);
+    EXPECT_EQ(lastLine(hex.out),
+              "STATE A=1F B=00 C=00 D=00 E=00 H=20 L=00 PC=0009 SP=FFFF FLAGS=00 HALTED=1 STEPS=4");
+    EXPECT_EQ(hex.err, "kestrin instance deconstructed\n");
+    EXPECT_EQ(run("--radix 8 prog.asm").status, 64);
+}
+
 // Hostile program files end quickly with the usual line and the cause on the next.
 TEST_F(Runner, UnreadableProgramsNameTheirCause) {
     write("big.asm", std::string(17 * 1024 * 1024, '\n'));

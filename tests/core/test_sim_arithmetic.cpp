@@ -24,16 +24,8 @@ std::vector<SimCase> buildTable() {
          {"ADC A executed. A = 1"}},
         {"ADC M: ff plus carry leaves a, sets CY and not AC",
          {0x8E},
-         [] {
-             Machine m = state(0x0A, 0x01);
-             m.memory = {{0x2040, 0xFF}};
-             return m;
-         }(),
-         [] {
-             Machine m = state(0x0A, 0x09, 0x101);
-             m.memory = {{0x2040, 0xFF}};
-             return m;
-         }(),
+         withCells(state(0x0A, 0x01), {{0x2040, 0xFF}}),
+         withCells(state(0x0A, 0x09, 0x101), {{0x2040, 0xFF}}),
          {readLine(0x2040, 0xFF), "ADC M executed. A = a"}},
         {"SUB A",
          {0x97},
@@ -54,16 +46,8 @@ std::vector<SimCase> buildTable() {
           registerLoad("SBB A executed. [A] <- [A] - [A] - CY", 0xFF) + " <-- [ 10 ]"}},
         {"SBB M: ff and a borrow in subtract 0, leaving a and clearing CY",
          {0x9E},
-         [] {
-             Machine m = state(0x0A, 0x01);
-             m.memory = {{0x2040, 0xFF}};
-             return m;
-         }(),
-         [] {
-             Machine m = state(0x0A, 0x08, 0x101);
-             m.memory = {{0x2040, 0xFF}};
-             return m;
-         }(),
+         withCells(state(0x0A, 0x01), {{0x2040, 0xFF}}),
+         withCells(state(0x0A, 0x08, 0x101), {{0x2040, 0xFF}}),
          {readLine(0x2040, 0xFF), registerLoad("Reg M:", 0xFF),
           registerLoad("SBB M executed. [A] <- [A] - [M] - CY", 0x0A) + " <-- [ a ]"}},
         {"ADI",
@@ -90,30 +74,14 @@ std::vector<SimCase> buildTable() {
           registerLoad("SBI executed. [A] <- [A] - value - CY", 0)}},
         {"INR M wraps to 0 and changes no flag",
          {0x34},
-         [] {
-             Machine m = state(0x0A, 0xFF);
-             m.memory = {{0x2040, 0xFF}};
-             return m;
-         }(),
-         [] {
-             Machine m = state(0x0A, 0xFF, 0x101);
-             m.memory = {{0x2040, 0x00}};
-             return m;
-         }(),
+         withCells(state(0x0A, 0xFF), {{0x2040, 0xFF}}),
+         withCells(state(0x0A, 0xFF, 0x101), {{0x2040, 0x00}}),
          {readLine(0x2040, 0xFF), writeLine(0x2040, 0), memoryAccess("INR M executed.", 0x2040, 0),
           registerLoad("INR M executed.", 0)}},
         {"DCR M wraps to ff: S and P",
          {0x35},
-         [] {
-             Machine m = state(0x0A, 0x00);
-             m.memory = {{0x2040, 0x00}};
-             return m;
-         }(),
-         [] {
-             Machine m = state(0x0A, 0x88, 0x101);
-             m.memory = {{0x2040, 0xFF}};
-             return m;
-         }(),
+         withCells(state(0x0A, 0x00), {{0x2040, 0x00}}),
+         withCells(state(0x0A, 0x88, 0x101), {{0x2040, 0xFF}}),
          {readLine(0x2040, 0), writeLine(0x2040, 0xFF), memoryAccess("DCR M executed.", 0x2040, 0xFF),
           registerLoad("DCR M executed.", 0xFF)}},
         {"INX B wraps to 0, no flag",

@@ -1,5 +1,6 @@
 // The engine's opcode grid against the instruction tables: every one of the 256 opcode values is
 // run by at least one case, and each table runs only the opcodes the grid gives its group.
+#include <algorithm>
 #include <bitset>
 
 #include "sim/opcode_grid.h"
@@ -9,17 +10,19 @@ namespace simtest {
 namespace {
 
 struct GroupTable {
-    OpcodeGroup group;
+    std::vector<OpcodeGroup> groups;
     const std::vector<SimCase>& (*cases)();
 };
 
+// The ALU's rows (ADD ... CMP, ADI ... CPI) stand in the tables of the data sheet's arithmetic
+// and logical groups.
 const GroupTable TABLES[] = {
-    {OpcodeGroup::DATA_TRANSFER, dataTransferCases},
-    {OpcodeGroup::ARITHMETIC, arithmeticCases},
-    {OpcodeGroup::LOGICAL, logicalCases},
-    {OpcodeGroup::BRANCH, branchCases},
-    {OpcodeGroup::STACK_IO_CONTROL, stackIoControlCases},
-    {OpcodeGroup::UNDEFINED, undefinedOpcodeCases},
+    {{OpcodeGroup::DATA_TRANSFER}, dataTransferCases},
+    {{OpcodeGroup::ARITHMETIC, OpcodeGroup::ALU}, arithmeticCases},
+    {{OpcodeGroup::LOGICAL, OpcodeGroup::ALU}, logicalCases},
+    {{OpcodeGroup::BRANCH}, branchCases},
+    {{OpcodeGroup::STACK_IO_CONTROL}, stackIoControlCases},
+    {{OpcodeGroup::UNDEFINED}, undefinedOpcodeCases},
 };
 
 TEST(SimCoverage, TheTablesRunEveryOpcodeOfTheGrid) {
@@ -28,7 +31,7 @@ TEST(SimCoverage, TheTablesRunEveryOpcodeOfTheGrid) {
         for (const SimCase& test : table.cases()) {
             const std::uint8_t opcode = test.program.at(0);
             covered.set(opcode);
-            EXPECT_EQ(opcodeGroup(opcode), table.group)
+            EXPECT_TRUE(std::ranges::find(table.groups, opcodeGroup(opcode)) != table.groups.end())
                 << test.name << ": " << hex(opcode) << " is " << opcodeMnemonic(opcode) << " in the grid";
         }
     std::string missing;

@@ -126,20 +126,12 @@ std::vector<SimCase> buildTable() {
         {"LDAX B",
          {0x0A},
          withRegisters({.memory = {{0x0B0C, 0x5E}}}),
-         [] {
-             Machine m = withRegisters({.pc = 0x101});
-             m.a = 0x5E;
-             return m;
-         }(),
+         withCells(state(0x5E, 0x00, 0x101), {}),
          {readLine(0x0B0C, 0x5E), registerLoad("LDAX B executed. Loaded value into accumulator.", 0x5E)}},
         {"LDAX D",
          {0x1A},
          regs,
-         [] {
-             Machine m = withRegisters({.pc = 0x101});
-             m.a = 0;
-             return m;
-         }(),
+         withCells(state(0, 0x00, 0x101), {}),
          {readLine(0x0D0E, 0), registerLoad("LDAX D executed. Loaded value into accumulator.", 0)}},
         {"STAX B",
          {0x02},

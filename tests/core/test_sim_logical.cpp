@@ -61,16 +61,8 @@ std::vector<SimCase> buildTable() {
          {registerLoad("CMP A executed.", 0x0A)}},
         {"CMP M: a below the cell",
          {0xBE},
-         [] {
-             Machine m = state(0x01, 0x00);
-             m.memory = {{0x2040, 0x02}};
-             return m;
-         }(),
-         [] {
-             Machine m = state(0x01, 0x8B, 0x101);
-             m.memory = {{0x2040, 0x02}};
-             return m;
-         }(),
+         withCells(state(0x01, 0x00), {{0x2040, 0x02}}),
+         withCells(state(0x01, 0x8B, 0x101), {{0x2040, 0x02}}),
          {readLine(0x2040, 2), memoryAccess("CMP M executed.", 0x2040, 2),
           registerLoad("CMP M executed.", 2)}},
         {"CPI narrates at the memory level",

@@ -1,5 +1,6 @@
 // The stack, I/O and machine-control group: PUSH, POP, XTHL, SPHL, IN, OUT, EI, DI, RIM, SIM, NOP,
 // HLT; and the undefined opcode values.
+#include "sim/opcode_grid.h"
 #include "tests/core/sim_cases.h"
 
 namespace simtest {
@@ -114,14 +115,18 @@ std::vector<SimCase> buildTable() {
     return table;
 }
 
+// One case for each value the grid leaves empty.
 std::vector<SimCase> buildUndefined() {
     std::vector<SimCase> table;
-    for (std::uint8_t opcode : {0x08, 0x10, 0x18, 0x28, 0x38, 0xCB, 0xD9, 0xDD, 0xED, 0xFD})
+    for (unsigned value = 0; value < 256; ++value) {
+        const auto opcode = static_cast<std::uint8_t>(value);
+        if (opcodeGroup(opcode) != OpcodeGroup::UNDEFINED) continue;
         table.push_back({"undefined " + hex(opcode),
                          {opcode},
                          withRegisters({.flags = 0x55}),
                          withRegisters({.flags = 0x55}),
                          {"Unknown Opcode: " + hex(opcode)}});
+    }
     return table;
 }
 
