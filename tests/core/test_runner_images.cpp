@@ -126,7 +126,7 @@ TEST_F(RunnerImages, BadUsesOfTheImageOptionsAreUsageErrors) {
         {"--format elf prog.hex", "kestrin-run: --format is hex, bin or asm, not 'elf'"},
         {"--hex prog.hex prog.hex", "kestrin-run: --hex prog.hex would overwrite the program prog.hex"},
         {"--editor prog.hex",
-         "kestrin-run: --editor and --syntax read assembly source, and prog.hex is an image"},
+         "kestrin-run: --editor, --syntax and --radix read assembly source, and prog.hex is an image"},
         {"--cpm --hex out.hex prog.com",
          "kestrin-run: --cpm loads a .COM file at 0100H: --format and --hex do not apply"},
     };
