@@ -349,6 +349,16 @@ TEST_F(Runner, LabBenchOptionsWireSwitchesLinesAndPorts) {
     EXPECT_EQ(lines[2].rfind("STATE A=00 B=00", 0), 0u) << lines[2];
     EXPECT_NE(lines[2].find("HALTED=1"), std::string::npos);
 
+    // The README's example: the reset key makes the count start again, so the run takes longer.
+    const std::string counter = "--cpu intel --syntax extended --quiet --ports --state '" +
+                                std::string(KESTRIN_SOURCE_DIR) + "/docs/lab-counter.asm'";
+    const RunResult reset = run(counter + " --interrupt 7.5@1500");
+    const RunResult plain = run(counter);
+    EXPECT_EQ(reset.status, 0) << reset.err;
+    EXPECT_EQ(reset.out.substr(0, 13), "PORTS 01=0F\nS");
+    EXPECT_NE(lastLine(reset.out).find("STEPS=951"), std::string::npos) << reset.out;
+    EXPECT_NE(lastLine(plain.out).find("STEPS=759"), std::string::npos) << plain.out;
+
     write("done.asm", "MVI A, 7\nRST 1\nMVI A, 0\nHLT\n");
     const RunResult done = run("--quiet --stop-at-rst 1 --state done.asm");
     EXPECT_EQ(done.status, 0);
