@@ -18,7 +18,9 @@ class kestrin : public Cpu {
     kestrin& operator=(const kestrin&) = delete;
 
     Memory& memory() { return ram; }
+    const Memory& memory() const { return ram; }
     RegisterFile& registers() { return *this; }
+    const RegisterFile& registers() const { return *this; }
 
     void insertData(const std::string& fileName);
     // Assemble, then (only on success) write the bytes into memory with their narration. A failure

@@ -26,3 +26,6 @@ void drawLoadFailure(const LoadFailure& failure);
 void helpMarker(const char* text);
 // Text on a full-width coloured bar.
 void textOnBar(const char* text, const ImVec4& bar);
+// A setting kept between runs changed (the Extended syntax box, the CPU rules): the window's
+// settings file is written again soon.
+void settingsChanged();
