@@ -110,12 +110,7 @@ struct RunControls {
 // The Register View: the registers as they were before the last executed instruction, so that it
 // can show what the instruction changed; none after a load, Reset or Step Back.
 struct RegisterView {
-    struct RegisterSnapshot {
-        std::uint8_t a, b, c, d, e, h, l, flags;
-        std::uint16_t sp, pc;
-        bool operator==(const RegisterSnapshot&) const = default;
-    };
-    std::optional<RegisterSnapshot> beforeLastInstruction;
+    std::optional<RegisterValues> beforeLastInstruction;
 };
 
 // The Memory View and the memory editor under the Controls: the address to edit, the "Go to"

@@ -111,10 +111,6 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         load(gui.program.source, Requester::FILE_VIEW, loop, gui, simulator);
 }
 
-RegisterView::RegisterSnapshot snapshot(const RegisterFile& r) {
-    return {r.a, r.b, r.c, r.d, r.e, r.h, r.l, r.flags, r.sp.get(), r.pc};
-}
-
 // Executes up to `count` instructions, stopping at HLT, at a stop address (except where the run
 // resumes), or when the deadline has passed; the clock is read once every 64 instructions.
 void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
@@ -125,7 +121,7 @@ void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loo
             gui.controls.pause();
             return;
         }
-        gui.registerView.beforeLastInstruction = snapshot(simulator);
+        gui.registerView.beforeLastInstruction = simulator.values();
         gui.console.lines.beginGroup(true);
         simulator.executeNext();
         ++loop.steps;

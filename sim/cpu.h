@@ -1,6 +1,6 @@
 #pragma once
-// The processor core: the register file plus main memory, the interrupt mask, the port device,
-// the halted flag and the execution engine.
+// The processor core: the register file (with the interrupt mask and the halted flag) plus main
+// memory, the port device and the execution engine.
 
 #include <cstdint>
 
@@ -8,16 +8,6 @@
 #include "sim/flags.h"
 #include "sim/memory.h"
 #include "sim/registers.h"
-
-// The byte written by SIM and read back by RIM.
-class InterruptMask {
-  public:
-    std::uint8_t get() const { return value; }
-    void set(std::uint8_t newValue) { value = newValue; }
-
-  private:
-    std::uint8_t value = 0;
-};
 
 // Which behaviour the engine follows where this simulator's own rules and the Intel data sheet
 // differ: the flags byte layout, RLC/RRC against RAL/RAR, the flags of INR, DCR, INX and DCX, and
@@ -97,9 +87,7 @@ class Cpu : public RegisterFile {
     const FlagNote& flagNote() const { return note; }
 
     Memory ram;
-    InterruptMask interruptMask;
     IO io{"New Port"};
-    bool halted = false;
 
   protected:
     // The flags byte a reset leaves: no flag set, and the bits that always read 1.

@@ -77,10 +77,8 @@ class kestrin : public Cpu {
     // of every byte it wrote.
     struct UndoEntry {
         std::uint64_t tStates;
-        std::uint16_t pc, sp;
-        std::uint8_t a, b, c, d, e, h, l, flags, interruptsEnabled, interruptMask;
-        bool halted;
-        CpuRules rules; // the layout of flags
+        RegisterValues registers;
+        CpuRules rules; // the layout of registers.flags
         std::uint8_t writeCount;
         Memory::WriteRecord writes[Memory::MAX_RECORDED];
         FlagNote note; // the flag note of the instruction before this one

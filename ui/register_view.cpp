@@ -14,8 +14,6 @@
 
 namespace {
 
-using RegisterSnapshot = RegisterView::RegisterSnapshot;
-
 struct RegisterCell {
     const char* name;
     unsigned value;
@@ -58,9 +56,8 @@ struct FlagCell {
 // A, flags and PSW; B, C and BC; D, E and DE; H, L and HL; SP and PC. A value the last
 // instruction changed is highlighted.
 void drawRegisterTable(const RegisterView& view, const kestrin& machine) {
-    const RegisterFile& r = machine.registers();
-    const RegisterSnapshot now{r.a, r.b, r.c, r.d, r.e, r.h, r.l, r.flags, r.sp.get(), r.pc};
-    const RegisterSnapshot before = view.beforeLastInstruction.value_or(now);
+    const RegisterValues now = machine.values();
+    const RegisterValues before = view.beforeLastInstruction.value_or(now);
     const auto pair = [](std::uint8_t high, std::uint8_t low) {
         return static_cast<unsigned>(high << 8 | low);
     };

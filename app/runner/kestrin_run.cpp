@@ -325,7 +325,7 @@ int run(const Options& options) {
                   << (options.cpm ? " without ending" : " without reaching HLT") << std::endl;
     }
     if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;
-    if (options.state) std::cout << stateLine(simulator, steps) << std::endl;
+    if (options.state) std::cout << stateLine(simulator.values(), steps) << std::endl;
     if (!saved) return EXIT_ERROR;
     return halted ? EXIT_HALTED : EXIT_STEP_LIMIT;
 }

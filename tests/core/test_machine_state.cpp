@@ -117,6 +117,33 @@ TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
     EXPECT_EQ(capture.stdoutText(), "");
 }
 
+// The register values are a plain copy: taken from one machine and assigned to another, the two
+// agree through the pairs as well, and a change of any one part makes them differ.
+TEST(MachineState, RegisterValuesCopyTheWholeProcessorState) {
+    kestrin sim;
+    sim.bc.set(0x1234);
+    sim.de.set(0x5678);
+    sim.hl.set(0x9ABC);
+    sim.a = 0x0A;
+    sim.flags = 0xD5;
+    sim.sp = 0x2000;
+    sim.pc = 0x0100;
+    sim.interruptsEnabled = 1;
+    sim.interruptMask.set(0x0F);
+    sim.halted = true;
+    const RegisterValues values = sim.values();
+    EXPECT_EQ(values, (RegisterValues{0x0A, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xD5, 0x2000, 0x0100, 1, 0x0F,
+                                      true}));
+
+    kestrin twin;
+    twin.assign(values);
+    EXPECT_EQ(twin.values(), values);
+    EXPECT_EQ(twin.hl.get(), 0x9ABC);
+    EXPECT_TRUE(twin.isHalted());
+    twin.interruptMask.set(0x0E);
+    EXPECT_NE(twin.values(), values);
+}
+
 TEST(MachineState, ExecuteNextOnEmptyMemoryRunsANop) {
     StreamCapture capture;
     kestrin sim;
