@@ -6,8 +6,8 @@
 #include <SDL3/SDL.h>
 #include <imgui.h>
 
+#include "app/control/gui_state.h"
 #include "app/file_dialog.h"
-#include "app/gui_state.h"
 #include "sim/kestrin.h"
 
 // The window's spine around the panels: the GUI library's context and frame cycle, the settings

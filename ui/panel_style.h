@@ -3,7 +3,7 @@
 
 #include <imgui.h>
 
-#include "app/program_source.h"
+#include "app/control/program_source.h"
 
 // The File View's line being executed.
 inline const ImVec4 MARKED_LINE_COLOUR(1.0f, 1.0f, 0.0f, 1.0f);

@@ -1,10 +1,10 @@
 #pragma once
 // The panels and windows, drawn once a frame. Each draws its own struct of the window's state
-// (app/gui_state.h) and a read-only view of the machine and of the program on show; whatever else
+// (app/control/gui_state.h) and a read-only view of the machine and of the program on show; whatever else
 // it wants, it asks for in Requests, and the main loop carries that out in its next pass. The
 // machine comes in as const, so a panel cannot change it.
 
-#include "app/gui_state.h"
+#include "app/control/gui_state.h"
 #include "sim/kestrin.h"
 
 // The main window with every panel, then the floating editor windows. Reads the window's keys

@@ -8,7 +8,7 @@
 
 #include <imgui.h>
 
-#include "app/main_loop.h"
+#include "app/control/main_loop.h"
 #include "ui/panel_style.h"
 #include "ui/panels.h"
 

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/state_line.h"
+#include "app/control/state_line.h"
 #include "asm/editor_lines.h"
 #include "asm/listing.h"
 #include "asm/program_loader.h"

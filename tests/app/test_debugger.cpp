@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console_ring.h"
+#include "app/control/console_ring.h"
 #include "tests/app/gui_harness.h"
 #include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/control/main_loop.h"
 #include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
 

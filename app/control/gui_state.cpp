@@ -1,4 +1,4 @@
-#include "app/gui_state.h"
+#include "app/control/gui_state.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/gui_state.h"
+#include "app/control/gui_state.h"
 #include "sim/kestrin.h"
 
 struct MainLoopState {

@@ -1,4 +1,4 @@
-#include "app/main_loop.h"
+#include "app/control/main_loop.h"
 
 #include <algorithm>
 #include <chrono>

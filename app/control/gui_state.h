@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/console_ring.h"
-#include "app/program_source.h"
+#include "app/control/console_ring.h"
+#include "app/control/program_source.h"
 #include "sim/cpu.h"
 
 // The File View: the program in memory, line by line, the line being executed and the

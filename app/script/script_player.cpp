@@ -1,11 +1,11 @@
-#include "app/script_player.h"
+#include "app/script/script_player.h"
 
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
-#include "app/state_line.h"
+#include "app/control/state_line.h"
 
 namespace {
 
