@@ -12,8 +12,8 @@
 
 #include "app/control/console_ring.h"
 #include "tests/app/gui_harness.h"
-#include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 

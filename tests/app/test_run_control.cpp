@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/control/main_loop.h"
-#include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <imgui.h>
 
 #include "tests/app/gui_harness.h"
-#include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 
