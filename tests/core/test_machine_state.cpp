@@ -95,9 +95,8 @@ TEST(MachineState, NarratedMemoryAccess) {
     EXPECT_EQ(capture.stdoutText(), "");
 }
 
-TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
-    StreamCapture capture;
-    kestrin sim;
+// Every part of the processor away from its initial value.
+void setEveryPart(kestrin& sim) {
     sim.a = 1;
     sim.hl.set(0x1234);
     sim.bc.set(0x5678);
@@ -108,6 +107,12 @@ TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
     sim.halted = true;
     sim.interruptsEnabled = 1;
     sim.interruptMask.set(0x0F);
+}
+
+TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
+    StreamCapture capture;
+    kestrin sim;
+    setEveryPart(sim);
     sim.memory()[0x10] = 0x76;
     sim.reset();
     expectInitialRegisters(sim);
@@ -121,24 +126,15 @@ TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
 // agree through the pairs as well, and a change of any one part makes them differ.
 TEST(MachineState, RegisterValuesCopyTheWholeProcessorState) {
     kestrin sim;
-    sim.bc.set(0x1234);
-    sim.de.set(0x5678);
-    sim.hl.set(0x9ABC);
-    sim.a = 0x0A;
-    sim.flags = 0xD5;
-    sim.sp = 0x2000;
-    sim.pc = 0x0100;
-    sim.interruptsEnabled = 1;
-    sim.interruptMask.set(0x0F);
-    sim.halted = true;
+    setEveryPart(sim);
     const RegisterValues values = sim.values();
-    EXPECT_EQ(values, (RegisterValues{0x0A, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xD5, 0x2000, 0x0100, 1, 0x0F,
+    EXPECT_EQ(values, (RegisterValues{0x01, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0x34, 0xFF, 0x2000, 0x0100, 1, 0x0F,
                                       true}));
 
     kestrin twin;
     twin.assign(values);
     EXPECT_EQ(twin.values(), values);
-    EXPECT_EQ(twin.hl.get(), 0x9ABC);
+    EXPECT_EQ(twin.hl.get(), 0x1234);
     EXPECT_TRUE(twin.isHalted());
     twin.interruptMask.set(0x0E);
     EXPECT_NE(twin.values(), values);
