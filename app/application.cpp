@@ -58,12 +58,11 @@ std::unique_ptr<Application> Application::start() {
 }
 
 Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool display, bool vsync)
-    : window(window), renderer(renderer), gui(window, renderer, simulator, simulator.memory()),
-      display(display), vsync(vsync) {
+    : window(window), renderer(renderer), gui(window, renderer, simulator), display(display), vsync(vsync) {
     gui.init();
     // The window keeps the undo journal for Step Back, and copies the narration into its Console.
     simulator.setJournal(true);
-    console::setTap(&ConsoleRing::tap, &gui.console);
+    console::setTap(&ConsoleRing::tap, &gui.console.lines);
     simulator.insertData(loop.memoryFileName);
     lastPassTicks = SDL_GetTicksNS();
 }
@@ -85,7 +84,8 @@ double Application::secondsSinceLastPass() {
 }
 
 // The pass in which the quit event arrives still runs to its end. A file chosen in the dialog is
-// taken before run control, so it is loaded in this pass and drawn in this frame.
+// taken before run control, so it is loaded in this pass and drawn in this frame. So is everything
+// else the panels asked for in the last frame: the main loop carries it out before this one.
 void Application::runPass() {
     SDL_Event event;
     ++quietPasses;
@@ -94,12 +94,12 @@ void Application::runPass() {
         gui.processEvent(event);
         quietPasses = 0;
     }
-    if (std::optional<std::string> path = gui.fileChoice.take()) gui.chooseFile(std::move(*path));
-    if (std::optional<std::string> path = gui.saveChoice.take()) gui.saveEditorText(*path);
-    if (gui.hasRequests() || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
+    const bool asked = gui.requests.any();
+    gui.takeWindowRequests();
+    if (asked || gui.requests.any() || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
     runControlPass(loop, gui, simulator, secondsSinceLastPass());
     gui.newFrame();
-    gui.drawMainWindow();
+    gui.draw();
     gui.render();
 }
 

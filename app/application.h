@@ -7,8 +7,8 @@
 
 #include <SDL3/SDL.h>
 
+#include "app/control/main_loop.h"
 #include "app/gui.h"
-#include "app/main_loop.h"
 #include "sim/kestrin.h"
 
 // One run of the window: created after SDL, its window and renderer are up; the simulator and

@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_impl_sdl3.h>
 #include <imgui_impl_sdlrenderer3.h>
 #include <imgui_internal.h>
+
+#include "ui/panels.h"
 
 namespace {
 
@@ -38,10 +42,10 @@ void readSetting(ImGuiContext*, ImGuiSettingsHandler* handler, void*, const char
     char name[16] = "";
     if (std::sscanf(line, "Zoom=%f", &zoom) == 1 && zoom >= Gui::MIN_ZOOM && zoom <= Gui::MAX_ZOOM)
         gui.fontZoom = zoom;
-    if (std::sscanf(line, "ExtendedSyntax=%d", &flag) == 1) gui.extendedSyntax = flag != 0;
+    if (std::sscanf(line, "ExtendedSyntax=%d", &flag) == 1) gui.editor.extendedSyntax = flag != 0;
     if (std::sscanf(line, "CpuRules=%15s", name) == 1)
         for (const RulesName& entry : RULES_NAMES)
-            if (std::strcmp(name, entry.name) == 0) gui.simulator.setRules(entry.rules);
+            if (std::strcmp(name, entry.name) == 0) gui.requests.setRules(entry.rules);
 }
 
 void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
@@ -50,7 +54,7 @@ void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer
     for (const RulesName& entry : RULES_NAMES)
         if (entry.rules == gui.simulator.rules()) rules = entry.name;
     out->appendf("[%s][%s]\n", handler->TypeName, SETTINGS_ENTRY);
-    out->appendf("ExtendedSyntax=%d\n", gui.extendedSyntax ? 1 : 0);
+    out->appendf("ExtendedSyntax=%d\n", gui.editor.extendedSyntax ? 1 : 0);
     out->appendf("CpuRules=%s\n", rules);
     out->appendf("Zoom=%.2f\n\n", static_cast<double>(gui.fontZoom));
 }
@@ -108,7 +112,7 @@ void Gui::zoom(float factor) {
     const float zoomed = factor == 0 ? 1.0f : std::clamp(fontZoom * factor, MIN_ZOOM, MAX_ZOOM);
     if (zoomed == fontZoom) return;
     fontZoom = zoomed;
-    settingsChanged();
+    ImGui::MarkIniSettingsDirty(); // the zoom is kept between runs
 }
 
 void Gui::newFrame() {
@@ -116,6 +120,10 @@ void Gui::newFrame() {
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
+}
+
+void Gui::draw() {
+    drawMainWindow(*this, simulator);
 }
 
 void Gui::render() {
@@ -130,21 +138,20 @@ void Gui::paint() {
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), &renderer);
 }
 
-void Gui::setCpuRules(CpuRules rules) {
-    simulator.setRules(rules);
-    settingsChanged();
-}
-
-void Gui::settingsChanged() {
-    ImGui::MarkIniSettingsDirty();
-}
-
 // The editor's text as it stands, with an end of line after the last line.
 void Gui::saveEditorText(const std::string& path) {
     std::ofstream file(path, std::ios::binary);
-    file << codeBuffer.c_str();
-    if (!codeBuffer.empty() && codeBuffer.back() != '\n') file << '\n';
+    file << editor.codeBuffer.c_str();
+    if (!editor.codeBuffer.empty() && editor.codeBuffer.back() != '\n') file << '\n';
     file.close();
-    saveFailed = !file;
-    saveMessage = (saveFailed ? "Cannot write " : "Saved to ") + path;
+    editor.saveFailed = !file;
+    editor.saveMessage = (editor.saveFailed ? "Cannot write " : "Saved to ") + path;
+}
+
+void Gui::takeWindowRequests() {
+    if (std::exchange(requests.openFileDialog, false)) fileChoice.ask(window);
+    if (std::exchange(requests.saveFileDialog, false)) saveChoice.ask(window, FileChoice::Purpose::SAVE);
+    if (const std::optional<float> factor = std::exchange(requests.zoom, std::nullopt)) zoom(*factor);
+    if (std::optional<std::string> path = fileChoice.take()) requests.chooseFile(std::move(*path));
+    if (std::optional<std::string> path = saveChoice.take()) saveEditorText(*path);
 }

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/application.h"
-#include "app/script_player.h"
+#include "app/script/script_player.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

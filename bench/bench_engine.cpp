@@ -24,15 +24,9 @@
 #include <vector>
 
 #include "sim/kestrin.h"
+#include "tests/stream_capture.h"
 
 namespace {
-
-// A stream buffer that accepts and drops everything.
-class DiscardingBuffer : public std::streambuf {
-  protected:
-    int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 // An endless loop of eight instructions touching registers, memory, the stack and a jump.
 const std::vector<std::uint8_t> LOOP = {

@@ -69,7 +69,7 @@ void mainWindowFrames(benchmark::State& state) {
     const bool listEveryRow = state.range(0) != 0;
     const std::unique_ptr<Application> application = startWindow(state);
     if (!application) return;
-    application->gui.memoryViewListsEveryRow = listEveryRow;
+    application->gui.memoryPanel.memoryViewListsEveryRow = listEveryRow;
     const auto start = Clock::now();
     for (auto _ : state)
         application->runPass();
@@ -133,10 +133,10 @@ void executeAllInWindow(benchmark::State& state) {
     application->simulator.setJournal(journal);
     Gui& gui = application->gui;
     const Silenced quiet;
-    gui.codeBuffer = ENDLESS_LOOP;
-    gui.assemblePressed();
+    gui.editor.codeBuffer = ENDLESS_LOOP;
+    gui.requests.assemblePressed();
     application->runPass();
-    gui.executeAllPressed();
+    gui.requests.executeAllPressed();
     const std::uint64_t stepsBefore = application->loop.steps;
     const auto start = Clock::now();
     for (auto _ : state)

@@ -12,7 +12,7 @@ if(NOT kestrin_imgui_found_version STREQUAL KESTRIN_IMGUI_VERSION)
     "'${kestrin_imgui_found_version}'; run scripts/install-deps.sh (make does)")
 endif()
 
-# ImGui's test-engine item hooks are compiled in (app/item_recorder.cpp defines them, in the library
+# ImGui's test-engine item hooks are compiled in (app/script/item_recorder.cpp defines them, in the library
 # itself so that the linker finds them): the script
 # player and the tests find widgets through them; they cost nothing while switched off.
 # testable = ON also gives ImGui an IM_ASSERT that throws, so a Begin/End mismatch fails a test
@@ -23,7 +23,7 @@ function(kestrin_imgui_library name testable)
     ${KESTRIN_IMGUI_DIR}/imgui_tables.cpp ${KESTRIN_IMGUI_DIR}/imgui_widgets.cpp
     ${KESTRIN_IMGUI_DIR}/backends/imgui_impl_sdl3.cpp
     ${KESTRIN_IMGUI_DIR}/backends/imgui_impl_sdlrenderer3.cpp
-    ${CMAKE_SOURCE_DIR}/app/item_recorder.cpp)
+    ${CMAKE_SOURCE_DIR}/app/script/item_recorder.cpp)
   target_include_directories(${name} SYSTEM PUBLIC ${KESTRIN_IMGUI_DIR} ${KESTRIN_IMGUI_DIR}/backends)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC kestrin_sdl3)

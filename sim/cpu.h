@@ -1,25 +1,14 @@
 #pragma once
-// The processor core: the register file plus main memory, the interrupt mask, the port device,
-// the halted flag and the execution engine.
+// The processor core: the register file (with the interrupt mask and the halted flag) plus main
+// memory, the port device and the execution engine.
 
 #include <cstdint>
 #include <optional>
 
 #include "io/port_device.h"
 #include "sim/flags.h"
-#include "sim/interrupts.h"
 #include "sim/memory.h"
 #include "sim/registers.h"
-
-// The byte written by SIM and read back by RIM.
-class InterruptMask {
-  public:
-    std::uint8_t get() const { return value; }
-    void set(std::uint8_t newValue) { value = newValue; }
-
-  private:
-    std::uint8_t value = 0;
-};
 
 // Which behaviour the engine follows where this simulator's own rules and the Intel data sheet
 // differ: the flags byte layout, RLC/RRC against RAL/RAR, the flags of INR, DCR, INX and DCX, and
@@ -110,11 +99,7 @@ class Cpu : public RegisterFile {
     }
 
     Memory ram;
-    InterruptMask interruptMask;
     IO io{"New Port"};
-    bool halted = false;
-    // The Intel 8085's interrupt inputs, serial pins and masks (used under the Intel 8085 rules).
-    InterruptState interrupts;
     // What the ports are wired to: switches that IN reads, and the last byte OUT sent to each port.
     PortLatches ports;
     // RST n (0-7) ends the program like HLT, as lab kits whose monitor takes RST 1 or RST 5 for

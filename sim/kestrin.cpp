@@ -122,43 +122,18 @@ void kestrin::clearJournal() {
 
 void kestrin::rememberState(UndoEntry& entry) const {
     entry.tStates = tStateCount;
-    entry.pc = pc;
-    entry.sp = sp.get();
-    entry.a = a;
-    entry.b = b;
-    entry.c = c;
-    entry.d = d;
-    entry.e = e;
-    entry.h = h;
-    entry.l = l;
-    entry.flags = flags;
-    entry.interruptsEnabled = interruptsEnabled;
-    entry.interruptMask = interruptMask.get();
-    entry.halted = halted;
+    entry.registers = values();
     entry.rules = rules();
     entry.note = note;
-    entry.interrupts = interrupts;
     entry.wroteOutput = false;
 }
 
+// The rules chosen since stay: the flags come back in their layout.
 void kestrin::restoreState(const UndoEntry& entry) {
     tStateCount = entry.tStates;
-    pc = entry.pc;
-    sp = entry.sp;
-    a = entry.a;
-    b = entry.b;
-    c = entry.c;
-    d = entry.d;
-    e = entry.e;
-    h = entry.h;
-    l = entry.l;
-    // The rules chosen since stay: the flags come back in their layout.
-    flags = translateFlags(entry.flags, entry.rules, rules());
-    interruptsEnabled = entry.interruptsEnabled;
-    interruptMask.set(entry.interruptMask);
-    halted = entry.halted;
+    assign(entry.registers);
+    flags = translateFlags(entry.registers.flags, entry.rules, rules());
     note = entry.note;
-    interrupts = entry.interrupts;
     if (entry.wroteOutput) ports.outputs[entry.outputPort] = entry.outputBefore;
 }
 

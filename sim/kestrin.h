@@ -19,7 +19,9 @@ class kestrin : public Cpu {
     kestrin& operator=(const kestrin&) = delete;
 
     Memory& memory() { return ram; }
+    const Memory& memory() const { return ram; }
     RegisterFile& registers() { return *this; }
+    const RegisterFile& registers() const { return *this; }
 
     void insertData(const std::string& fileName);
     // Assemble, then (only on success) write the bytes into memory with their narration. A failure
@@ -80,14 +82,11 @@ class kestrin : public Cpu {
     // of every byte it wrote.
     struct UndoEntry {
         std::uint64_t tStates;
-        std::uint16_t pc, sp;
-        std::uint8_t a, b, c, d, e, h, l, flags, interruptsEnabled, interruptMask;
-        bool halted;
-        CpuRules rules; // the layout of flags
+        RegisterValues registers;
+        CpuRules rules; // the layout of registers.flags
         std::uint8_t writeCount;
         Memory::WriteRecord writes[Memory::MAX_RECORDED];
         FlagNote note; // the flag note of the instruction before this one
-        InterruptState interrupts;
         bool wroteOutput;
         std::uint8_t outputPort;
         std::optional<std::uint8_t> outputBefore;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "sim/interrupts.h"
+
 class Memory;
 
 // A 16-bit view of two registers of the same object, high byte first. It keeps no value of its
@@ -49,12 +51,60 @@ class StackPointer {
     std::uint16_t value = 0;
 };
 
+// The byte written by SIM and read back by RIM.
+class InterruptMask {
+  public:
+    std::uint8_t get() const { return value; }
+    void set(std::uint8_t newValue) { value = newValue; }
+
+  private:
+    std::uint8_t value = 0;
+};
+
+// Everything of the processor that an instruction can change besides memory, as plain values
+// that can be copied and compared: what the undo journal keeps, what the window compares to show
+// a change, what the STATE line prints. A piece of processor state added here is kept, compared
+// and restored everywhere at once.
+struct RegisterValues {
+    std::uint8_t a = 0, b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
+    std::uint8_t flags = 0;
+    std::uint16_t sp = 0xFFFF;
+    std::uint16_t pc = 0;
+    std::uint8_t interruptsEnabled = 0;
+    std::uint8_t interruptMask = 0;
+    bool halted = false;
+    InterruptState interrupts;
+    bool operator==(const RegisterValues&) const = default;
+};
+
+// The registers, flags, stack pointer, program counter and interrupt state.
 class RegisterFile {
   public:
     RegisterFile() = default;
-    // The pairs refer to this object's own registers, so a copy would alias the original.
+    // The pairs refer to this object's own registers, so a copy would alias the original; values()
+    // and assign() copy the state itself.
     RegisterFile(const RegisterFile&) = delete;
     RegisterFile& operator=(const RegisterFile&) = delete;
+
+    RegisterValues values() const {
+        return {a, b, c, d, e, h, l, flags, sp.get(), pc, interruptsEnabled, interruptMask.get(), halted, interrupts};
+    }
+    void assign(const RegisterValues& v) {
+        a = v.a;
+        b = v.b;
+        c = v.c;
+        d = v.d;
+        e = v.e;
+        h = v.h;
+        l = v.l;
+        flags = v.flags;
+        sp = v.sp;
+        pc = v.pc;
+        interruptsEnabled = v.interruptsEnabled;
+        interruptMask.set(v.interruptMask);
+        halted = v.halted;
+        interrupts = v.interrupts;
+    }
 
     std::uint8_t a = 0;
     std::uint8_t b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
@@ -65,4 +115,10 @@ class RegisterFile {
     RegisterPair de{d, e};
     RegisterPair hl{h, l};
     StackPointer sp;
+    // Written by SIM, read by RIM.
+    InterruptMask interruptMask;
+    // Set by HLT, cleared by a reset.
+    bool halted = false;
+    // The Intel 8085's interrupt inputs, serial pins and masks (used under the Intel 8085 rules).
+    InterruptState interrupts;
 };

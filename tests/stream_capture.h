@@ -1,9 +1,11 @@
 #pragma once
 // Captures what the code under test writes to std::cout and std::cerr by swapping the streams'
 // buffers, and restores the buffers and the number base on destruction (the narration leaves the
-// streams in hexadecimal on purpose).
+// streams in hexadecimal on purpose). Also a stream buffer that drops everything, for the fuzz
+// targets and benchmarks that run the narration without reading it.
 #include <iostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -50,4 +52,11 @@ class StreamCapture {
     std::streambuf* oldErr;
     std::ios::fmtflags outFlags;
     std::ios::fmtflags errFlags;
+};
+
+// Accepts and drops everything written to it.
+class DiscardingBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };

@@ -2,8 +2,8 @@
 
 #include <imgui.h>
 
-#include "app/gui.h"
 #include "ui/panel_style.h"
+#include "ui/panels.h"
 
 namespace {
 
@@ -22,27 +22,28 @@ std::pair<int, int> lineRange(const char* text, int length, int lineNumber) {
 // resize event). A paste that would take it past MAX_CODE_LENGTH is undone, and the editor says
 // so. After a failed "Assemble" the failing line is selected.
 int editorCallback(ImGuiInputTextCallbackData* data) {
-    Gui& gui = *static_cast<Gui*>(data->UserData);
+    CodeEditor& editor = *static_cast<CodeEditor*>(data->UserData);
     switch (data->EventFlag) {
     case ImGuiInputTextFlags_CallbackResize:
-        gui.codeBuffer.resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = gui.codeBuffer.data();
+        editor.codeBuffer.resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = editor.codeBuffer.data();
         break;
     case ImGuiInputTextFlags_CallbackEdit:
         // The edited text is ImGui's own copy; codeBuffer still holds the text before the edit.
-        gui.editorPasteRefused = static_cast<std::size_t>(data->BufTextLen) > GuiState::MAX_CODE_LENGTH;
-        if (gui.editorPasteRefused) {
+        editor.editorPasteRefused = static_cast<std::size_t>(data->BufTextLen) > CodeEditor::MAX_CODE_LENGTH;
+        if (editor.editorPasteRefused) {
             data->DeleteChars(0, data->BufTextLen);
-            data->InsertChars(0, gui.codeBuffer.data(), gui.codeBuffer.data() + gui.codeBuffer.size());
+            data->InsertChars(0, editor.codeBuffer.data(),
+                              editor.codeBuffer.data() + editor.codeBuffer.size());
         }
         break;
     case ImGuiInputTextFlags_CallbackAlways:
-        if (gui.editorLineToSelect > 0) {
-            const auto [begin, end] = lineRange(data->Buf, data->BufTextLen, gui.editorLineToSelect);
+        if (editor.editorLineToSelect > 0) {
+            const auto [begin, end] = lineRange(data->Buf, data->BufTextLen, editor.editorLineToSelect);
             data->SelectionStart = begin;
             data->SelectionEnd = end;
             data->CursorPos = end;
-            gui.editorLineToSelect = 0;
+            editor.editorLineToSelect = 0;
         }
         break;
     default: break;
@@ -64,54 +65,54 @@ void keepInsideDisplay() {
 
 // The editor keeps its text while closed. "Assemble" asks the main loop to assemble the text;
 // on success the program replaces the loaded one, on failure the error shows here.
-void Gui::drawCodeEditor() {
-    if (!showCodeEditor) return;
+void drawCodeEditor(CodeEditor& editor, Requests& requests) {
+    if (!editor.showCodeEditor) return;
     // On first use it opens over the empty right part of the Register View, against the window's
     // right edge, leaving the File View and the registers in sight; after that the library
     // remembers where the user put it.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.13f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
-    ImGui::Begin("8085 Code Editor", &showCodeEditor, ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::Begin("8085 Code Editor", &editor.showCodeEditor, ImGuiWindowFlags_AlwaysAutoResize);
     keepInsideDisplay();
     ImGui::Text("Enter 8085 assembly code below (one instruction per line):");
     ImGui::Text("Example: MVI A, 1FH");
-    if (editorLineToSelect > 0) ImGui::SetKeyboardFocusHere();
+    if (editor.editorLineToSelect > 0) ImGui::SetKeyboardFocusHere();
     const float FIELD_WIDTH = ImGui::GetFontSize() * 30;
     // The failing line of the last Assemble is selected, in light red while its error is on show.
-    const bool markFailure = editorError && editorError->lineNumber > 0;
+    const bool markFailure = editor.editorError && editor.editorError->lineNumber > 0;
     if (markFailure) ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, ImVec4(1.0f, 0.3f, 0.3f, 0.45f));
-    ImGui::InputTextMultiline("##sourcecode", codeBuffer.data(), codeBuffer.size() + 1,
+    ImGui::InputTextMultiline("##sourcecode", editor.codeBuffer.data(), editor.codeBuffer.size() + 1,
                               ImVec2(FIELD_WIDTH, ImGui::GetFontSize() * 15),
                               ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
                                   ImGuiInputTextFlags_CallbackAlways,
-                              editorCallback, this);
+                              editorCallback, &editor);
     if (markFailure) ImGui::PopStyleColor();
     // Ctrl+Enter assembles without leaving the keyboard.
     if (ImGui::Button("Assemble") || ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_Enter))
-        assemblePressed();
+        requests.assemblePressed();
     ImGui::SetItemTooltip("Assemble (Ctrl+Enter)");
     ImGui::SameLine();
-    if (ImGui::Button("Save")) saveChoice.ask(window, FileChoice::Purpose::SAVE);
+    if (ImGui::Button("Save")) requests.saveFileDialog = true;
     ImGui::SetItemTooltip("Saves the editor's text to a file (Ctrl+S)");
     ImGui::SameLine();
-    if (ImGui::Button("Close")) showCodeEditor = false;
+    if (ImGui::Button("Close")) editor.showCodeEditor = false;
     ImGui::SameLine();
-    if (ImGui::Checkbox("Extended syntax", &extendedSyntax)) settingsChanged();
+    if (ImGui::Checkbox("Extended syntax", &editor.extendedSyntax)) settingsChanged();
     ImGui::SetItemTooltip(
         "Programs written for other 8085 tools: a label before its instruction on one line,\n"
         "any letter case, ORG, DB, DW, DS, EQU, SET, END, $ and expressions.\n"
         "Applies to Assemble and Load File; kept between runs.");
     // Messages wrap at the text field's width, so the window does not grow past the screen.
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + FIELD_WIDTH);
-    if (editorPasteRefused)
+    if (editor.editorPasteRefused)
         ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
-                           MAX_CODE_LENGTH);
-    if (editorError) drawLoadFailure(*editorError);
-    if (!saveMessage.empty()) {
-        if (saveFailed)
-            ImGui::TextColored(ERROR_COLOUR, "%s", saveMessage.c_str());
+                           CodeEditor::MAX_CODE_LENGTH);
+    if (editor.editorError) drawLoadFailure(*editor.editorError);
+    if (!editor.saveMessage.empty()) {
+        if (editor.saveFailed)
+            ImGui::TextColored(ERROR_COLOUR, "%s", editor.saveMessage.c_str());
         else
-            ImGui::TextDisabled("%s", saveMessage.c_str());
+            ImGui::TextDisabled("%s", editor.saveMessage.c_str());
     }
     ImGui::PopTextWrapPos();
     ImGui::End();
@@ -119,29 +120,29 @@ void Gui::drawCodeEditor() {
 
 // Not modal: the main window stays usable while it is open. Its list scrolls inside the window,
 // which never grows past the application window.
-void Gui::drawAssembledCode() {
-    if (!showAssembledCode) return;
+void drawAssembledCode(CodeEditor& editor) {
+    if (!editor.showAssembledCode) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.55f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), display);
-    ImGui::Begin("Assembled Code", &showAssembledCode, ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::Begin("Assembled Code", &editor.showAssembledCode, ImGuiWindowFlags_AlwaysAutoResize);
     keepInsideDisplay();
-    ImGui::Text("Successfully assembled %d instructions:", assembledInstructions);
+    ImGui::Text("Successfully assembled %d instructions:", editor.assembledInstructions);
     ImGui::Separator();
     const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
-    const float listHeight = std::min(static_cast<float>(assembledLines.size()) * lineHeight +
+    const float listHeight = std::min(static_cast<float>(editor.assembledLines.size()) * lineHeight +
                                           ImGui::GetStyle().WindowPadding.y * 2,
                                       std::max(lineHeight * 3, display.y * 0.3f));
     ImGui::BeginChild("AssembledLines", ImVec2(ImGui::GetFontSize() * 30, listHeight));
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(assembledLines.size()));
+    clipper.Begin(static_cast<int>(editor.assembledLines.size()));
     while (clipper.Step())
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
-            ImGui::Text("%s", assembledLines[static_cast<std::size_t>(i)].c_str());
+            ImGui::Text("%s", editor.assembledLines[static_cast<std::size_t>(i)].c_str());
     ImGui::EndChild();
     ImGui::Separator();
-    if (ImGui::Button("Load into Memory")) loadIntoMemory();
+    if (ImGui::Button("Load into Memory")) editor.showAssembledCode = false;
     ImGui::SameLine();
-    if (ImGui::Button("Cancel")) showAssembledCode = false;
+    if (ImGui::Button("Cancel")) editor.showAssembledCode = false;
     ImGui::End();
 }

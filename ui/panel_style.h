@@ -3,7 +3,7 @@
 
 #include <imgui.h>
 
-#include "app/program_source.h"
+#include "app/control/program_source.h"
 
 // The File View's line being executed.
 inline const ImVec4 MARKED_LINE_COLOUR(1.0f, 1.0f, 0.0f, 1.0f);
@@ -26,3 +26,6 @@ void drawLoadFailure(const LoadFailure& failure);
 void helpMarker(const char* text);
 // Text on a full-width coloured bar.
 void textOnBar(const char* text, const ImVec4& bar);
+// A setting kept between runs changed (the Extended syntax box, the CPU rules): the window's
+// settings file is written again soon.
+void settingsChanged();

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/state_line.h"
+#include "app/control/state_line.h"
 #include "asm/editor_lines.h"
 #include "asm/intel_hex.h"
 #include "asm/listing.h"
@@ -521,7 +521,7 @@ int run(const Options& options) {
     }
     if (options.ports) std::cout << portsLine(simulator.ports) << std::endl;
     if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;
-    if (options.state) std::cout << stateLine(simulator, steps) << std::endl;
+    if (options.state) std::cout << stateLine(simulator.values(), steps) << std::endl;
     if (!saved) return EXIT_ERROR;
     return halted ? EXIT_HALTED : EXIT_STEP_LIMIT;
 }

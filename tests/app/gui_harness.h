@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/window_driver.h"
+#include "app/script/window_driver.h"
 
 class GuiHarness {
   public:

@@ -13,8 +13,8 @@
 
 #include "app/application.h"
 #include "app/gui.h"
-#include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -41,13 +41,6 @@ TEST(Application, StartsRunsFramesAndShutsDownOnQuit) {
     EXPECT_EQ(passes, 4);
     EXPECT_EQ(capture.stdoutText(), "[INFO] Insert data in Memory ...\n\n");
     EXPECT_EQ(capture.stderrText(), "kestrin instance deconstructed\n");
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 const std::string OUT_FILE = tempPath("kestrin_out.txt"), ERR_FILE = tempPath("kestrin_err.txt");

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "tests/app/temp_file.h"
+#include "app/control/main_loop.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -55,45 +55,47 @@ class RunControl : public ::testing::Test {
 
     void press(Button button) {
         switch (button) {
-        case Button::PLAY: gui.play(); break;
-        case Button::PAUSE: gui.pause(); break;
-        case Button::STEP: gui.stepPressed(); break;
-        case Button::EXECUTE_ALL: gui.executeAllPressed(); break;
-        case Button::RESET: gui.reset(); break;
-        case Button::RELOAD: gui.reload(); break;
+        case Button::PLAY: gui.requests.play(); break;
+        case Button::PAUSE: gui.requests.pause(); break;
+        case Button::STEP: gui.requests.stepPressed(); break;
+        case Button::EXECUTE_ALL: gui.requests.executeAllPressed(); break;
+        case Button::RESET: gui.requests.reset(); break;
+        case Button::RELOAD: gui.requests.reload(); break;
         case Button::ASSEMBLE: assemble(PROGRAM); break;
         case Button::ASSEMBLE_OTHER: assemble(OTHER_PROGRAM); break;
         case Button::ASSEMBLE_TYPO: assemble("MVI Q, 1\nHLT\n"); break;
         case Button::CHOOSE_FILE:
             std::ofstream(programFile) << FILE_PROGRAM;
-            gui.chooseFile(programFile);
+            gui.requests.chooseFile(programFile);
             break;
         case Button::CHOOSE_BAD_FILE:
             std::ofstream(badFile) << "NOP\nJMP NOWHERE\n";
-            gui.chooseFile(badFile);
+            gui.requests.chooseFile(badFile);
             break;
         }
     }
 
     void assemble(const std::string& text) {
-        gui.codeBuffer = text;
-        gui.assemblePressed();
+        gui.editor.codeBuffer = text;
+        gui.requests.assemblePressed();
     }
 
     void reach(Source source, Start start) {
         if (start == Start::NO_PROGRAM) return;
         press(source == Source::EDITOR ? Button::ASSEMBLE : Button::CHOOSE_FILE);
         ASSERT_EQ(pass(), 0);
-        ASSERT_TRUE(gui.fileLoaded);
+        ASSERT_TRUE(gui.program.fileLoaded);
         if (start == Start::LOADED_PAUSED) return;
-        gui.play();
+        gui.requests.play();
         ASSERT_EQ(pass(), 1);
         if (start == Start::RUNNING) return;
         while (!simulator.isHalted())
             ASSERT_EQ(pass(), 1);
     }
 
-    std::string firstListedLine() const { return gui.fileLines.empty() ? "" : gui.fileLines[0].text; }
+    std::string firstListedLine() const {
+        return gui.program.fileLines.empty() ? "" : gui.program.fileLines[0].text;
+    }
 
     const std::string programFile = tempPath("run_control_program.asm");
     const std::string badFile = tempPath("run_control_bad.asm");
@@ -169,9 +171,9 @@ TEST_F(RunControl, WhatEachSituationLoadsAndExecutes) {
             press(button);
         EXPECT_EQ(pass(), situation.executedNextPass);
         EXPECT_EQ(pass(), situation.executedPassAfter);
-        EXPECT_EQ(gui.fileLoaded, situation.loadedAfter);
-        EXPECT_EQ(gui.paused, situation.pausedAfter);
-        EXPECT_EQ(gui.executeAll, situation.executeAllAfter);
+        EXPECT_EQ(gui.program.fileLoaded, situation.loadedAfter);
+        EXPECT_EQ(gui.controls.paused, situation.pausedAfter);
+        EXPECT_EQ(gui.controls.executeAll, situation.executeAllAfter);
         EXPECT_EQ(simulator.pc, situation.pcAfter);
         EXPECT_EQ(firstListedLine(), situation.listedFirst);
     }
@@ -191,9 +193,10 @@ TEST_F(RunControl, AssembleReturnsTheMachineToItsStartKeepingOtherMemory) {
     EXPECT_EQ(loop.steps, 0u);
     EXPECT_EQ(simulator.memory()[0], 0x06); // MVI B
     EXPECT_EQ(simulator.memory()[0x2000], 0x42);
-    EXPECT_TRUE(gui.showAssembledCode);
-    EXPECT_EQ(gui.assembledLines, (std::vector<std::string>{"0000  06 09      MVI B, 9",
-                                                            "0002  76         HLT", "Total size: 3 bytes"}));
+    EXPECT_TRUE(gui.editor.showAssembledCode);
+    EXPECT_EQ(gui.editor.assembledLines,
+              (std::vector<std::string>{"0000  06 09      MVI B, 9", "0002  76         HLT",
+                                        "Total size: 3 bytes"}));
 }
 
 // A typo names its line in the editor's own numbering (comments and blank lines count), selects
@@ -203,27 +206,27 @@ TEST_F(RunControl, EditorTypoChangesNothingAndNamesItsLine) {
     const std::vector<std::uint8_t> before(&simulator.memory()[0], &simulator.memory()[0] + 16);
     assemble("; typo below\n\nmvi b, 2\nmvi q, 2\nhlt\n");
     EXPECT_EQ(pass(), 1);
-    ASSERT_TRUE(gui.editorError.has_value());
-    EXPECT_EQ(gui.editorError->lineNumber, 4);
-    EXPECT_EQ(gui.editorError->lineText, "MVI Q, 2");
-    EXPECT_EQ(gui.editorLineToSelect, 4);
+    ASSERT_TRUE(gui.editor.editorError.has_value());
+    EXPECT_EQ(gui.editor.editorError->lineNumber, 4);
+    EXPECT_EQ(gui.editor.editorError->lineText, "MVI Q, 2");
+    EXPECT_EQ(gui.editor.editorLineToSelect, 4);
     EXPECT_EQ(std::vector<std::uint8_t>(&simulator.memory()[0], &simulator.memory()[0] + 16), before);
     EXPECT_EQ(firstListedLine(), "MVI A, 1");
-    EXPECT_FALSE(gui.showAssembledCode);
-    EXPECT_EQ(gui.codeBuffer, "; typo below\n\nmvi b, 2\nmvi q, 2\nhlt\n");
+    EXPECT_FALSE(gui.editor.showAssembledCode);
+    EXPECT_EQ(gui.editor.codeBuffer, "; typo below\n\nmvi b, 2\nmvi q, 2\nhlt\n");
 
     assemble("mvi b, 2\nhlt\n");
     pass();
-    EXPECT_FALSE(gui.editorError.has_value());
+    EXPECT_FALSE(gui.editor.editorError.has_value());
     EXPECT_EQ(firstListedLine(), "MVI B, 2");
 }
 
 TEST_F(RunControl, EmptyEditorIsAnErrorAndLoadsNothing) {
     assemble("; nothing here\n\n");
     pass();
-    ASSERT_TRUE(gui.editorError.has_value());
-    EXPECT_EQ(gui.editorError->message, "No valid instructions found");
-    EXPECT_FALSE(gui.fileLoaded);
+    ASSERT_TRUE(gui.editor.editorError.has_value());
+    EXPECT_EQ(gui.editor.editorError->message, "No valid instructions found");
+    EXPECT_FALSE(gui.program.fileLoaded);
 }
 
 // A file's error shows in the File View with its line; nothing is loaded; mended on disk, the
@@ -232,39 +235,40 @@ TEST_F(RunControl, BadFileLoadsNothingAndReloadTakesItOnceMended) {
     reach(Source::EDITOR, Start::LOADED_PAUSED);
     press(Button::CHOOSE_BAD_FILE);
     pass();
-    EXPECT_FALSE(gui.fileLoaded);
-    ASSERT_TRUE(gui.fileLoadError.has_value());
-    EXPECT_EQ(gui.fileLoadError->lineNumber, 2);
-    EXPECT_EQ(gui.fileLoadError->lineText, "JMP NOWHERE");
-    EXPECT_EQ(gui.fileLoadError->message, "Undefined symbol: NOWHERE");
+    EXPECT_FALSE(gui.program.fileLoaded);
+    ASSERT_TRUE(gui.program.fileLoadError.has_value());
+    EXPECT_EQ(gui.program.fileLoadError->lineNumber, 2);
+    EXPECT_EQ(gui.program.fileLoadError->lineText, "JMP NOWHERE");
+    EXPECT_EQ(gui.program.fileLoadError->message, "Undefined symbol: NOWHERE");
     EXPECT_EQ(simulator.memory()[0], 0x3E); // the editor's MVI A is still there, but not loaded
-    gui.stepPressed();
+    gui.requests.stepPressed();
     EXPECT_EQ(pass(), 0);
 
     std::ofstream(badFile) << "NOP\nJMP 0\n";
-    gui.reload();
+    gui.requests.reload();
     pass();
-    EXPECT_TRUE(gui.fileLoaded);
-    EXPECT_FALSE(gui.fileLoadError.has_value());
+    EXPECT_TRUE(gui.program.fileLoaded);
+    EXPECT_FALSE(gui.program.fileLoadError.has_value());
     EXPECT_EQ(firstListedLine(), "NOP");
 }
 
 TEST_F(RunControl, FileThatCannotBeOpenedIsReported) {
     const std::string path = tempPath("no_such_program.asm");
     std::filesystem::remove(path);
-    gui.chooseFile(path);
+    gui.requests.chooseFile(path);
     pass();
-    EXPECT_FALSE(gui.fileLoaded);
-    ASSERT_TRUE(gui.fileLoadError.has_value());
-    EXPECT_EQ(gui.fileLoadError->message, "Cannot open the file: " + path + " (No such file or directory)");
-    EXPECT_EQ(gui.fileLoadError->lineNumber, 0);
+    EXPECT_FALSE(gui.program.fileLoaded);
+    ASSERT_TRUE(gui.program.fileLoadError.has_value());
+    EXPECT_EQ(gui.program.fileLoadError->message,
+              "Cannot open the file: " + path + " (No such file or directory)");
+    EXPECT_EQ(gui.program.fileLoadError->lineNumber, 0);
 }
 
 // Reload reads a file again from disk, so an edit made in another editor is picked up...
 TEST_F(RunControl, ReloadReadsTheFileAgain) {
     reach(Source::FILE, Start::HALTED);
     std::ofstream(programFile) << "MVI D, 4\nHLT\n";
-    gui.reload();
+    gui.requests.reload();
     pass();
     EXPECT_EQ(firstListedLine(), "MVI D, 4");
     EXPECT_EQ(simulator.memory()[0], 0x16); // MVI D
@@ -273,8 +277,8 @@ TEST_F(RunControl, ReloadReadsTheFileAgain) {
 // ...while editor code comes back as it was last assembled, not as it has been edited since.
 TEST_F(RunControl, ReloadOfEditorCodeTakesTheLastAssembledText) {
     reach(Source::EDITOR, Start::HALTED);
-    gui.codeBuffer = "MVI B, 9\nHLT\n";
-    gui.reload();
+    gui.editor.codeBuffer = "MVI B, 9\nHLT\n";
+    gui.requests.reload();
     pass();
     EXPECT_EQ(firstListedLine(), "MVI A, 1");
     EXPECT_FALSE(simulator.isHalted());
@@ -284,7 +288,7 @@ TEST_F(RunControl, ReloadOfEditorCodeTakesTheLastAssembledText) {
 TEST_F(RunControl, StepsCountFromTheLoadOrReload) {
     reach(Source::EDITOR, Start::HALTED);
     EXPECT_EQ(loop.steps, 4u);
-    gui.reload();
+    gui.requests.reload();
     pass();
     EXPECT_EQ(loop.steps, 0u);
 }
@@ -302,23 +306,23 @@ TEST_F(RunControl, CurrentLineIsTheLineBeingExecutedThenTheHlt) {
                                   "    NOP\n"          // 7: 9
                                   "END:\n"             // 8
                                   "    HLT\n";         // 9: 10
-    gui.chooseFile(programFile);
+    gui.requests.chooseFile(programFile);
     pass();
-    EXPECT_EQ(gui.currentLine, 2);
-    EXPECT_EQ(gui.fileLines[2].number, 3);
-    EXPECT_EQ(gui.fileLines[2].address, 0);
-    EXPECT_EQ(gui.fileLines[1].address, std::nullopt);
+    EXPECT_EQ(gui.program.currentLine, 2);
+    EXPECT_EQ(gui.program.fileLines[2].number, 3);
+    EXPECT_EQ(gui.program.fileLines[2].address, 0);
+    EXPECT_EQ(gui.program.fileLines[1].address, std::nullopt);
     for (int line : {4, 5, 6, 9}) {
-        gui.stepPressed();
+        gui.requests.stepPressed();
         pass();
-        EXPECT_EQ(gui.currentLine, line);
+        EXPECT_EQ(gui.program.currentLine, line);
     }
-    gui.stepPressed();
+    gui.requests.stepPressed();
     pass();
     EXPECT_TRUE(simulator.isHalted());
     EXPECT_EQ(simulator.pc, 11);
     EXPECT_EQ(markedAddress(simulator), 10);
-    EXPECT_EQ(gui.currentLine, 9);
+    EXPECT_EQ(gui.program.currentLine, 9);
 }
 
 // Play owes speed x time instructions; the first is due at once.
@@ -334,8 +338,8 @@ TEST_F(RunControl, PlayRunsAtTheChosenSpeed) {
         loop = MainLoopState();
         assemble("LOOP:\nINR A\nJMP LOOP\n");
         pass();
-        gui.speed = c.speed;
-        gui.play();
+        gui.controls.speed = c.speed;
+        gui.requests.play();
         int executed = 0;
         for (int i = 0; i < 60; ++i)
             executed += pass();
@@ -347,26 +351,26 @@ TEST_F(RunControl, PlayRunsAtTheChosenSpeed) {
 TEST_F(RunControl, ExecuteAllYieldsEachPassUntilPaused) {
     assemble("LOOP:\nINR A\nJMP LOOP\n");
     pass();
-    gui.executeAllPressed();
+    gui.requests.executeAllPressed();
     EXPECT_GT(pass(), 1);
-    EXPECT_TRUE(gui.executeAll);
-    EXPECT_FALSE(gui.paused);
+    EXPECT_TRUE(gui.controls.executeAll);
+    EXPECT_FALSE(gui.controls.paused);
     EXPECT_GT(pass(), 1);
-    gui.pause();
+    gui.requests.pause();
     EXPECT_EQ(pass(), 0);
-    EXPECT_FALSE(gui.executeAll);
+    EXPECT_FALSE(gui.controls.executeAll);
 }
 
 // The debugger's stop addresses: Execute All stops before one and resumes through it.
 TEST_F(RunControl, ExecuteAllStopsBeforeAStopAddressAndResumesThroughIt) {
     assemble(PROGRAM);
     pass();
-    gui.stopAddresses = {3};
-    gui.executeAllPressed();
+    gui.program.stopAddresses = {3};
+    gui.requests.executeAllPressed();
     EXPECT_EQ(pass(), 2);
     EXPECT_EQ(simulator.pc, 3);
-    EXPECT_TRUE(gui.paused);
-    gui.executeAllPressed();
+    EXPECT_TRUE(gui.controls.paused);
+    gui.requests.executeAllPressed();
     EXPECT_EQ(pass(), 2);
     EXPECT_TRUE(simulator.isHalted());
 }

@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -22,13 +22,6 @@ struct ProgramRun {
     std::vector<std::string> output; // the STATE and MEMORY lines of standard output
     std::vector<std::string> errors;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs the window program with these arguments from the source folder, headless.
 ProgramRun runKestrin(const std::string& arguments) {

@@ -10,8 +10,8 @@
 #include <imgui.h>
 
 #include "tests/app/gui_harness.h"
-#include "tests/app/temp_file.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -40,20 +40,20 @@ TEST_F(SyntaxInTheWindow, ExtendedSyntaxCheckboxAssemblesAProgramFromAnotherTool
                                 "        hlt\n"
                                 "table:  db 1, 2, 'a'\n";
     enterProgram(program);
-    ASSERT_TRUE(ui.gui().editorError.has_value());
-    EXPECT_EQ(ui.gui().editorError->lineNumber, 2);
-    EXPECT_NE(ui.gui().editorError->hint.find("extended syntax"), std::string::npos)
-        << ui.gui().editorError->hint;
-    EXPECT_FALSE(ui.gui().fileLoaded);
+    ASSERT_TRUE(ui.gui().editor.editorError.has_value());
+    EXPECT_EQ(ui.gui().editor.editorError->lineNumber, 2);
+    EXPECT_NE(ui.gui().editor.editorError->hint.find("extended syntax"), std::string::npos)
+        << ui.gui().editor.editorError->hint;
+    EXPECT_FALSE(ui.gui().program.fileLoaded);
 
     ui.click("Extended syntax");
-    EXPECT_TRUE(ui.gui().extendedSyntax);
+    EXPECT_TRUE(ui.gui().editor.extendedSyntax);
     ui.click("Assemble");
-    ASSERT_FALSE(ui.gui().editorError.has_value()) << ui.gui().editorError->message;
+    ASSERT_FALSE(ui.gui().editor.editorError.has_value()) << ui.gui().editor.editorError->message;
     EXPECT_EQ(ui.simulator().pc, 0x100);
-    EXPECT_EQ(ui.gui().assembledLines.at(1), "0100  21 10 01   start:  lxi h, table");
+    EXPECT_EQ(ui.gui().editor.assembledLines.at(1), "0100  21 10 01   start:  lxi h, table");
     for (int pass = 0; pass < 200 && !ui.simulator().isHalted(); ++pass) {
-        ui.gui().executeAllPressed();
+        ui.gui().requests.executeAllPressed();
         ui.pass();
     }
     ASSERT_TRUE(ui.simulator().isHalted());
@@ -64,8 +64,8 @@ TEST_F(SyntaxInTheWindow, ExtendedSyntaxCheckboxAssemblesAProgramFromAnotherTool
 // counted), the line itself and the hint without its "hint: " prefix.
 TEST_F(SyntaxInTheWindow, ErrorNamesTheEditorLineAndTheHint) {
     enterProgram("; two numbers\n\nmvi a, ffh\nhlt\n");
-    ASSERT_TRUE(ui.gui().editorError.has_value());
-    const LoadFailure& failure = *ui.gui().editorError;
+    ASSERT_TRUE(ui.gui().editor.editorError.has_value());
+    const LoadFailure& failure = *ui.gui().editor.editorError;
     EXPECT_EQ(failure.lineNumber, 3);
     EXPECT_EQ(failure.lineText, "MVI A, FFH");
     EXPECT_EQ(failure.hint.rfind("hint:", 0), std::string::npos);
@@ -81,20 +81,22 @@ TEST_F(SyntaxInTheWindow, LoadFileAndReloadUseTheSyntaxChosen) {
     ui.gui().fileChoice.answerNextWith(path);
     ui.click("Load File");
     ui.pass();
-    ASSERT_TRUE(ui.gui().fileLoaded) << (ui.gui().fileLoadError ? ui.gui().fileLoadError->message : "");
+    ASSERT_TRUE(ui.gui().program.fileLoaded)
+        << (ui.gui().program.fileLoadError ? ui.gui().program.fileLoadError->message : "");
     EXPECT_EQ(ui.simulator().pc, 0x40);
     ui.click("Extended syntax"); // off again: the loaded file keeps the syntax it was read in
     ui.click("Reload");
-    EXPECT_TRUE(ui.gui().fileLoaded);
+    EXPECT_TRUE(ui.gui().program.fileLoaded);
     EXPECT_EQ(ui.simulator().pc, 0x40);
     std::filesystem::remove(path);
 }
 
 // The settings file entry is read into the window and written back from it; unknown values are
-// ignored.
+// ignored. The CPU rules read are the machine's from the main loop's next pass on.
 TEST_F(SyntaxInTheWindow, SettingsAreReadFromAndWrittenToTheSettingsFile) {
     ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nExtendedSyntax=1\nCpuRules=intel\n");
-    EXPECT_TRUE(ui.gui().extendedSyntax);
+    ui.pass();
+    EXPECT_TRUE(ui.gui().editor.extendedSyntax);
     EXPECT_EQ(ui.simulator().rules(), CpuRules::INTEL_8085);
 
     ui.click("##rules-kestrin");
@@ -104,7 +106,8 @@ TEST_F(SyntaxInTheWindow, SettingsAreReadFromAndWrittenToTheSettingsFile) {
         << written;
 
     ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nExtendedSyntax=0\nCpuRules=z80\n");
-    EXPECT_FALSE(ui.gui().extendedSyntax);
+    ui.pass();
+    EXPECT_FALSE(ui.gui().editor.extendedSyntax);
     EXPECT_EQ(ui.simulator().rules(), CpuRules::KESTRIN);
 }
 
@@ -114,7 +117,7 @@ TEST_F(SyntaxInTheWindow, CpuRulesChoiceSwitchesTheEngine) {
     ui.click("##rules-intel");
     EXPECT_EQ(ui.simulator().rules(), CpuRules::INTEL_8085);
     enterProgram("MVI A, 0FFH\nINR A\nHLT\n");
-    ui.gui().executeAllPressed();
+    ui.gui().requests.executeAllPressed();
     ui.pass(3);
     ASSERT_TRUE(ui.simulator().isHalted());
     const FlagLayout& layout = ui.simulator().flagLayout();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iomanip>
 #include <sstream>
@@ -16,6 +17,18 @@
 
 #include "sim/kestrin.h"
 #include "tests/stream_capture.h"
+
+// How a failing comparison shows the registers: as the STATE line, plus the interrupt state.
+inline void PrintTo(const RegisterValues& r, std::ostream* out) {
+    char text[128];
+    std::snprintf(
+        text, sizeof text,
+        "A=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X PC=%04X SP=%04X FLAGS=%02X HALTED=%d IE=%d "
+        "MASK=%02X",
+        r.a, r.b, r.c, r.d, r.e, r.h, r.l, r.pc, r.sp, r.flags, r.halted ? 1 : 0, r.interruptsEnabled,
+        r.interruptMask);
+    *out << text;
+}
 
 namespace simtest {
 
@@ -32,6 +45,10 @@ struct Machine {
     std::uint8_t interruptMask = 0;
     // Before: cells to fill. After: cells that differ from before; every other cell must not change.
     Cells memory = {};
+
+    RegisterValues registers() const {
+        return {a, b, c, d, e, h, l, flags, sp, pc, interruptsEnabled, interruptMask, halted};
+    }
 };
 
 struct SimCase {
@@ -171,37 +188,13 @@ inline void run(kestrin& sim, std::uint16_t at, const std::vector<std::uint8_t>&
 }
 
 inline void load(kestrin& sim, const Machine& machine) {
-    sim.a = machine.a;
-    sim.b = machine.b;
-    sim.c = machine.c;
-    sim.d = machine.d;
-    sim.e = machine.e;
-    sim.h = machine.h;
-    sim.l = machine.l;
-    sim.flags = machine.flags;
-    sim.sp = machine.sp;
-    sim.pc = machine.pc;
-    sim.halted = machine.halted;
-    sim.interruptsEnabled = machine.interruptsEnabled;
-    sim.interruptMask.set(machine.interruptMask);
+    sim.assign(machine.registers());
     for (const auto& [address, value] : machine.memory)
         sim.memory()[address] = value;
 }
 
 inline void expectMachine(const kestrin& sim, const Machine& want) {
-    EXPECT_EQ(hex(sim.a), hex(want.a)) << "a";
-    EXPECT_EQ(hex(sim.b), hex(want.b)) << "b";
-    EXPECT_EQ(hex(sim.c), hex(want.c)) << "c";
-    EXPECT_EQ(hex(sim.d), hex(want.d)) << "d";
-    EXPECT_EQ(hex(sim.e), hex(want.e)) << "e";
-    EXPECT_EQ(hex(sim.h), hex(want.h)) << "h";
-    EXPECT_EQ(hex(sim.l), hex(want.l)) << "l";
-    EXPECT_EQ(hex(sim.flags), hex(want.flags)) << "flags";
-    EXPECT_EQ(hex(sim.sp.get()), hex(want.sp)) << "sp";
-    EXPECT_EQ(hex(sim.pc), hex(want.pc)) << "pc";
-    EXPECT_EQ(sim.halted, want.halted) << "halted";
-    EXPECT_EQ(sim.interruptsEnabled, want.interruptsEnabled) << "interruptsEnabled";
-    EXPECT_EQ(sim.interruptMask.get(), want.interruptMask) << "interruptMask";
+    EXPECT_EQ(sim.values(), want.registers());
 }
 
 // Compares line lists and names the first line that differs.

@@ -95,9 +95,8 @@ TEST(MachineState, NarratedMemoryAccess) {
     EXPECT_EQ(capture.stdoutText(), "");
 }
 
-TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
-    StreamCapture capture;
-    kestrin sim;
+// Every part of the processor away from its initial value.
+void setEveryPart(kestrin& sim) {
     sim.a = 1;
     sim.hl.set(0x1234);
     sim.bc.set(0x5678);
@@ -108,6 +107,12 @@ TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
     sim.halted = true;
     sim.interruptsEnabled = 1;
     sim.interruptMask.set(0x0F);
+}
+
+TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
+    StreamCapture capture;
+    kestrin sim;
+    setEveryPart(sim);
     sim.memory()[0x10] = 0x76;
     sim.reset();
     expectInitialRegisters(sim);
@@ -115,6 +120,24 @@ TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
     EXPECT_EQ(sim.interruptMask.get(), 0x0F);
     EXPECT_EQ(sim.memory()[0x10], 0x76);
     EXPECT_EQ(capture.stdoutText(), "");
+}
+
+// The register values are a plain copy: taken from one machine and assigned to another, the two
+// agree through the pairs as well, and a change of any one part makes them differ.
+TEST(MachineState, RegisterValuesCopyTheWholeProcessorState) {
+    kestrin sim;
+    setEveryPart(sim);
+    const RegisterValues values = sim.values();
+    EXPECT_EQ(values, (RegisterValues{0x01, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0x34, 0xFF, 0x2000, 0x0100, 1, 0x0F,
+                                      true}));
+
+    kestrin twin;
+    twin.assign(values);
+    EXPECT_EQ(twin.values(), values);
+    EXPECT_EQ(twin.hl.get(), 0x1234);
+    EXPECT_TRUE(twin.isHalted());
+    twin.interruptMask.set(0x0E);
+    EXPECT_NE(twin.values(), values);
 }
 
 TEST(MachineState, ExecuteNextOnEmptyMemoryRunsANop) {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "sim/kestrin.h"
-#include "tests/core/temp_folder.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/temp_folder.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -26,28 +27,11 @@ struct Outcome {
     std::vector<std::string> err;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class RunnerReliability : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder =
-            fs::temp_directory_path() / ("kestrin_reliability_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        write("halt.asm", "MVI A, 2AH\nSTA 2000H\nHLT\n");
-        write("forever.asm", "LOOP:\nJMP LOOP\n");
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(folder / name, std::ios::binary) << text;
+        temp.write("halt.asm", "MVI A, 2AH\nSTA 2000H\nHLT\n");
+        temp.write("forever.asm", "LOOP:\nJMP LOOP\n");
     }
 
     // Runs `kestrin-run arguments` in the folder; `redirections` replace the default capture of
@@ -65,7 +49,8 @@ class RunnerReliability : public ::testing::Test {
                 StreamCapture::splitLines(readFile(folder / "err.txt"))};
     }
 
-    fs::path folder;
+    const TempFolder temp{"kestrin_reliability"};
+    const fs::path& folder = temp.path();
 };
 
 // Every memory file that cannot be read ends the run before the program loads: status 1, the
@@ -73,10 +58,10 @@ class RunnerReliability : public ::testing::Test {
 TEST_F(RunnerReliability, HostileMemoryFilesEndTheRunWithTheirCause) {
     fs::create_directory(folder / "a-folder");
     // A file over the 64 MB bound costs no disk: it is sparse.
-    write("huge.csv", "");
+    temp.write("huge.csv", "");
     fs::resize_file(folder / "huge.csv", 64 * 1024 * 1024 + 1);
     // Root reads any file of its own; a write-only kernel setting refuses it too.
-    write("secret.csv", "8192,A\n");
+    temp.write("secret.csv", "8192,A\n");
     fs::permissions(folder / "secret.csv", fs::perms::none);
     const std::string forbidden = ::geteuid() == 0 ? "/proc/sys/vm/compact_memory" : "secret.csv";
     struct Case {

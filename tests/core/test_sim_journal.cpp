@@ -10,9 +10,7 @@ namespace {
 
 // Everything an instruction can change, memory included.
 struct Snapshot {
-    std::uint8_t a, b, c, d, e, h, l, flags, interruptsEnabled, interruptMask;
-    std::uint16_t pc, sp;
-    bool halted;
+    RegisterValues registers;
     std::uint64_t tStates;
     std::vector<std::uint8_t> memory;
 
@@ -20,21 +18,7 @@ struct Snapshot {
 };
 
 Snapshot snapshot(kestrin& sim) {
-    Snapshot shot{sim.a,
-                  sim.b,
-                  sim.c,
-                  sim.d,
-                  sim.e,
-                  sim.h,
-                  sim.l,
-                  sim.flags,
-                  sim.interruptsEnabled,
-                  sim.interruptMask.get(),
-                  sim.pc,
-                  sim.sp.get(),
-                  sim.isHalted(),
-                  sim.tStates(),
-                  {}};
+    Snapshot shot{sim.values(), sim.tStates(), {}};
     shot.memory.assign(&sim.memory()[0], &sim.memory()[0] + Memory::SIZE);
     return shot;
 }

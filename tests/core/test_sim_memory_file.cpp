@@ -11,6 +11,7 @@
 
 #include "sim/memory.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 
 class SimMemoryFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder =
-            fs::temp_directory_path() / ("kestrin-memory-file-" + std::string(info->name()) + "-" +
-                                         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
     std::string write(const std::string& name, const std::string& bytes) const {
@@ -36,12 +27,8 @@ class SimMemoryFile : public ::testing::Test {
         return path(name);
     }
 
-    static std::string contents(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    fs::path folder;
+    const TempFolder temp{"kestrin-memory-file"};
+    const fs::path& folder = temp.path();
 };
 
 bool sameContents(const Memory& x, const Memory& y) {
@@ -55,7 +42,7 @@ TEST_F(SimMemoryFile, SavingEmptyMemoryWritesAnEmptyFileSilently) {
     const Memory memory;
     memory.saveToFile(path("memory.csv"));
     ASSERT_TRUE(fs::exists(path("memory.csv")));
-    EXPECT_EQ(contents(path("memory.csv")), "");
+    EXPECT_EQ(readFile(path("memory.csv")), "");
     EXPECT_EQ(capture.stdoutText() + capture.stderrText(), "");
 }
 
@@ -74,7 +61,7 @@ TEST_F(SimMemoryFile, SavedBytesInAddressOrderWithEscapesForWhiteSpace) {
     memory[8] = ',';
     std::cout << std::hex; // the narration's base on standard output must not reach the file
     memory.saveToFile(path("memory.csv"));
-    EXPECT_EQ(contents(path("memory.csv")), "1,\\t\n2,\\n\n3,\\v\n4,\\f\n5,\\r\n6,\\s\n7,\\\\\n8,,\n"
+    EXPECT_EQ(readFile(path("memory.csv")), "1,\\t\n2,\\n\n3,\\v\n4,\\f\n5,\\r\n6,\\s\n7,\\\\\n8,,\n"
                                             "8192,A\n65535,\xFF\n");
     EXPECT_EQ(capture.stdoutText() + capture.stderrText(), "");
 }
@@ -308,7 +295,7 @@ TEST_F(SimMemoryFile, SavingToAStreamWritesWhatSavingToAFileWrites) {
     memory.saveToFile(path("memory.csv"));
     std::ostringstream out;
     memory.saveToStream(out);
-    EXPECT_EQ(out.str(), contents(path("memory.csv")));
+    EXPECT_EQ(out.str(), readFile(path("memory.csv")));
 }
 
 TEST_F(SimMemoryFile, UnwritableFileIsReportedAndNothingIsWritten) {

@@ -8,14 +8,13 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/kestrin.h"
+#include "sim/registers.h"
 
-inline std::string stateLine(kestrin& simulator, std::uint64_t steps) {
-    const RegisterFile& r = simulator.registers();
+inline std::string stateLine(const RegisterValues& r, std::uint64_t steps) {
     char line[128];
     std::snprintf(
         line, sizeof line,
         "STATE A=%02X B=%02X C=%02X D=%02X E=%02X H=%02X L=%02X PC=%04X SP=%04X FLAGS=%02X HALTED=%d STEPS=",
-        r.a, r.b, r.c, r.d, r.e, r.h, r.l, r.pc, r.sp.get(), r.flags, simulator.isHalted() ? 1 : 0);
+        r.a, r.b, r.c, r.d, r.e, r.h, r.l, r.pc, r.sp, r.flags, r.halted ? 1 : 0);
     return line + std::to_string(steps);
 }

@@ -1,7 +1,7 @@
 // ImGui calls these hooks for every item it lays out when compiled with IMGUI_ENABLE_TEST_ENGINE
 // and GImGui->TestEngineHookItems is set: first the item's rectangle (before it is clipped), then
 // (for most widgets) its label.
-#include "app/item_recorder.h"
+#include "app/script/item_recorder.h"
 
 std::vector<RecordedItem>& recordedItems() {
     static std::vector<RecordedItem> items;

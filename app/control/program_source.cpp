@@ -1,4 +1,4 @@
-#include "app/program_source.h"
+#include "app/control/program_source.h"
 
 #include <string_view>
 

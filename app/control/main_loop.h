@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/gui_state.h"
+#include "app/control/gui_state.h"
 #include "sim/kestrin.h"
 
 struct MainLoopState {
@@ -28,7 +28,8 @@ inline constexpr double EXECUTE_ALL_SLICE_SECONDS = 0.012;
 // that stopped the machine (HLT is one byte, and the program counter has already passed it).
 std::uint16_t markedAddress(const kestrin& simulator);
 
-// Carries out the requests of the last frame (Reset, a chosen file, Assemble, Reload), then runs
-// the machine for this pass: one Step, or Play at the chosen speed for `seconds` (the time since
-// the last pass), or Execute All for one slice; then marks the current line.
+// Carries out the requests of the last frame (a memory byte, the CPU rules, narration, Play or
+// Pause, then Reset, a chosen file, Assemble, Reload), then runs the machine for this pass: one Step, or Play
+// at the chosen speed for `seconds` (the time since the last pass), or Execute All for one slice; then marks
+// the current line.
 void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds);

@@ -19,7 +19,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/window_driver.h"
+#include "app/script/window_driver.h"
 
 class ScriptPlayer {
   public:

@@ -1,4 +1,4 @@
-#include "app/console_ring.h"
+#include "app/control/console_ring.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "app/window_driver.h"
+#include "app/script/window_driver.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,7 @@
 #pragma once
-// Test files on disk: a fresh folder per test under the system's temporary folder, removed when
-// the test ends, and whole files read back as bytes.
+// Test files on disk, shared by every suite: a fresh folder per test under the system's temporary
+// folder, removed when the test ends; a path in the temporary folder for a single file; whole files
+// read back as bytes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,4 +45,10 @@ inline std::string readFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// A file name in the temporary folder. ctest runs tests in parallel processes, and other checkouts
+// may run the same tests at the same time, so the name carries the process id.
+inline std::string tempPath(const std::string& name) {
+    return ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_" + name;
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/item_recorder.h"
+#include "app/script/item_recorder.h"
 
 // A widget that cannot be found or pressed, a key that has no name, text with no field to go to.
 class DriverError : public std::runtime_error {

@@ -1,11 +1,11 @@
-#include "app/script_player.h"
+#include "app/script/script_player.h"
 
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
-#include "app/state_line.h"
+#include "app/control/state_line.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void ScriptPlayer::run(const std::string& line) {
         needArgument();
         application.gui.saveChoice.answerNextWith(argument);
     } else if (command == "state") {
-        print(stateLine(application.simulator, application.loop.steps));
+        print(stateLine(application.simulator.values(), application.loop.steps));
     } else if (command == "memory") {
         const std::size_t gap = argument.find(' ');
         const auto address =

@@ -1,0 +1,91 @@
+// The Controls panel: running the program, and the memory editor beneath it.
+#include <cstdio>
+#include <cstdlib>
+
+#include <imgui.h>
+
+#include "ui/panel_style.h"
+#include "ui/panels.h"
+
+// Play, Execute All and Step are greyed while there is nothing to run: no program, or halted.
+// Step Back works on a halted machine too: it takes the HLT back.
+void drawControls(RunControls& controls, const ProgramView& program, const kestrin& machine,
+                  Requests& requests) {
+    ImGui::Text("Controls");
+
+    ImGui::BeginDisabled(!program.fileLoaded || machine.isHalted());
+    if (controls.paused) {
+        if (ImGui::Button("Play")) requests.play();
+    } else if (ImGui::Button("Pause")) {
+        requests.pause();
+    }
+    ImGui::SetItemTooltip("Play | Pause (F5)");
+    helpMarker("Runs the program at the chosen speed until a breakpoint or HLT; Pause stops it. (F5)");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 12);
+    ImGui::SliderInt("Speed", &controls.speed, RunControls::MIN_SPEED, RunControls::MAX_SPEED, "%d instr/s",
+                     ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
+    helpMarker("Instructions per second while playing. Execute All runs at full speed.");
+    if (ImGui::Button(controls.executeAll ? "Executed" : "Execute All")) requests.executeAllPressed();
+    ImGui::SetItemTooltip("Runs at full speed (F5 pauses)");
+    helpMarker("Runs the program at full speed until a breakpoint or HLT; Pause (F5) stops it.");
+
+    if (ImGui::Button("Step")) requests.stepPressed();
+    ImGui::SetItemTooltip("Step (F10)");
+    helpMarker("Executes the instruction on the marked line and marks the next one to execute. (F10)");
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!program.fileLoaded || machine.undoableSteps() == 0);
+    if (ImGui::Button("Step Back")) requests.stepBackPressed();
+    ImGui::EndDisabled();
+    ImGui::SetItemTooltip("Step Back (Shift+F10)");
+    helpMarker("Undoes the last executed instruction: registers, flags, memory it wrote and T-states "
+               "return to what they were. (Shift+F10)");
+    ImGui::SameLine();
+    if (ImGui::Button("Reset")) requests.reset();
+    helpMarker("Unloads the program and clears the registers, flags, T-states and breakpoints. The editor "
+               "keeps its text and memory keeps its bytes.");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(program.source.isNone());
+    if (ImGui::Button("Reload")) requests.reload();
+    ImGui::EndDisabled();
+    ImGui::SetItemTooltip("Reload (Ctrl+R)");
+    helpMarker("Loads the program again (the file from disk, or the last assembled editor text) and starts "
+               "it from the beginning; breakpoints stay. (Ctrl+R)");
+}
+
+// The memory editor: an address of four hex digits (one typed or stepped outside 0..FFFF becomes
+// 0 before the byte at it is touched), and its byte, dragged or typed (Enter writes it). The new
+// byte goes to the main loop, which writes it into memory without narration before the next
+// frame, so the fields show it from then on.
+void drawMemoryEditor(MemoryPanel& panel, const Memory& memory, Requests& requests) {
+    ImGui::Text("Memory Address: ");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 8);
+    const int step = 1, fastStep = 0x100;
+    std::int32_t& address = panel.memoryAddress;
+    if (ImGui::InputScalar("##Memory Location: ", ImGuiDataType_S32, &address, &step, &fastStep, "%04X",
+                           ImGuiInputTextFlags_CharsHexadecimal) &&
+        (address < 0 || static_cast<std::size_t>(address) >= memory.size()))
+        address = 0;
+    const auto cell = static_cast<std::uint16_t>(address);
+    std::uint8_t byte = memory[cell];
+    ImGui::Text("Memory[0x%04X]: ", address);
+    ImGui::SameLine();
+    const std::uint8_t minimum = 0, maximum = 255;
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 3);
+    if (ImGui::DragScalar("##Memory Input", ImGuiDataType_U8, &byte, 1.0f, &minimum, &maximum, "%02X", 0))
+        requests.writeMemory(cell, byte);
+    ImGui::SetItemTooltip("Drag to change the byte");
+    ImGui::SameLine();
+    // While the field is being edited ImGui keeps its own copy of the text; this one only shows.
+    char typed[3];
+    std::snprintf(typed, sizeof typed, "%02X", byte);
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 3);
+    if (ImGui::InputText("##Memory Value", typed, sizeof typed,
+                         ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_CharsUppercase |
+                             ImGuiInputTextFlags_EnterReturnsTrue) &&
+        typed[0] != '\0')
+        requests.writeMemory(cell, static_cast<std::uint8_t>(std::strtoul(typed, nullptr, 16)));
+    ImGui::SetItemTooltip("Type two hex digits; Enter writes them");
+}

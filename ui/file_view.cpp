@@ -1,0 +1,94 @@
+// The File View: the program in memory, line by line, the line being executed and the breakpoints.
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include <imgui.h>
+
+#include "ui/panel_style.h"
+#include "ui/panels.h"
+
+namespace {
+
+const char* sourceName(const ProgramSource& source) {
+    switch (source.kind) {
+    case ProgramSource::Kind::FILE: return source.path.c_str();
+    case ProgramSource::Kind::EDITOR: return "code editor";
+    case ProgramSource::Kind::NONE: break;
+    }
+    return "no program loaded";
+}
+
+// The gutter cell "##break<N>" toggles the line's breakpoint; the line's context menu runs to it.
+void drawFileLine(ProgramView& view, Requests& requests, const ListedLine& line, bool current, bool follow) {
+    const float cell = ImGui::GetTextLineHeight();
+    const std::string number = std::to_string(line.number);
+    const ImVec2 corner = ImGui::GetCursorScreenPos();
+    if (ImGui::InvisibleButton(("##break" + number).c_str(), ImVec2(cell, cell)))
+        view.toggleBreakpoint(line.number);
+    const ImVec2 centre(corner.x + cell * 0.5f, corner.y + cell * 0.5f);
+    if (view.hasBreakpoint(line.number))
+        ImGui::GetWindowDrawList()->AddCircleFilled(centre, cell * 0.35f,
+                                                    ImGui::GetColorU32(BREAKPOINT_COLOUR));
+    else if (ImGui::IsItemHovered() && line.address)
+        ImGui::GetWindowDrawList()->AddCircle(centre, cell * 0.35f, ImGui::GetColorU32(BREAKPOINT_COLOUR));
+    if (line.address) ImGui::SetItemTooltip("Breakpoint on line %d (F9 on the marked line)", line.number);
+    ImGui::SameLine();
+
+    char address[8] = "    ";
+    if (line.address) std::snprintf(address, sizeof address, "%04X", *line.address);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s %4d  %s  ", current ? "->" : "  ", line.number, address);
+    const std::string label = text + line.text + "##line" + number;
+    if (current) ImGui::PushStyleColor(ImGuiCol_Text, MARKED_LINE_COLOUR);
+    ImGui::PushStyleColor(ImGuiCol_Header, CURRENT_BAR_COLOUR);
+    ImGui::Selectable(label.c_str(), current);
+    ImGui::PopStyleColor(current ? 2 : 1);
+    if (current && follow) ImGui::SetScrollHereY(0.5f);
+    if (line.address && ImGui::BeginPopupContextItem()) {
+        if (ImGui::MenuItem("Run to here")) requests.runToLine(line.number);
+        if (ImGui::MenuItem(view.hasBreakpoint(line.number) ? "Remove breakpoint" : "Set breakpoint"))
+            view.toggleBreakpoint(line.number);
+        ImGui::EndPopup();
+    }
+}
+
+// Each line shows a breakpoint cell, its number, the address of its first byte, and its text;
+// the line of the current instruction is marked with an arrow and a bar. The list scrolls freely
+// and follows the marked line only when it moves. Only the visible lines are laid out.
+void drawFileList(ProgramView& view, Requests& requests) {
+    ImGui::BeginChild("FileContentChild", ImVec2(0, 0));
+    const bool follow =
+        std::exchange(view.followCurrentLine, false) && view.currentLine != ProgramView::NO_LINE;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(view.fileLines.size()));
+    if (follow) clipper.IncludeItemByIndex(view.currentLine);
+    while (clipper.Step())
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+            drawFileLine(view, requests, view.fileLines[static_cast<std::size_t>(i)], i == view.currentLine,
+                         follow);
+    ImGui::EndChild();
+}
+
+} // namespace
+
+// The program in memory, line by line, with "Load File" always at hand in the header row.
+void drawFileView(ProgramView& view, Requests& requests, float height) {
+    ImGui::BeginChild("FileView", ImVec2(0, height), ImGuiChildFlags_Borders);
+    ImGui::Text("File View");
+    ImGui::SameLine();
+    if (ImGui::Button("Load File")) requests.openFileDialog = true;
+    ImGui::SetItemTooltip("Loads a program from a file (Ctrl+O)");
+    ImGui::SameLine();
+    ImGui::TextDisabled("%s", sourceName(view.source));
+    if (view.fileLoadError) {
+        ImGui::PushTextWrapPos(0.0f);
+        drawLoadFailure(*view.fileLoadError);
+        ImGui::PopTextWrapPos();
+    }
+    if (view.fileLoaded)
+        drawFileList(view, requests);
+    else
+        ImGui::TextDisabled("Assemble code in the editor, or press Load File.");
+    ImGui::EndChild();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The panels and windows, drawn once a frame. Each draws its own struct of the window's state
+// (app/control/gui_state.h) and a read-only view of the machine and of the program on show; whatever else
+// it wants, it asks for in Requests, and the main loop carries that out in its next pass. The
+// machine comes in as const, so a panel cannot change it.
+
+#include "app/control/gui_state.h"
+#include "sim/kestrin.h"
+
+// The main window with every panel, then the floating editor windows. Reads the window's keys
+// first, wherever the keyboard focus is.
+void drawMainWindow(GuiState& gui, const kestrin& machine);
+
+// The program in memory, line by line, with "Load File" at hand (ui/file_view.cpp).
+void drawFileView(ProgramView& view, Requests& requests, float height);
+// What the machine is doing, its registers, flags and stack, and the CPU rules
+// (ui/register_view.cpp).
+void drawRegisterView(const RegisterView& view, const ProgramView& program, const RunControls& controls,
+                      const kestrin& machine, Requests& requests, float height);
+// Play, Execute All, Step, Step Back, Reset, Reload and the speed (ui/controls.cpp).
+void drawControls(RunControls& controls, const ProgramView& program, const kestrin& machine,
+                  Requests& requests);
+// The memory editor under the Controls: an address and its byte (ui/controls.cpp).
+void drawMemoryEditor(MemoryPanel& panel, const Memory& memory, Requests& requests);
+// The whole 64 KB (ui/memory_view.cpp).
+void drawMemoryView(MemoryPanel& panel, const kestrin& machine);
+// The narration as the console shows it (ui/console_view.cpp).
+void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests);
+// The "8085 Code Editor" and "Assembled Code" windows (ui/code_editor.cpp).
+void drawCodeEditor(CodeEditor& editor, Requests& requests);
+void drawAssembledCode(CodeEditor& editor);
