@@ -8,8 +8,8 @@
 #include "asm/listing.h"
 #include "asm/program_image.h"
 #include "sim/kestrin.h"
-#include "tests/core/temp_folder.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 

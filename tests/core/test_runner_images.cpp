@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/core/temp_folder.h"
 #include "tests/stream_capture.h"
+#include "tests/test_files.h"
 
 namespace {
 

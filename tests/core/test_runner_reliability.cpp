@@ -152,7 +152,7 @@ TEST_F(RunnerReliability, AClosedPipeEndsTheRunQuietly) {
 // No output option may land on a file the run reads, or on another output, under any name.
 TEST_F(RunnerReliability, OutputsThatWouldOverwriteAnInputOrEachOtherAreRefused) {
     fs::create_symlink(folder / "halt.asm", folder / "link.asm");
-    write("memory.csv", "8192,A\n");
+    temp.write("memory.csv", "8192,A\n");
     struct Case {
         std::string arguments;
         std::string message;
@@ -188,10 +188,10 @@ TEST_F(RunnerReliability, AFailedWriteLeavesTheOldFileWhole) {
         manyBytes += std::to_string(address) + ",A\n";
     for (int i = 0; i < 300; ++i)
         manyLines += "MVI A, 1\n";
-    write("many.csv", manyBytes);
-    write("long.asm", manyLines + "HLT\n");
-    write("saved.csv", "1,B\n");
-    write("old.lst", "the old listing\n");
+    temp.write("many.csv", manyBytes);
+    temp.write("long.asm", manyLines + "HLT\n");
+    temp.write("saved.csv", "1,B\n");
+    temp.write("old.lst", "the old listing\n");
     const std::string limit = "ulimit -f 1; trap '' XFSZ; "; // 1 KiB a file
 
     const Outcome memory =
@@ -221,10 +221,10 @@ TEST_F(RunnerReliability, AFailedWriteLeavesTheOldFileWhole) {
 // Under --cpm only the jump to 0000H is a success: a program that halts (as diagnostics do on an
 // error) or an empty file fails, and the size limit is said in the message.
 TEST_F(RunnerReliability, CpmProgramsThatHaltOrHoldNothingFail) {
-    write("halt.com", "\x76");
-    write("halt-then-exit.com", std::string("\x76\xC3\x00\x00", 4));
-    write("empty.com", "");
-    write("huge.com", std::string(65025, '\0'));
+    temp.write("halt.com", "\x76");
+    temp.write("halt-then-exit.com", std::string("\x76\xC3\x00\x00", 4));
+    temp.write("empty.com", "");
+    temp.write("huge.com", std::string(65025, '\0'));
     struct Case {
         std::string file;
         int status;
