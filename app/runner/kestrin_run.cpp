@@ -57,6 +57,7 @@ constexpr const char* USAGE =
     "  --load-memory FILE  fill memory from the memory file FILE before loading the program\n"
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
     "  --help              print this text and exit\n"
+    "  --version           print the version (kestrin VERSION) and exit\n"
     "\n"
     "Exit status: 0 after HLT (with --cpm: after the jump to 0000H), 1 on a load or assembly error, a memory "
     "file not saved or output that\n"
@@ -68,6 +69,7 @@ struct Options {
     bool state = false;
     bool cycles = false;
     bool help = false;
+    bool version = false;
     Syntax syntax = Syntax::STANDARD;
     std::optional<std::string> listing;
     bool quiet = false;
@@ -119,6 +121,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--editor") {
             options.editor = true;
         } else if (argument == "--cpm") {
@@ -145,7 +149,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             throw UsageError("unknown option " + argument);
         }
     }
-    if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
+    if (!havePrograms && !options.help && !options.version) throw UsageError("no PROGRAM given");
     if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD))
         throw UsageError("--cpm runs machine code: --editor, --syntax and --listing do not apply");
     return options;
@@ -344,8 +348,8 @@ int main(int argc, char** argv) {
         std::cerr << "kestrin-run: " << error.what() << "\n" << USAGE;
         return checkedExit(EXIT_USAGE);
     }
-    if (options.help) {
-        std::cout << USAGE;
+    if (options.help || options.version) {
+        std::cout << (options.help ? USAGE : "kestrin " KESTRIN_VERSION "\n");
         return checkedExit(EXIT_HALTED);
     }
     const int status = run(options); // the simulator's farewell line is written by now
