@@ -13,7 +13,7 @@
 #  Debian: the package installed with apt into clean Debian 13 and Debian 12 roots (debootstrap
 #   minbase, cached), kestrin-run --state and kestrin --script run there, and apt remove leaving no
 #   file behind.
-# Set DIST_TEST_ONLY=windows or debian to run one half.
+# Set DIST_TEST_ONLY=windows or debian to run one half, window for the screenshot alone.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -146,11 +146,11 @@ test_windows_paths() {
   cp tests/programs/multiply.asm "$folder/Programm ä.asm"
   local out status=0
   out=$(cd "$WORK/windows" && $WINE "$WINDOWS/kestrin-run.exe" --quiet --state \
-    --save-memory "$(windows_path "$folder/Speicher ö.csv")" "$(windows_path "$folder/Programm ä.asm")" 2>&1) || status=$?
+    --save-memory "$(windows_path "$folder/Speicher ö.csv")" "$(windows_path "$folder/Programm ä.asm")" 2>/dev/null) || status=$?
   [ "$status" = 0 ] && [ "$out" = "$MULTIPLY_STATE" ] || fail "kestrin-run.exe with a Windows path printed '$out' (status $status)"
   "$LINUX/kestrin-run" --quiet --save-memory "$WORK/linux-multiply.csv" tests/programs/multiply.asm >/dev/null
   cmp -s "$folder/Speicher ö.csv" "$WORK/linux-multiply.csv" || fail "the memory file saved under a non-ASCII name differs or is missing"
-  out=$(cd "$WORK/windows" && $WINE "$WINDOWS/kestrin-run.exe" --quiet --state 'programs\multiply.asm' 2>&1) || true
+  out=$(cd "$WORK/windows" && $WINE "$WINDOWS/kestrin-run.exe" --quiet --state 'programs\multiply.asm' 2>/dev/null) || true
   [ "$out" = "$MULTIPLY_STATE" ] || fail "kestrin-run.exe programs\\multiply.asm printed '$out'"
   # The window: Load File and Ctrl+S save with such names (the dialog's answer given by the script).
   cat >"$WORK/unicode.script" <<SCRIPT
@@ -176,10 +176,10 @@ SCRIPT
 test_windows_script() {
   say "kestrin.exe --script first-program.script (dummy video driver)"
   local linux_status=0 windows_status=0
-  (cd "$WORK/linux" && SDL_VIDEODRIVER=dummy "$LINUX/kestrin" --script "$ROOT/docs/first-program.script" \
-    >../linux-script.out 2>../linux-script.err) || linux_status=$?
-  (cd "$WORK/linux/.." && cd "$ROOT" && SDL_VIDEODRIVER=dummy $WINE "$WINDOWS/kestrin.exe" --script docs/first-program.script \
-    >"$WORK/windows-script.out" 2>"$WORK/windows-script.err") || windows_status=$?
+  SDL_VIDEODRIVER=dummy "$LINUX/kestrin" --script docs/first-program.script \
+    >"$WORK/linux-script.out" 2>"$WORK/linux-script.err" || linux_status=$?
+  SDL_VIDEODRIVER=dummy $WINE "$WINDOWS/kestrin.exe" --script docs/first-program.script \
+    >"$WORK/windows-script.out" 2>"$WORK/windows-script.err" || windows_status=$?
   [ "$linux_status" = 0 ] && [ "$windows_status" = 0 ] || fail "the script ended with $linux_status on Linux, $windows_status on Windows"
   grep -qxF "$FIRST_STATE" "$WORK/windows-script.out" || fail "kestrin.exe --script printed no '$FIRST_STATE'"
   grep -qxF "$FIRST_MEMORY" "$WORK/windows-script.out" || fail "kestrin.exe --script printed no '$FIRST_MEMORY'"
@@ -202,8 +202,21 @@ test_windows_window() {
     for _ in $(seq 50); do xdpyinfo -display ":$DISPLAY_NUMBER" >/dev/null 2>&1 && break; sleep 0.2; done
   fi
   # The first program's steps, then the window stays up while it is photographed.
-  sed -n '1,/^memory 2000 1$/p' docs/first-program.script >"$WORK/window.script"
-  echo "frames 100000" >>"$WORK/window.script"
+  # The first program from a file, loaded and run with the keyboard (Ctrl+O, F10, F5): the
+  # window under Wine has the focus, and its mouse follows the X server's pointer.
+  printf '; add two numbers and keep the sum\nMVI A, 5\nMVI B, 7\nADD B\nSTA 2000H\nHLT\n' >"$WORK/first program.asm"
+  cat >"$WORK/window.script" <<SCRIPT
+frames 60
+choose-file $(windows_path "$WORK/first program.asm")
+key Ctrl+O
+frames 5
+key F10
+key F5
+until-halted 100
+state
+memory 2000 1
+frames 100000
+SCRIPT
   local shot=$DIST/kestrin-$VERSION-windows-wine.png
   rm -f "$shot"
   (cd "$ROOT" && DISPLAY=":$DISPLAY_NUMBER" $WINE "$WINDOWS/kestrin.exe" --script "$(windows_path "$WORK/window.script")" \
@@ -235,9 +248,11 @@ if [ "$ONLY" != debian ]; then
   WINDOWS="$WORK/Kestrin for Windows/kestrin-$VERSION-windows-x86_64"
   mkdir -p "$WORK/Kestrin for Windows"
   unzip -q "$ZIP" -d "$WORK/Kestrin for Windows"
-  test_windows_runner
-  test_windows_paths
-  test_windows_script
+  if [ "$ONLY" != window ]; then
+    test_windows_runner
+    test_windows_paths
+    test_windows_script
+  fi
   test_windows_window
 fi
 
@@ -320,7 +335,7 @@ test_debian() { # suite
   say "Debian $suite: installed, ran, removed"
 }
 
-if [ "$ONLY" != windows ]; then
+if [ "$ONLY" = all ] || [ "$ONLY" = debian ]; then
   test_debian trixie
   test_debian bookworm
 fi

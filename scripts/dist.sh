@@ -22,8 +22,9 @@ build() { # folder cmake-options...
   local folder=$1
   shift
   if [ ! -f "$folder/CMakeCache.txt" ]; then
-    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIN_DIST=ON "$@" >"$folder.configure.log" 2>&1 ||
-      { cat "$folder.configure.log" >&2; exit 1; }
+    mkdir -p "$folder"
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIN_DIST=ON "$@" >"$folder/configure.log" 2>&1 ||
+      { cat "$folder/configure.log" >&2; exit 1; }
   fi
   cmake --build "$folder" -j "$JOBS" --target kestrin kestrin-run
 }
