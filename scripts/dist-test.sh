@@ -301,8 +301,9 @@ test_debian() { # suite
     fail "Debian $suite: the package did not install"
     return
   fi
+  root_files "$root" >"$WORK/$suite-installed.txt"
   local examples=/usr/share/doc/kestrin/examples out
-  out=$(in_root kestrin-run --state $examples/multiply.asm | tail -1)
+  out=$(in_root kestrin-run --state $examples/multiply.asm 2>/dev/null | tail -1)
   [ "$out" = "$MULTIPLY_STATE" ] || fail "Debian $suite: kestrin-run --state printed '$out'"
   out=$(in_root sh -c "cd $examples && SDL_VIDEODRIVER=dummy kestrin --script first-program.script" 2>"$WORK/$suite-script.err") ||
     fail "Debian $suite: kestrin --script failed: $(tail -3 "$WORK/$suite-script.err")"
@@ -318,15 +319,17 @@ test_debian() { # suite
   if ! in_root sh -c "DEBIAN_FRONTEND=noninteractive apt remove -y kestrin" >>"$WORK/$suite-install.log" 2>&1; then
     fail "Debian $suite: apt remove kestrin failed"
   fi
-  # Left behind: a file of the package, or any new file no installed package owns.
+  # Left behind: a file of the package; a file the programs made while they ran; any file
+  # named after Kestrin. (The dependencies apt brought stay, as apt remove leaves them.)
   local path leftovers=""
   while read -r path; do
     [ -f "$root$path" ] && leftovers+=" $path"
   done <<<"$installed"
+  root_files "$root" >"$WORK/$suite-removed.txt"
   while read -r path; do
-    [ -z "$path" ] && continue
-    in_root dpkg -S "${path#.}" >/dev/null 2>&1 || leftovers+=" ${path#.}"
-  done < <(comm -13 "$WORK/$suite-before.txt" <(root_files "$root"))
+    [ -n "$path" ] && leftovers+=" ${path#.}"
+  done < <(comm -13 "$WORK/$suite-installed.txt" "$WORK/$suite-removed.txt"
+    comm -13 "$WORK/$suite-before.txt" "$WORK/$suite-removed.txt" | grep -i kestrin)
   [ -z "$leftovers" ] || fail "Debian $suite: apt remove kestrin left:$leftovers"
   in_root dpkg -s kestrin >/dev/null 2>&1 && [ "$(in_root dpkg-query -W -f='${Status}' kestrin)" != "deinstall ok config-files" ] &&
     fail "Debian $suite: dpkg still lists kestrin"
