@@ -217,26 +217,31 @@ state
 memory 2000 1
 frames 100000
 SCRIPT
-  local shot=$DIST/kestrin-$VERSION-windows-wine.png
+  local shot=$DIST/kestrin-$VERSION-windows-wine.png attempt
   rm -f "$shot"
-  (cd "$ROOT" && DISPLAY=":$DISPLAY_NUMBER" $WINE "$WINDOWS/kestrin.exe" --script "$(windows_path "$WORK/window.script")" \
-    >"$WORK/window.out" 2>"$WORK/window.err") &
-  local app=$!
-  for _ in $(seq 600); do
-    grep -qxF "$FIRST_MEMORY" "$WORK/window.out" 2>/dev/null && break
-    kill -0 $app 2>/dev/null || break
-    sleep 0.2
+  # Wine's desktop process starts with the first window; on a busy machine it can miss its time
+  # ("Couldn't create window: Invalid handle"), so a second attempt is made.
+  for attempt in 1 2; do
+    (cd "$ROOT" && DISPLAY=":$DISPLAY_NUMBER" $WINE "$WINDOWS/kestrin.exe" --script "$(windows_path "$WORK/window.script")" \
+      >"$WORK/window.out" 2>"$WORK/window.err") &
+    local app=$!
+    for _ in $(seq 600); do
+      grep -qxF "$FIRST_MEMORY" "$WORK/window.out" 2>/dev/null && break
+      kill -0 $app 2>/dev/null || break
+      sleep 0.2
+    done
+    if grep -qxF "$FIRST_MEMORY" "$WORK/window.out"; then
+      sleep 1
+      import -display ":$DISPLAY_NUMBER" -window root "$shot"
+      say "screenshot: $shot"
+    fi
+    kill $app 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    wait $app 2>/dev/null || true
+    [ -f "$shot" ] && break
+    say "attempt $attempt: $(head -1 "$WORK/window.err")"
   done
-  if grep -qxF "$FIRST_MEMORY" "$WORK/window.out"; then
-    sleep 1
-    import -display ":$DISPLAY_NUMBER" -window root "$shot"
-    say "screenshot: $shot"
-  else
-    fail "the window under Wine and Xvfb did not play the first program: $(tail -3 "$WORK/window.err")"
-  fi
-  kill $app 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  wait $app 2>/dev/null || true
+  [ -f "$shot" ] || fail "the window under Wine and Xvfb did not play the first program: $(tail -3 "$WORK/window.err")"
   # An all-black or all-one-colour screen means Wine drew nothing.
   if [ -f "$shot" ] && [ "$(convert "$shot" -format '%k' info:)" -lt 16 ]; then
     fail "the screenshot under Wine shows no window ($shot)"
