@@ -38,10 +38,14 @@ fail() {
 WORK=$(mktemp -d "/tmp/kestrin dist-test.XXXXXX")
 XVFB_PID=""
 cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
-  for mount in "$WORK"/root-*/proc; do mountpoint -q "$mount" 2>/dev/null && umount "$mount"; done
+  set +e
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; fi
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null; fi
+  for mount in "$WORK"/root-*/proc; do
+    if mountpoint -q "$mount" 2>/dev/null; then umount "$mount"; fi
+  done
   rm -rf "$WORK"
+  return 0
 }
 trap cleanup EXIT
 
