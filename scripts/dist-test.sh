@@ -13,7 +13,7 @@
 #  Debian: the package installed with apt into clean Debian 13 and Debian 12 roots (debootstrap
 #   minbase, cached), kestrin-run --state and kestrin --script run there, and apt remove leaving no
 #   file behind.
-# Set DIST_TEST_ONLY=windows or debian to run one half, window for the screenshot alone.
+# Set DIST_TEST_ONLY=windows or debian to run one half, window for the window and dialog alone.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -252,6 +252,37 @@ SCRIPT
   fi
 }
 
+# Windows' own open-file dialog (SDL's, through Wine's common dialogs): opened with Ctrl+O in a
+# folder with a non-ASCII name, the file chosen in it with a double click, and loaded.
+test_windows_dialog() {
+  say "kestrin.exe: Windows' open-file dialog, a non-ASCII folder and file name"
+  local folder="$WORK/Übung ä"
+  mkdir -p "$folder"
+  cp tests/programs/multiply.asm "$folder/Prögramm.asm"
+  printf 'frames 60\nkey Ctrl+O\nframes 100000\n' >"$WORK/dialog.script"
+  (cd "$folder" && DISPLAY=":$DISPLAY_NUMBER" $WINE "$WINDOWS/kestrin.exe" --script "$(windows_path "$WORK/dialog.script")" \
+    >"$WORK/dialog.out" 2>"$WORK/dialog.err") &
+  local app=$! dialog=""
+  for _ in $(seq 300); do
+    dialog=$(DISPLAY=":$DISPLAY_NUMBER" xdotool search --name "Select Program File" 2>/dev/null | head -1) && [ -n "$dialog" ] && break
+    sleep 0.2
+  done
+  if [ -z "$dialog" ]; then
+    fail "no open-file dialog appeared after Ctrl+O: $(tail -2 "$WORK/dialog.err")"
+  else
+    sleep 5
+    import -display ":$DISPLAY_NUMBER" -window root "$DIST/kestrin-$VERSION-windows-dialog.png"
+    # The folder's one file is the first entry of the dialog's list.
+    # Without a window manager the dialog opens at the screen's top left corner.
+    DISPLAY=":$DISPLAY_NUMBER" xdotool mousemove 170 82 click --repeat 2 --delay 80 1
+    for _ in $(seq 100); do grep -q 'Loaded at' "$WORK/dialog.out" && break; sleep 0.2; done
+    grep -q 'Loaded at' "$WORK/dialog.out" || fail "the file chosen in the open-file dialog was not loaded"
+  fi
+  kill $app 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wait $app 2>/dev/null || true
+}
+
 if [ "$ONLY" != debian ]; then
   ensure_wine_prefix
   WINDOWS="$WORK/Kestrin for Windows/kestrin-$VERSION-windows-x86_64"
@@ -263,6 +294,7 @@ if [ "$ONLY" != debian ]; then
     test_windows_script
   fi
   test_windows_window
+  test_windows_dialog
 fi
 
 # ---------------------------------------------------------------------------------------------
