@@ -9,7 +9,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 RECONFIGURE = $(if $(strip $(CMAKE_FLAGS)),reconfigure)
 
-.PHONY: all deps build run test test-asan conformance format format-check bench fuzz fuzz-long clean reconfigure
+.PHONY: all deps build run test test-asan conformance format format-check bench fuzz fuzz-long clean reconfigure \
+  deps-dist dist dist-test
 
 all: build
 
@@ -85,6 +86,18 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 fuzz-long:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_LONG_SECONDS)
 
+# The packages a student installs: a Windows zip (cross-compiled with MinGW-w64) and a Debian
+# package, in dist/. dist-test runs them as a user would: the Windows programs under Wine, the
+# package installed into clean Debian 12 and 13 roots (all cached in KESTRIN_DEPS).
+deps-dist:
+	@bash scripts/install-deps.sh dist
+
+dist: deps-dist
+	@JOBS=$(JOBS) bash scripts/dist.sh
+
+dist-test: dist
+	@bash scripts/dist-test.sh
+
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
 format:
 	clang-format -i $(FORMAT_FILES)
@@ -93,4 +106,4 @@ format-check:
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format: clean"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-windows build-deb dist

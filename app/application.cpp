@@ -8,6 +8,8 @@
 
 namespace {
 
+// The title says which Kestrin this is.
+constexpr const char* WINDOW_TITLE = "Kestrin " KESTRIN_VERSION;
 constexpr int SETTLING_PASSES = 3;
 // While a text field has the focus its cursor blinks, which takes a frame now and then.
 constexpr Sint32 CURSOR_BLINK_MS = 500;
@@ -39,7 +41,7 @@ std::unique_ptr<Application> Application::start() {
         return nullptr;
     }
     SDL_Window* window =
-        SDL_CreateWindow("Kestrin", 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_RESIZABLE);
+        SDL_CreateWindow(WINDOW_TITLE, 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         std::fprintf(stderr, "SDL_CreateWindow Error: %s\n", SDL_GetError());
         SDL_Quit();

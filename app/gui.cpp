@@ -12,6 +12,7 @@
 #include <imgui_impl_sdlrenderer3.h>
 #include <imgui_internal.h>
 
+#include "app/settings_location.h"
 #include "ui/panels.h"
 
 namespace {
@@ -72,11 +73,13 @@ void addSettingsHandler(Gui& gui) {
 
 } // namespace
 
-// The library's defaults apply: dark style, default font, window placement kept in "imgui.ini".
+// The library's defaults apply: dark style, default font; the window placement and Kestrin's
+// settings are kept in the settings file of app/settings_location.h.
 bool Gui::init() {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext(nullptr);
     addSettingsHandler(*this);
+    useSettingsFile();
     ImGui_ImplSDL3_InitForSDLRenderer(&window, &renderer);
     ImGui_ImplSDLRenderer3_Init(&renderer);
     baseStyle = ImGui::GetStyle();
@@ -116,6 +119,7 @@ void Gui::zoom(float factor) {
 }
 
 void Gui::newFrame() {
+    prepareSettingsFile();
     applyScale();
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();

@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
+// Windows would open in text mode (CR LF read as LF, Ctrl-Z as the end) and has no O_CLOEXEC.
+#ifdef _WIN32
+constexpr int READ_FLAGS = O_RDONLY | O_BINARY;
+#else
+constexpr int READ_FLAGS = O_RDONLY | O_CLOEXEC;
+#endif
+
 // Closes the descriptor however the read ends.
 class FileDescriptor {
   public:
@@ -31,7 +38,7 @@ SourceFileError::SourceFileError(const std::string& path, const std::string& cau
     : std::runtime_error("Error: Cant Open the File ... " + path + "\n" + cause), why(cause) {}
 
 std::string readFileBytes(const std::string& path, std::size_t maxBytes) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(::open(path.c_str(), READ_FLAGS));
     if (file.get() < 0) throw SourceFileError(path, std::strerror(errno));
 
     std::string text;

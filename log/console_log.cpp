@@ -33,7 +33,11 @@ void leaveInHex(std::ostream& stream) {
     stream.setf(std::ios::hex, std::ios::basefield);
 }
 
+// Windows has no inode numbers (st_ino is 0 for every file): there the streams count as two.
 bool sameFile(int first, int second) {
+#ifdef _WIN32
+    return first == second;
+#endif
     struct stat a {};
     struct stat b {};
     return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;

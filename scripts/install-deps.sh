@@ -7,6 +7,8 @@
 #    later runs reuse. A system SDL of that very version found through pkg-config is used instead.
 #  - Dear ImGui 1.92.2b exactly, its sources from Debian's imgui source package, unpacked into the
 #    cache; the project's CMake build compiles them (and checks both versions again).
+#  - With the argument `dist` (make dist, make dist-test): MinGW-w64, Wine, debootstrap and zip,
+#    and SDL 3.2.10 as static libraries, cross-built for Windows and for Linux, into the cache.
 #
 # Source packages come from Debian's own archive through a private apt configuration kept in the
 # cache folder, so the machine's apt sources stay untouched. A cache holding another version is
@@ -213,6 +215,65 @@ ensure_imgui() {
   echo "$version" >"$dest/.complete"
 }
 
+# What `make dist` and `make dist-test` need beyond the build: the MinGW-w64 cross compiler, Wine
+# to run the Windows build, debootstrap for clean Debian roots, zip, and the tools that take and
+# check screenshots.
+DIST_APT_PACKAGES=(
+  g++-mingw-w64-x86-64-posix wine wine64 debootstrap zip unzip fakeroot imagemagick xdotool
+)
+
+# SDL 3.2.10 as a static library, built from the same Debian source package as the Linux SDL
+# above, for the programs `make dist` packages (their .exe and .deb then carry no SDL library).
+build_static_sdl3() { # cache-folder-name description cmake-options...
+  local name=$1 what=$2
+  shift 2
+  local prefix=$CACHE/$name
+  if cached_version_is "$prefix" $SDL_VERSION; then
+    return
+  fi
+  rm -rf "$prefix"
+  private_apt_update
+  local version
+  version=$(fetch_pinned_source libsdl3 $SDL_VERSION "$CACHE/$name-src")
+  say "building SDL $version $what (a few minutes, once)"
+  logged "configuring SDL $what" "$CACHE/$name-configure.log" \
+    cmake -S "$CACHE/$name-src" -B "$CACHE/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TESTS=OFF \
+    -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_VULKAN=OFF "$@" || exit 1
+  logged "building SDL $what" "$CACHE/$name-build.log" cmake --build "$CACHE/$name-build" || exit 1
+  logged "installing SDL $what into $prefix" "$CACHE/$name-install.log" \
+    cmake --install "$CACHE/$name-build" || exit 1
+  # The licence text travels with the packages.
+  cp "$CACHE/$name-src/LICENSE.txt" "$prefix/LICENSE-SDL.txt"
+  echo "$version" >"$prefix/.complete"
+  rm -rf "$CACHE/$name-build" "$CACHE/$name-src"
+}
+
+# For Windows, cross-built with MinGW-w64. Debian's source package is a "+ds" one without the
+# prebuilt Direct3D shaders, so the Direct3D renderers are off; the window draws through OpenGL or
+# SDL's software renderer.
+ensure_sdl3_windows() {
+  build_static_sdl3 sdl3-windows "for Windows with MinGW-w64" \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DSDL_DIRECTX=OFF -DSDL_RENDER_D3D=OFF \
+    -DSDL_RENDER_D3D11=OFF -DSDL_RENDER_D3D12=OFF -DSDL_RENDER_GPU=OFF
+}
+
+# For the Debian package. The X11 libraries are linked, not opened at run time, so that
+# dpkg-shlibdeps sees them and the package's Depends names them; OpenGL stays optional (SDL's
+# software renderer draws without it).
+ensure_sdl3_static() {
+  build_static_sdl3 sdl3-static "as a static library for the Debian package" -DSDL_WAYLAND=OFF \
+    -DSDL_X11_SHARED=OFF
+}
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = dist ]; then
+  APT_PACKAGES+=("${DIST_APT_PACKAGES[@]}")
+fi
 install_apt_packages
 ensure_sdl3
 ensure_imgui
+if [ "${1:-}" = dist ]; then
+  ensure_sdl3_windows
+  ensure_sdl3_static
+fi

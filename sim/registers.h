@@ -87,7 +87,8 @@ class RegisterFile {
     RegisterFile& operator=(const RegisterFile&) = delete;
 
     RegisterValues values() const {
-        return {a, b, c, d, e, h, l, flags, sp.get(), pc, interruptsEnabled, interruptMask.get(), halted, interrupts};
+        return {a,      b,         c, d, e, h, l, flags, sp.get(), pc, interruptsEnabled, interruptMask.get(),
+                halted, interrupts};
     }
     void assign(const RegisterValues& v) {
         a = v.a;

@@ -77,6 +77,7 @@ constexpr const char* USAGE =
     "  --sid 0|1           the level of the SID pin that RIM reads (with --cpu intel)\n"
     "  --stop-at-rst N     RST N (0-7) ends the run like HLT, as a lab kit's monitor does\n"
     "  --help              print this text and exit\n"
+    "  --version           print the version (kestrin VERSION) and exit\n"
     "\n"
     "Exit status: 0 after HLT (with --cpm: after the jump to 0000H), 1 on a load or assembly error, a memory "
     "file not saved or output that\n"
@@ -88,6 +89,7 @@ struct Options {
     bool state = false;
     bool cycles = false;
     bool help = false;
+    bool version = false;
     Syntax syntax = Syntax::STANDARD;
     NumberRadix radix = NumberRadix::DECIMAL;
     bool warnings = false;
@@ -216,6 +218,8 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--editor") {
             options.editor = true;
         } else if (argument == "--cpm") {
@@ -260,7 +264,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             throw UsageError("unknown option " + excerpt(argument));
         }
     }
-    if (!havePrograms && !options.help) throw UsageError("no PROGRAM given");
+    if (!havePrograms && !options.help && !options.version) throw UsageError("no PROGRAM given");
     if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD ||
                         options.radix != NumberRadix::DECIMAL || options.warnings))
         throw UsageError(
@@ -540,8 +544,8 @@ int main(int argc, char** argv) {
         std::cerr << "kestrin-run: " << error.what() << "\n" << USAGE;
         return checkedExit(EXIT_USAGE);
     }
-    if (options.help) {
-        std::cout << USAGE;
+    if (options.help || options.version) {
+        std::cout << (options.help ? USAGE : "kestrin " KESTRIN_VERSION "\n");
         return checkedExit(EXIT_HALTED);
     }
     try {

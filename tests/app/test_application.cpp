@@ -27,7 +27,8 @@ TEST(Application, StartsRunsFramesAndShutsDownOnQuit) {
         if (passes == 1) {
             int w = 0, h = 0;
             SDL_GetWindowSize(&gui.window, &w, &h);
-            sawWindow = (w == 1280 && h == 720 && std::string(SDL_GetWindowTitle(&gui.window)) == "Kestrin");
+            sawWindow = (w == 1280 && h == 720 &&
+                         std::string(SDL_GetWindowTitle(&gui.window)) == "Kestrin " KESTRIN_VERSION);
         }
         if (passes == 3) {
             SDL_Event quit{};
