@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/settings_location.h"
-#include "tests/core/temp_folder.h"
+#include "tests/test_files.h"
 
 namespace {
 
