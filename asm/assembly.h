@@ -19,7 +19,7 @@ struct AssemblyOptions {
     // The number the user sees for each line, where it differs from its place in the list (the
     // code editor hands over no blank or comment lines); a hint that names another line uses it.
     // Empty: the lines are numbered 1, 2, 3, ...
-    std::vector<std::size_t> shownLineNumbers;
+    std::vector<std::size_t> shownLineNumbers = {};
 };
 
 // One byte of machine code and where it goes.
