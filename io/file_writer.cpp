@@ -26,7 +26,7 @@ std::string reason(int error) {
 
 // The file a path leads to: the target of a symbolic link (relative to the link's folder),
 // otherwise the path itself.
-fs::path resolvedTarget(const std::string& path) {
+fs::path resolvedTarget(const fs::path& path) {
     std::error_code failed;
     fs::path target = path;
     for (int hops = 0; hops < 40 && fs::is_symlink(target, failed); ++hops) {
@@ -57,7 +57,7 @@ bool flushToDisk(std::FILE* file) {
 
 // Writes content into file (made or emptied); toDisk also waits until it is on the disk.
 void writeInto(const fs::path& file, std::string_view content, const std::string& path, bool toDisk) {
-    std::FILE* stream = std::fopen(file.string().c_str(), "wb");
+    std::FILE* stream = std::fopen(utf8Name(file).c_str(), "wb");
     if (!stream) throw FileWriteError(path, reason(errno), false);
     errno = 0;
     const bool written = std::fwrite(content.data(), 1, content.size(), stream) == content.size() &&
@@ -69,8 +69,17 @@ void writeInto(const fs::path& file, std::string_view content, const std::string
 
 } // namespace
 
+fs::path utf8Path(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string utf8Name(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 void writeFileAtomically(const std::string& path, std::string_view content) {
-    const fs::path target = resolvedTarget(path);
+    const fs::path target = resolvedTarget(utf8Path(path));
     std::error_code failed;
     const fs::file_status old = fs::status(target, failed);
     if (fs::is_directory(old)) throw FileWriteError(path, reason(EISDIR), false);

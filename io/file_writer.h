@@ -3,6 +3,7 @@
 // beside the target, is flushed to the disk and only then renamed over the target; a full disk, a
 // lost device or a refused folder leaves the old file whole and the temporary one removed.
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -23,6 +24,11 @@ class FileWriteError : public std::runtime_error {
     std::string why;
     bool wasOpened;
 };
+
+// File names are UTF-8 throughout Kestrin (on Windows its code page is UTF-8), while a
+// std::filesystem::path made from a plain string would read it in the system's own encoding.
+std::filesystem::path utf8Path(const std::string& name);
+std::string utf8Name(const std::filesystem::path& path);
 
 // Writes what write puts into the stream to path, atomically as above. A symbolic link is
 // followed, so the file it names is replaced and the link stays; an existing file keeps its

@@ -283,11 +283,12 @@ Options parseArguments(const std::vector<std::string>& arguments) {
 // Whether two paths lead to the same file: the same path, a link to it, a hard link, or (for
 // files not yet made) the same place once "." and ".." are resolved.
 bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
     std::error_code failed;
-    if (a == b || std::filesystem::equivalent(a, b, failed)) return true;
-    const auto whereA = std::filesystem::weakly_canonical(std::filesystem::absolute(a), failed);
+    if (a == b || fs::equivalent(utf8Path(a), utf8Path(b), failed)) return true;
+    const auto whereA = fs::weakly_canonical(fs::absolute(utf8Path(a), failed), failed);
     if (failed) return false;
-    const auto whereB = std::filesystem::weakly_canonical(std::filesystem::absolute(b), failed);
+    const auto whereB = fs::weakly_canonical(fs::absolute(utf8Path(b), failed), failed);
     return !failed && whereA == whereB;
 }
 
