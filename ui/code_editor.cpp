@@ -107,7 +107,10 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
     if (editor.editorPasteRefused)
         ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
                            CodeEditor::MAX_CODE_LENGTH);
-    if (editor.editorError) drawLoadFailure(*editor.editorError);
+    if (editor.editorError) {
+        if (const int line = drawLoadFailure(*editor.editorError, editor.selectedErrorLine); line > 0)
+            editor.editorLineToSelect = editor.selectedErrorLine = line;
+    }
     if (!editor.saveMessage.empty()) {
         if (editor.saveFailed)
             ImGui::TextColored(ERROR_COLOUR, "%s", editor.saveMessage.c_str());

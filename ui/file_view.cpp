@@ -1,4 +1,5 @@
 // The File View: the program in memory, line by line, the line being executed and the breakpoints.
+#include <cfloat>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -70,6 +71,38 @@ void drawFileList(ProgramView& view, Requests& requests) {
     ImGui::EndChild();
 }
 
+// Why the last Load File or Reload failed, and the failed program's lines with every failing line
+// in red. The error list takes at most 40% of the view and scrolls; clicking an error selects its
+// line below and scrolls to it.
+void drawFailedProgram(ProgramView& view) {
+    const LoadFailure& failure = *view.fileLoadError;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                        ImVec2(FLT_MAX, ImGui::GetContentRegionAvail().y * 0.4f));
+    ImGui::BeginChild("FileLoadErrors", ImVec2(0, 0), ImGuiChildFlags_AutoResizeY);
+    ImGui::PushTextWrapPos(0.0f);
+    if (const int line = drawLoadFailure(failure, view.selectedErrorLine); line > 0) {
+        view.selectedErrorLine = line;
+        view.followErrorLine = true;
+    }
+    ImGui::PopTextWrapPos();
+    ImGui::EndChild();
+    if (failure.lines.empty()) return;
+    ImGui::Separator();
+    ImGui::BeginChild("FailedProgramChild", ImVec2(0, 0));
+    const bool follow = std::exchange(view.followErrorLine, false);
+    for (const ListedLine& line : failure.lines) {
+        const bool failing = failure.isFailingLine(line.number);
+        const bool selected = failing && line.number == view.selectedErrorLine;
+        const std::string label = std::string(failing ? "!! " : "   ") + std::to_string(line.number) + "  " +
+                                  line.text + "##failed" + std::to_string(line.number);
+        if (failing) ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOUR);
+        if (ImGui::Selectable(label.c_str(), selected) && failing) view.selectedErrorLine = line.number;
+        if (failing) ImGui::PopStyleColor();
+        if (selected && follow) ImGui::SetScrollHereY(0.5f);
+    }
+    ImGui::EndChild();
+}
+
 } // namespace
 
 // The program in memory, line by line, with "Load File" always at hand in the header row.
@@ -81,12 +114,9 @@ void drawFileView(ProgramView& view, Requests& requests, float height) {
     ImGui::SetItemTooltip("Loads a program from a file (Ctrl+O)");
     ImGui::SameLine();
     ImGui::TextDisabled("%s", sourceName(view.source));
-    if (view.fileLoadError) {
-        ImGui::PushTextWrapPos(0.0f);
-        drawLoadFailure(*view.fileLoadError);
-        ImGui::PopTextWrapPos();
-    }
-    if (view.fileLoaded)
+    if (view.fileLoadError)
+        drawFailedProgram(view);
+    else if (view.fileLoaded)
         drawFileList(view, requests);
     else
         ImGui::TextDisabled("Assemble code in the editor, or press Load File.");

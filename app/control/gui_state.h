@@ -49,6 +49,10 @@ struct ProgramView {
     std::vector<ListedLine> fileLines;
     // The last Load File or Reload that failed; nothing is loaded while it is on show.
     std::optional<LoadFailure> fileLoadError;
+    // The failing line the File View shows selected among the failed program's lines (the first
+    // error's, then the one clicked in the error list), and whether to scroll to it.
+    int selectedErrorLine = 0;
+    bool followErrorLine = false;
 
     // The listed line of the instruction about to execute (of the HLT once halted), and whether
     // the list should scroll to it: only when it moved, so the user may scroll freely.
@@ -84,6 +88,8 @@ struct CodeEditor {
     // The last "Assemble" that failed: shown under the editor, its line selected in the text.
     std::optional<LoadFailure> editorError;
     std::int32_t editorLineToSelect = 0;
+    // The error whose line was selected last (the first, or the one clicked in the error list).
+    int selectedErrorLine = 0;
     bool editorPasteRefused = false;
     // What the last save (Ctrl+S) did, shown under the editor.
     std::string saveMessage;

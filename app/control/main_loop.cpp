@@ -41,6 +41,7 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
     LoadFailure& failure = std::get<LoadFailure>(outcome);
     if (requester == Requester::EDITOR) {
         gui.editor.editorLineToSelect = failure.lineNumber;
+        gui.editor.selectedErrorLine = failure.lineNumber;
         gui.editor.editorError = std::move(failure);
         gui.editor.showAssembledCode = false;
     } else {
@@ -49,6 +50,8 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
         // Another file's breakpoints do not carry over to this one.
         if (!source.sameOrigin(gui.program.source)) gui.program.clearBreakpoints();
         gui.program.source = source; // Reload tries this file again once it is mended
+        gui.program.selectedErrorLine = failure.lineNumber;
+        gui.program.followErrorLine = true;
         gui.program.fileLoadError = std::move(failure);
         loop.steps = 0;
     }

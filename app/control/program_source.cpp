@@ -1,5 +1,6 @@
 #include "app/control/program_source.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "asm/editor_lines.h"
@@ -27,15 +28,29 @@ std::vector<ListedLine> listedLines(const ProgramSource& source, const Assembly&
 
 // The loader numbers the lines it was given; the window numbers them as the user sees them (the
 // editor's blank and comment lines were never handed over).
-LoadFailure describe(const LoadError& error, const ProgramSource& source) {
-    LoadFailure failure{error.what(), 0, error.failingLine(), error.hint()};
-    if (failure.hint.starts_with(HINT_PREFIX)) failure.hint.erase(0, HINT_PREFIX.size());
-    const std::size_t number = error.lineNumber();
-    if (number == 0) return failure;
+int shownLineNumber(std::size_t number, const ProgramSource& source) {
+    if (number == 0) return 0;
     if (source.kind == ProgramSource::Kind::EDITOR)
-        failure.lineNumber = number <= source.lineNumbers.size() ? source.lineNumbers[number - 1] : 0;
-    else
-        failure.lineNumber = static_cast<int>(number);
+        return number <= source.lineNumbers.size() ? source.lineNumbers[number - 1] : 0;
+    return static_cast<int>(number);
+}
+
+std::string withoutHintPrefix(std::string hint) {
+    if (hint.starts_with(HINT_PREFIX)) hint.erase(0, HINT_PREFIX.size());
+    return hint;
+}
+
+LoadFailure describe(const LoadError& error, const ProgramSource& source) {
+    LoadFailure failure{error.what(), shownLineNumber(error.lineNumber(), source), error.failingLine(),
+                        withoutHintPrefix(error.hint())};
+    const Assembly* failed = error.assembly();
+    if (failed == nullptr) return failure;
+    for (const AssemblyError& each : failed->errors)
+        failure.errors.push_back({each.message, shownLineNumber(each.lineNumber, source), each.line,
+                                  withoutHintPrefix(each.hint)});
+    failure.lines = listedLines(source, *failed);
+    for (ListedLine& line : failure.lines)
+        line.address.reset(); // nothing of a failed program is in memory
     return failure;
 }
 
@@ -82,4 +97,9 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
         return describe(error, source);
     }
     return listedLines(source, simulator.loadedProgram());
+}
+
+bool LoadFailure::isFailingLine(int number) const {
+    return std::any_of(errors.begin(), errors.end(),
+                       [number](const SourceError& error) { return error.lineNumber == number; });
 }

@@ -43,13 +43,28 @@ struct ListedLine {
     std::string text;
 };
 
-// Why a source did not load. lineNumber is 1-based in the source's own text, 0 when the failure
-// is not in one line (a file that cannot be opened, an empty program).
+// One error of a program: its message, its line's number in the source's own text (1-based, 0
+// when the failure is not in one line: a file that cannot be opened, an empty program), that
+// line's text and the hint without its "hint: " prefix ("" when no known cause fits).
+struct SourceError {
+    std::string message;
+    int lineNumber = 0;
+    std::string lineText;
+    std::string hint;
+};
+
+// Why a source did not load: its first error (as the fields), and for a program that did not
+// assemble every error in line order, the first among them, and its lines as far as the
+// assembler read them, without addresses, so the File View can show where each error is.
 struct LoadFailure {
     std::string message;
     int lineNumber = 0;
     std::string lineText;
     std::string hint;
+    std::vector<SourceError> errors;
+    std::vector<ListedLine> lines;
+
+    bool isFailingLine(int number) const;
 };
 
 using LoadOutcome = std::variant<std::vector<ListedLine>, LoadFailure>;

@@ -1,0 +1,100 @@
+// What the window says about a program it loads: every error of one that does not assemble, in
+// the File View or under the code editor, each with its line in the program and its hint, and
+// clicking an error shows its line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/app/gui_harness.h"
+#include "tests/stream_capture.h"
+#include "tests/test_files.h"
+
+namespace {
+
+// Three mistakes, on lines 3, 5 and 6 of the file (line 1 is a comment). The second one's message
+// names the token's column (8), which the window must never take for its line.
+const std::string THREE_MISTAKES = "; three mistakes\n"
+                                   "MVI A, 5\n"
+                                   "FOO B\n"
+                                   "MVI B, 7\n"
+                                   "MVI C, :5\n"
+                                   "ADD C, B\n"
+                                   "HLT\n";
+
+class LoadMessages : public ::testing::Test {
+  protected:
+    void loadFile(const std::string& path) {
+        ui.gui().fileChoice.answerNextWith(path);
+        ui.click("Load File");
+        ui.pass();
+    }
+
+    StreamCapture capture;
+    GuiHarness ui;
+};
+
+TEST_F(LoadMessages, FileViewListsEveryErrorAndClickingOneSelectsItsLine) {
+    const std::string path = tempPath("three_mistakes.asm");
+    std::ofstream(path) << THREE_MISTAKES;
+    loadFile(path);
+    const ProgramView& view = ui.gui().program;
+    ASSERT_FALSE(view.fileLoaded);
+    ASSERT_TRUE(view.fileLoadError.has_value());
+    const LoadFailure& failure = *view.fileLoadError;
+    EXPECT_EQ(failure.lineNumber, 3); // the first error, as before
+    ASSERT_EQ(failure.errors.size(), 3u);
+    const int expectedLines[] = {3, 5, 6};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(failure.errors[i].lineNumber, expectedLines[i]) << failure.errors[i].message;
+    EXPECT_EQ(failure.errors[1].lineText, "MVI C, :5");
+    EXPECT_EQ(failure.errors[1].hint.rfind("a ':' cannot start an operand", 0), 0u) << failure.errors[1].hint;
+    EXPECT_TRUE(failure.isFailingLine(6));
+    EXPECT_FALSE(failure.isFailingLine(4));
+    ASSERT_EQ(failure.lines.size(), 7u); // the file's lines, the failing ones marked
+    EXPECT_EQ(view.selectedErrorLine, 3);
+
+    ui.pass();
+    EXPECT_TRUE(ui.shows("line 5: " + failure.errors[1].message));
+    EXPECT_TRUE(ui.shows("!! 5  MVI C, :5"));
+    EXPECT_TRUE(ui.shows("   4  MVI B, 7"));
+    ui.click("##error2");
+    EXPECT_EQ(ui.gui().program.selectedErrorLine, 5);
+
+    // Reload reads the file again and lists its errors again; mended, it loads.
+    std::ofstream(path) << "MVI A, 5\nFOO B\nHLT\n";
+    ui.click("Reload");
+    ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
+    EXPECT_EQ(ui.gui().program.fileLoadError->errors.size(), 1u);
+    EXPECT_EQ(ui.gui().program.selectedErrorLine, 2);
+    std::ofstream(path) << "MVI A, 5\nHLT\n";
+    ui.click("Reload");
+    EXPECT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_FALSE(ui.gui().program.fileLoadError.has_value());
+    std::filesystem::remove(path);
+}
+
+// In the editor the lines are numbered as the student sees them (blank and comment lines count),
+// and clicking an error selects its line in the text.
+TEST_F(LoadMessages, EditorListsEveryErrorAndClickingOneSelectsItsLineInTheText) {
+    ui.enterProgram(THREE_MISTAKES + "\n");
+    ASSERT_TRUE(ui.gui().editor.editorError.has_value());
+    const LoadFailure& failure = *ui.gui().editor.editorError;
+    ASSERT_EQ(failure.errors.size(), 3u);
+    EXPECT_EQ(failure.errors[0].lineNumber, 3);
+    EXPECT_EQ(failure.errors[1].lineNumber, 5);
+    EXPECT_EQ(failure.errors[2].lineNumber, 6);
+    ui.pass(2);
+    ui.click("##error2");
+    EXPECT_EQ(ui.gui().editor.selectedErrorLine, 5);
+    ui.pass(2);
+    const ImGuiInputTextState* field = ImGui::GetInputTextState(ui.item("##sourcecode").id);
+    ASSERT_NE(field, nullptr);
+    const std::string text = THREE_MISTAKES + "\n";
+    const int begin = static_cast<int>(text.find("MVI C, :5"));
+    EXPECT_EQ(field->GetSelectionStart(), begin);
+    EXPECT_EQ(field->GetSelectionEnd(), begin + 9);
+}
+
+} // namespace
