@@ -1,4 +1,5 @@
 // The File View: the program in memory, line by line, the line being executed and the breakpoints.
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <string>
@@ -57,8 +58,8 @@ void drawFileLine(ProgramView& view, Requests& requests, const ListedLine& line,
 // Each line shows a breakpoint cell, its number, the address of its first byte, and its text;
 // the line of the current instruction is marked with an arrow and a bar. The list scrolls freely
 // and follows the marked line only when it moves. Only the visible lines are laid out.
-void drawFileList(ProgramView& view, Requests& requests) {
-    ImGui::BeginChild("FileContentChild", ImVec2(0, 0));
+void drawFileList(ProgramView& view, Requests& requests, float height) {
+    ImGui::BeginChild("FileContentChild", ImVec2(0, height));
     const bool follow =
         std::exchange(view.followCurrentLine, false) && view.currentLine != ProgramView::NO_LINE;
     ImGuiListClipper clipper;
@@ -68,6 +69,23 @@ void drawFileList(ProgramView& view, Requests& requests) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
             drawFileLine(view, requests, view.fileLines[static_cast<std::size_t>(i)], i == view.currentLine,
                          follow);
+    ImGui::EndChild();
+}
+
+// The loaded program's warnings under its lines: at most four rows high, scrolling when there
+// are more.
+float warningsHeight(const ProgramView& view) {
+    if (view.warnings.empty()) return 0.0f;
+    const float rows = static_cast<float>(std::min<std::size_t>(view.warnings.size(), 4));
+    return rows * ImGui::GetTextLineHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y * 2 + 2;
+}
+
+void drawWarnings(const ProgramView& view) {
+    ImGui::Separator();
+    ImGui::BeginChild("FileWarnings", ImVec2(0, 0));
+    for (const SourceError& warning : view.warnings)
+        ImGui::TextColored(WARNING_COLOUR, "line %d: warning: %s", warning.lineNumber,
+                           warning.message.c_str());
     ImGui::EndChild();
 }
 
@@ -116,9 +134,10 @@ void drawFileView(ProgramView& view, Requests& requests, float height) {
     ImGui::TextDisabled("%s", sourceName(view.source));
     if (view.fileLoadError)
         drawFailedProgram(view);
-    else if (view.fileLoaded)
-        drawFileList(view, requests);
-    else
+    else if (view.fileLoaded) {
+        drawFileList(view, requests, -warningsHeight(view));
+        if (!view.warnings.empty()) drawWarnings(view);
+    } else
         ImGui::TextDisabled("Assemble code in the editor, or press Load File.");
     ImGui::EndChild();
 }

@@ -9,6 +9,8 @@
 inline const ImVec4 MARKED_LINE_COLOUR(1.0f, 1.0f, 0.0f, 1.0f);
 // Assembler errors, in the code editor and in the File View.
 inline const ImVec4 ERROR_COLOUR(1.0f, 0.3f, 0.3f, 1.0f);
+// Assembler warnings under the program in the File View.
+inline const ImVec4 WARNING_COLOUR(1.0f, 0.8f, 0.3f, 1.0f);
 // What the last instruction changed: registers, flags, stack words.
 inline const ImVec4 CHANGED_COLOUR(1.0f, 0.6f, 0.2f, 1.0f);
 // A breakpoint's dot in the File View's gutter.

@@ -64,6 +64,7 @@ void GuiState::unloadProgram() {
     program.fileLoaded = false;
     editor.showAssembledCode = false;
     program.fileLines.clear();
+    program.warnings.clear();
     program.currentLine = ProgramView::NO_LINE;
     forgetRun();
 }

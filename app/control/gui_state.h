@@ -47,6 +47,8 @@ struct ProgramView {
     bool fileLoaded = false;
     ProgramSource source;
     std::vector<ListedLine> fileLines;
+    // What may not mean what the student meant (LDA 5000 for 5000H), shown under the program.
+    std::vector<SourceError> warnings;
     // The last Load File or Reload that failed; nothing is loaded while it is on show.
     std::optional<LoadFailure> fileLoadError;
     // The failing line the File View shows selected among the failed program's lines (the first

@@ -41,8 +41,11 @@ std::string withoutHintPrefix(std::string hint) {
 }
 
 LoadFailure describe(const LoadError& error, const ProgramSource& source) {
-    LoadFailure failure{error.what(), shownLineNumber(error.lineNumber(), source), error.failingLine(),
-                        withoutHintPrefix(error.hint())};
+    LoadFailure failure;
+    failure.message = error.what();
+    failure.lineNumber = shownLineNumber(error.lineNumber(), source);
+    failure.lineText = error.failingLine();
+    failure.hint = withoutHintPrefix(error.hint());
     const Assembly* failed = error.assembly();
     if (failed == nullptr) return failure;
     for (const AssemblyError& each : failed->errors)
@@ -83,9 +86,10 @@ ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax) {
 }
 
 LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
-    if (source.isNone()) return LoadFailure{"No program to load", 0, "", ""};
+    if (source.isNone()) return LoadFailure{"No program to load", 0, "", "", {}, {}};
     if (source.kind == ProgramSource::Kind::EDITOR && source.lines.empty())
-        return LoadFailure{NO_VALID_INSTRUCTIONS, 0, "", "Type at least one instruction, for example HLT."};
+        return LoadFailure{
+            NO_VALID_INSTRUCTIONS, 0, "", "Type at least one instruction, for example HLT.", {}, {}};
     // The loader writes nothing unless the whole program assembled, so a failure leaves memory as
     // it was.
     try {
@@ -97,6 +101,13 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
         return describe(error, source);
     }
     return listedLines(source, simulator.loadedProgram());
+}
+
+std::vector<SourceError> programWarnings(const ProgramSource& source, const Assembly& program) {
+    std::vector<SourceError> warnings;
+    for (const AssemblyWarning& warning : program.warnings)
+        warnings.push_back({warning.message, shownLineNumber(warning.lineNumber, source), warning.line, ""});
+    return warnings;
 }
 
 bool LoadFailure::isFailingLine(int number) const {

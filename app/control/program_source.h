@@ -12,6 +12,7 @@
 #include "asm/syntax.h"
 
 class kestrin;
+struct Assembly;
 
 // The source a program was (or is to be) loaded from. Reload loads it again: a file is read
 // again from disk, editor code is the text of the last successful "Assemble".
@@ -66,6 +67,10 @@ struct LoadFailure {
 
     bool isFailingLine(int number) const;
 };
+
+// The warnings of a program that assembled, each numbered as the source's own text numbers its
+// line (hint empty).
+std::vector<SourceError> programWarnings(const ProgramSource& source, const Assembly& program);
 
 using LoadOutcome = std::variant<std::vector<ListedLine>, LoadFailure>;
 

@@ -97,4 +97,23 @@ TEST_F(LoadMessages, EditorListsEveryErrorAndClickingOneSelectsItsLineInTheText)
     EXPECT_EQ(field->GetSelectionEnd(), begin + 9);
 }
 
+// A program that assembles but reads a bare decimal address keeps its warning under the program,
+// numbered as the editor numbers its lines; the next program without one clears it.
+TEST_F(LoadMessages, WarningsShowUnderTheProgramAfterASuccessfulLoad) {
+    ui.enterProgram("; read a byte\nLDA 5000\nHLT\n");
+    ASSERT_FALSE(ui.gui().editor.editorError.has_value());
+    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    const std::vector<SourceError>& warnings = ui.gui().program.warnings;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].lineNumber, 2);
+    EXPECT_EQ(warnings[0].message, "5000 is decimal (1388H); write 5000H for hexadecimal");
+    EXPECT_EQ(ui.simulator().memory()[1], 0x88); // still decimal: 1388H
+    ui.pass();
+    EXPECT_TRUE(ui.shows("##line3")); // the program's lines stay in view above the warnings
+    EXPECT_TRUE(ui.item("##line3").visible);
+
+    ui.enterProgram("LDA 5000H\nHLT\n");
+    EXPECT_TRUE(ui.gui().program.warnings.empty());
+}
+
 } // namespace
