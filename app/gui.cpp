@@ -22,6 +22,7 @@ namespace {
 //     ExtendedSyntax=1
 //     CpuRules=intel
 //     Zoom=1.25
+//     Radix=16
 constexpr const char* SETTINGS_ENTRY = "Settings";
 
 struct RulesName {
@@ -44,6 +45,8 @@ void readSetting(ImGuiContext*, ImGuiSettingsHandler* handler, void*, const char
     if (std::sscanf(line, "Zoom=%f", &zoom) == 1 && zoom >= Gui::MIN_ZOOM && zoom <= Gui::MAX_ZOOM)
         gui.fontZoom = zoom;
     if (std::sscanf(line, "ExtendedSyntax=%d", &flag) == 1) gui.editor.extendedSyntax = flag != 0;
+    if (std::sscanf(line, "Radix=%d", &flag) == 1 && (flag == 10 || flag == 16))
+        gui.editor.hexadecimalNumbers = flag == 16;
     if (std::sscanf(line, "CpuRules=%15s", name) == 1)
         for (const RulesName& entry : RULES_NAMES)
             if (std::strcmp(name, entry.name) == 0) gui.requests.setRules(entry.rules);
@@ -57,7 +60,8 @@ void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer
     out->appendf("[%s][%s]\n", handler->TypeName, SETTINGS_ENTRY);
     out->appendf("ExtendedSyntax=%d\n", gui.editor.extendedSyntax ? 1 : 0);
     out->appendf("CpuRules=%s\n", rules);
-    out->appendf("Zoom=%.2f\n\n", static_cast<double>(gui.fontZoom));
+    out->appendf("Zoom=%.2f\n", static_cast<double>(gui.fontZoom));
+    out->appendf("Radix=%d\n\n", static_cast<int>(gui.editor.radix()));
 }
 
 void addSettingsHandler(Gui& gui) {

@@ -78,9 +78,13 @@ struct CodeEditor {
     // The "Extended syntax" checkbox: the syntax that Assemble and Load File read programs in.
     // Kept between runs with the window's settings.
     Syntax syntax() const { return extendedSyntax ? Syntax::EXTENDED : Syntax::STANDARD; }
+    // "Numbers without a suffix: decimal | hexadecimal" beside it, for programs written for kits
+    // that read every number as hex (LDA 5000 meaning 5000H). Applies and is kept alike.
+    NumberRadix radix() const { return hexadecimalNumbers ? NumberRadix::HEXADECIMAL : NumberRadix::DECIMAL; }
 
     std::string codeBuffer;
     bool extendedSyntax = false;
+    bool hexadecimalNumbers = false;
     bool showCodeEditor = false;
     // The listing of the editor's program (address, bytes, source; then its size) and the number
     // of its lines that hold code, shown in "Assembled Code".

@@ -106,11 +106,11 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         loop.steps = 0;
     }
     if (std::optional<std::string> path = std::exchange(asked.chosenFile, std::nullopt))
-        load(ProgramSource::file(std::move(*path), gui.editor.syntax()), Requester::FILE_VIEW, loop, gui,
-             simulator);
+        load(ProgramSource::file(std::move(*path), gui.editor.syntax(), gui.editor.radix()),
+             Requester::FILE_VIEW, loop, gui, simulator);
     if (std::exchange(asked.assemble, false))
-        load(ProgramSource::editor(gui.editor.codeBuffer, gui.editor.syntax()), Requester::EDITOR, loop, gui,
-             simulator);
+        load(ProgramSource::editor(gui.editor.codeBuffer, gui.editor.syntax(), gui.editor.radix()),
+             Requester::EDITOR, loop, gui, simulator);
     if (std::exchange(asked.reloadProgram, false) && !gui.program.source.isNone())
         load(gui.program.source, Requester::FILE_VIEW, loop, gui, simulator);
 }

@@ -59,19 +59,21 @@ LoadFailure describe(const LoadError& error, const ProgramSource& source) {
 
 } // namespace
 
-ProgramSource ProgramSource::file(std::string path, Syntax syntax) {
+ProgramSource ProgramSource::file(std::string path, Syntax syntax, NumberRadix radix) {
     ProgramSource source;
     source.kind = Kind::FILE;
     source.path = std::move(path);
     source.syntax = syntax;
+    source.radix = radix;
     return source;
 }
 
 // Each text line is collected on its own so that every kept line knows its number.
-ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax) {
+ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax, NumberRadix radix) {
     ProgramSource source;
     source.kind = Kind::EDITOR;
     source.syntax = syntax;
+    source.radix = radix;
     int number = 0;
     for (std::size_t begin = 0; begin <= text.size();) {
         const std::size_t end = std::min(text.find('\n', begin), text.size());
@@ -94,9 +96,9 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
     // it was.
     try {
         if (source.kind == ProgramSource::Kind::FILE)
-            simulator.loadProgramFile(source.path, start, source.syntax);
+            simulator.loadProgramFile(source.path, start, source.syntax, source.radix);
         else
-            simulator.loadProgramLines(source.lines, start, source.syntax);
+            simulator.loadProgramLines(source.lines, start, source.syntax, source.radix);
     } catch (const LoadError& error) {
         return describe(error, source);
     }

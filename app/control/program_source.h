@@ -19,10 +19,12 @@ struct Assembly;
 struct ProgramSource {
     enum class Kind { NONE, EDITOR, FILE };
 
-    static ProgramSource file(std::string path, Syntax syntax = Syntax::STANDARD);
+    static ProgramSource file(std::string path, Syntax syntax = Syntax::STANDARD,
+                              NumberRadix radix = NumberRadix::DECIMAL);
     // The editor's lines as the loader sees them (trimmed, upper-cased in the standard syntax,
     // without blank and comment lines), each with its line number in the editor's text.
-    static ProgramSource editor(std::string_view text, Syntax syntax = Syntax::STANDARD);
+    static ProgramSource editor(std::string_view text, Syntax syntax = Syntax::STANDARD,
+                                NumberRadix radix = NumberRadix::DECIMAL);
 
     bool isNone() const { return kind == Kind::NONE; }
     // The same file, or both the editor: breakpoints set in one stay for the other.
@@ -34,6 +36,8 @@ struct ProgramSource {
     std::vector<int> lineNumbers;
     // The syntax it is assembled in, fixed when it was chosen so that Reload assembles it alike.
     Syntax syntax = Syntax::STANDARD;
+    // How its numbers without a suffix read, fixed alike.
+    NumberRadix radix = NumberRadix::DECIMAL;
 };
 
 // One line of the program in memory: its number in the source (1-based), the address of its

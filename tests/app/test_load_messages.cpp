@@ -116,4 +116,44 @@ TEST_F(LoadMessages, WarningsShowUnderTheProgramAfterASuccessfulLoad) {
     EXPECT_TRUE(ui.gui().program.warnings.empty());
 }
 
+// "Numbers without a suffix": LDA 5000 reads 1388H as decimal (with its warning) and 5000H as
+// hexadecimal, for Assemble and Load File alike; a loaded file keeps the radix it was read in
+// through Reload, and the choice is kept in the settings file.
+TEST_F(LoadMessages, RadixChoiceChangesWhatLdaReads) {
+    ui.enterProgram("LDA 5000\nHLT\n");
+    EXPECT_EQ(ui.simulator().memory()[1], 0x88);
+    EXPECT_EQ(ui.simulator().memory()[2], 0x13);
+
+    ui.click("##radix-16");
+    EXPECT_EQ(ui.gui().editor.radix(), NumberRadix::HEXADECIMAL);
+    ui.click("Assemble");
+    ui.pass();
+    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_EQ(ui.simulator().memory()[1], 0x00);
+    EXPECT_EQ(ui.simulator().memory()[2], 0x50);
+    EXPECT_TRUE(ui.gui().program.warnings.empty());
+
+    const std::string path = tempPath("hex_kit.asm");
+    std::ofstream(path) << "LDA 2000\nMVI B, 1F\nHLT\n";
+    loadFile(path);
+    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_EQ(ui.simulator().memory()[2], 0x20);
+    EXPECT_EQ(ui.simulator().memory()[4], 0x1F);
+    ui.click("##radix-10"); // the loaded file keeps the radix it was read in
+    ui.click("Reload");
+    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_EQ(ui.simulator().memory()[4], 0x1F);
+    std::filesystem::remove(path);
+
+    ui.click("##radix-16");
+    const std::string written = ImGui::SaveIniSettingsToMemory();
+    EXPECT_NE(written.find("Radix=16\n"), std::string::npos) << written;
+    ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nRadix=10\n");
+    EXPECT_EQ(ui.gui().editor.radix(), NumberRadix::DECIMAL);
+    ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nRadix=16\n");
+    EXPECT_EQ(ui.gui().editor.radix(), NumberRadix::HEXADECIMAL);
+    ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nRadix=8\n"); // unknown: ignored
+    EXPECT_EQ(ui.gui().editor.radix(), NumberRadix::HEXADECIMAL);
+}
+
 } // namespace
