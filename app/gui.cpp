@@ -13,6 +13,8 @@
 #include <imgui_internal.h>
 
 #include "app/settings_location.h"
+#include "asm/intel_hex.h"
+#include "io/file_writer.h"
 #include "ui/panels.h"
 
 namespace {
@@ -156,10 +158,27 @@ void Gui::saveEditorText(const std::string& path) {
     editor.saveMessage = (editor.saveFailed ? "Cannot write " : "Saved to ") + path;
 }
 
+// The bytes of the program in memory, as the last successful load placed them, starting where it
+// starts; what the program wrote since is not part of it.
+void Gui::saveProgramHex(const std::string& path) {
+    const Assembly& loaded = simulator.loadedProgram();
+    try {
+        writeFileAtomically(path, writeIntelHex(loaded.bytes, loaded.startAddress));
+        program.hexSaveFailed = false;
+        program.hexSaveMessage = "Saved as Intel HEX to " + path;
+    } catch (const FileWriteError& error) {
+        program.hexSaveFailed = true;
+        program.hexSaveMessage = "Cannot write " + path + ": " + error.cause();
+    }
+}
+
 void Gui::takeWindowRequests() {
     if (std::exchange(requests.openFileDialog, false)) fileChoice.ask(window);
     if (std::exchange(requests.saveFileDialog, false)) saveChoice.ask(window, FileChoice::Purpose::SAVE);
     if (const std::optional<float> factor = std::exchange(requests.zoom, std::nullopt)) zoom(*factor);
     if (std::optional<std::string> path = fileChoice.take()) requests.chooseFile(std::move(*path));
     if (std::optional<std::string> path = saveChoice.take()) saveEditorText(*path);
+    if (std::exchange(requests.saveHexDialog, false) && program.fileLoaded)
+        hexChoice.ask(window, FileChoice::Purpose::SAVE);
+    if (std::optional<std::string> path = hexChoice.take()) saveProgramHex(*path);
 }

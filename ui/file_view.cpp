@@ -129,9 +129,20 @@ void drawFileView(ProgramView& view, Requests& requests, float height) {
     ImGui::Text("File View");
     ImGui::SameLine();
     if (ImGui::Button("Load File")) requests.openFileDialog = true;
-    ImGui::SetItemTooltip("Loads a program from a file (Ctrl+O)");
+    ImGui::SetItemTooltip(
+        "Loads a program from a file (Ctrl+O): assembly source, Intel HEX or a binary image");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!view.fileLoaded);
+    if (ImGui::Button("Save as HEX...")) requests.saveHexDialog = true;
+    ImGui::EndDisabled();
+    ImGui::SetItemTooltip(
+        "Writes the program in memory as an Intel HEX file, for EPROM programmers and lab kits");
     ImGui::SameLine();
     ImGui::TextDisabled("%s", sourceName(view.source));
+    if (!view.hexSaveMessage.empty())
+        ImGui::TextColored(view.hexSaveFailed ? ERROR_COLOUR
+                                              : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
+                           "%s", view.hexSaveMessage.c_str());
     if (view.fileLoadError)
         drawFailedProgram(view);
     else if (view.fileLoaded) {

@@ -56,6 +56,7 @@ void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) 
     program.source = std::move(from);
     program.fileLines = std::move(lines);
     program.fileLoadError.reset();
+    program.hexSaveMessage.clear();
     program.followCurrentLine = true;
     forgetRun();
 }

@@ -55,6 +55,9 @@ struct ProgramView {
     // error's, then the one clicked in the error list), and whether to scroll to it.
     int selectedErrorLine = 0;
     bool followErrorLine = false;
+    // What the last "Save as HEX..." did.
+    std::string hexSaveMessage;
+    bool hexSaveFailed = false;
 
     // The listed line of the instruction about to execute (of the HLT once halted), and whether
     // the list should scroll to it: only when it moved, so the user may scroll freely.
@@ -173,7 +176,8 @@ struct Requests {
     // A panel asked for something the main loop has not yet done.
     bool any() const {
         return run || step || stepBack || resetProgram || reloadProgram || assemble || chosenFile || runTo ||
-               !memoryWrites.empty() || rules || narration || openFileDialog || saveFileDialog || zoom;
+               !memoryWrites.empty() || rules || narration || openFileDialog || saveFileDialog ||
+               saveHexDialog || zoom;
     }
 
     std::optional<Run> run;
@@ -190,6 +194,8 @@ struct Requests {
     // For the window: the open-file and save-file dialogs, and the font zoom (0 undoes it).
     bool openFileDialog = false;
     bool saveFileDialog = false;
+    // "Save as HEX...": the save-file dialog for the program in memory as Intel HEX.
+    bool saveHexDialog = false;
     std::optional<float> zoom;
 };
 

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "asm/editor_lines.h"
+#include "asm/program_image.h"
 #include "asm/program_loader.h"
+#include "asm/source_file.h"
 #include "sim/kestrin.h"
 
 namespace {
@@ -57,6 +59,25 @@ LoadFailure describe(const LoadError& error, const ProgramSource& source) {
     return failure;
 }
 
+// Load File takes assembly source, Intel HEX and binary images: a .hex, .ihx or .bin extension
+// decides, otherwise the content. A file that cannot be read is left to the assembly loader, which
+// reports why.
+ProgramFormat fileFormat(const std::string& path) {
+    try {
+        return formatByContent(path, readFileBytes(path, MAX_SOURCE_BYTES));
+    } catch (const SourceFileError&) {
+        return formatByExtension(path);
+    }
+}
+
+void loadFile(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
+    const ProgramFormat format = fileFormat(source.path);
+    if (format == ProgramFormat::ASSEMBLY)
+        simulator.loadProgramFile(source.path, start, source.syntax, source.radix);
+    else
+        simulator.loadProgramImage(source.path, format);
+}
+
 } // namespace
 
 ProgramSource ProgramSource::file(std::string path, Syntax syntax, NumberRadix radix) {
@@ -96,7 +117,7 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
     // it was.
     try {
         if (source.kind == ProgramSource::Kind::FILE)
-            simulator.loadProgramFile(source.path, start, source.syntax, source.radix);
+            loadFile(simulator, source, start);
         else
             simulator.loadProgramLines(source.lines, start, source.syntax, source.radix);
     } catch (const LoadError& error) {

@@ -156,4 +156,47 @@ TEST_F(LoadMessages, RadixChoiceChangesWhatLdaReads) {
     EXPECT_EQ(ui.gui().editor.radix(), NumberRadix::HEXADECIMAL);
 }
 
+// Load File takes machine code: an Intel HEX file lists its disassembled lines and starts at its
+// first record; a binary under any name is known by its content. "Save as HEX..." writes the
+// program in memory back, and that file loads to the same bytes.
+TEST_F(LoadMessages, LoadFileTakesIntelHexAndBinaryAndSaveAsHexWritesItBack) {
+    const std::string hexPath = tempPath("five.hex");
+    std::ofstream(hexPath) << ":030010003E057634\n:00000001FF\n";
+    loadFile(hexPath);
+    ASSERT_TRUE(ui.gui().program.fileLoaded)
+        << (ui.gui().program.fileLoadError ? ui.gui().program.fileLoadError->message : "");
+    const std::vector<ListedLine>& lines = ui.gui().program.fileLines;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "MVI A, 05H");
+    EXPECT_EQ(lines[0].address, 0x0010);
+    EXPECT_EQ(lines[1].text, "HLT");
+    EXPECT_EQ(ui.simulator().pc, 0x0010);
+
+    const std::string binPath = tempPath("rom.img");
+    std::ofstream(binPath, std::ios::binary) << std::string("\x3E\x07\x76", 3);
+    loadFile(binPath);
+    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_EQ(ui.gui().program.fileLines.at(0).text, "MVI A, 07H");
+    EXPECT_EQ(ui.simulator().pc, 0x0000);
+
+    const std::string savedPath = tempPath("saved.hex");
+    ui.gui().hexChoice.answerNextWith(savedPath);
+    ui.click("Save as HEX...");
+    ui.pass();
+    EXPECT_FALSE(ui.gui().program.hexSaveFailed) << ui.gui().program.hexSaveMessage;
+    EXPECT_EQ(readFile(savedPath), ":030000003E077642\n:00000001FF\n");
+    loadFile(savedPath);
+    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_EQ(ui.gui().program.fileLines.at(0).text, "MVI A, 07H");
+
+    // A broken record is refused with its line, and nothing is loaded.
+    std::ofstream(hexPath) << ":030010003E057600\n:00000001FF\n";
+    loadFile(hexPath);
+    EXPECT_FALSE(ui.gui().program.fileLoaded);
+    ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
+    EXPECT_EQ(ui.gui().program.fileLoadError->lineNumber, 1);
+    for (const std::string& path : {hexPath, binPath, savedPath})
+        std::filesystem::remove(path);
+}
+
 } // namespace
