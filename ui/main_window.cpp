@@ -44,10 +44,11 @@ int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
         const SourceError& error = failure.errors[i];
         const std::string row = "line " + std::to_string(error.lineNumber) + ": " + error.message +
                                 "##error" + std::to_string(i + 1);
-        ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOUR);
-        if (ImGui::Selectable(row.c_str(), error.lineNumber > 0 && error.lineNumber == selectedLine))
-            clicked = error.lineNumber;
-        ImGui::PopStyleColor();
+        // The selected row keeps the usual text colour: red on the selection bar is hard to read.
+        const bool selected = error.lineNumber > 0 && error.lineNumber == selectedLine;
+        if (!selected) ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOUR);
+        if (ImGui::Selectable(row.c_str(), selected)) clicked = error.lineNumber;
+        if (!selected) ImGui::PopStyleColor();
         if (!error.hint.empty()) {
             ImGui::Indent();
             ImGui::TextDisabled("hint: %s", error.hint.c_str());
