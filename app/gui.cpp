@@ -13,6 +13,8 @@
 #include <imgui_internal.h>
 
 #include "app/settings_location.h"
+#include "asm/intel_hex.h"
+#include "io/file_writer.h"
 #include "ui/panels.h"
 
 namespace {
@@ -22,6 +24,7 @@ namespace {
 //     ExtendedSyntax=1
 //     CpuRules=intel
 //     Zoom=1.25
+//     Radix=16
 constexpr const char* SETTINGS_ENTRY = "Settings";
 
 struct RulesName {
@@ -44,6 +47,8 @@ void readSetting(ImGuiContext*, ImGuiSettingsHandler* handler, void*, const char
     if (std::sscanf(line, "Zoom=%f", &zoom) == 1 && zoom >= Gui::MIN_ZOOM && zoom <= Gui::MAX_ZOOM)
         gui.fontZoom = zoom;
     if (std::sscanf(line, "ExtendedSyntax=%d", &flag) == 1) gui.editor.extendedSyntax = flag != 0;
+    if (std::sscanf(line, "Radix=%d", &flag) == 1 && (flag == 10 || flag == 16))
+        gui.editor.hexadecimalNumbers = flag == 16;
     if (std::sscanf(line, "CpuRules=%15s", name) == 1)
         for (const RulesName& entry : RULES_NAMES)
             if (std::strcmp(name, entry.name) == 0) gui.requests.setRules(entry.rules);
@@ -57,7 +62,8 @@ void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer
     out->appendf("[%s][%s]\n", handler->TypeName, SETTINGS_ENTRY);
     out->appendf("ExtendedSyntax=%d\n", gui.editor.extendedSyntax ? 1 : 0);
     out->appendf("CpuRules=%s\n", rules);
-    out->appendf("Zoom=%.2f\n\n", static_cast<double>(gui.fontZoom));
+    out->appendf("Zoom=%.2f\n", static_cast<double>(gui.fontZoom));
+    out->appendf("Radix=%d\n\n", static_cast<int>(gui.editor.radix()));
 }
 
 void addSettingsHandler(Gui& gui) {
@@ -152,10 +158,27 @@ void Gui::saveEditorText(const std::string& path) {
     editor.saveMessage = (editor.saveFailed ? "Cannot write " : "Saved to ") + path;
 }
 
+// The bytes of the program in memory, as the last successful load placed them, starting where it
+// starts; what the program wrote since is not part of it.
+void Gui::saveProgramHex(const std::string& path) {
+    const Assembly& loaded = simulator.loadedProgram();
+    try {
+        writeFileAtomically(path, writeIntelHex(loaded.bytes, loaded.startAddress));
+        program.hexSaveFailed = false;
+        program.hexSaveMessage = "Saved as Intel HEX to " + path;
+    } catch (const FileWriteError& error) {
+        program.hexSaveFailed = true;
+        program.hexSaveMessage = "Cannot write " + path + ": " + error.cause();
+    }
+}
+
 void Gui::takeWindowRequests() {
     if (std::exchange(requests.openFileDialog, false)) fileChoice.ask(window);
     if (std::exchange(requests.saveFileDialog, false)) saveChoice.ask(window, FileChoice::Purpose::SAVE);
     if (const std::optional<float> factor = std::exchange(requests.zoom, std::nullopt)) zoom(*factor);
     if (std::optional<std::string> path = fileChoice.take()) requests.chooseFile(std::move(*path));
     if (std::optional<std::string> path = saveChoice.take()) saveEditorText(*path);
+    if (std::exchange(requests.saveHexDialog, false) && program.fileLoaded)
+        hexChoice.ask(window, FileChoice::Purpose::SAVE);
+    if (std::optional<std::string> path = hexChoice.take()) saveProgramHex(*path);
 }

@@ -37,6 +37,8 @@ class Gui : public GuiState {
     void takeWindowRequests();
     // Writes the editor's text to the file chosen in the save dialog, and says how that went.
     void saveEditorText(const std::string& path);
+    // The program in memory as Intel HEX ("Save as HEX..." in the File View), written atomically.
+    void saveProgramHex(const std::string& path);
     // Ctrl +, Ctrl - and Ctrl 0: the user's font size, on top of the display's content scale.
     void zoom(float factor);
 
@@ -51,6 +53,8 @@ class Gui : public GuiState {
     FileChoice fileChoice;
     // The path the save-file dialog hands over (Ctrl+S in the window).
     FileChoice saveChoice;
+    // The path the File View's "Save as HEX..." dialog hands over.
+    FileChoice hexChoice;
     // The user's zoom (Ctrl +/-), kept between runs, and the scale the style was last sized for.
     static constexpr float MIN_ZOOM = 0.5f, MAX_ZOOM = 3.0f;
     float fontZoom = 1.0f;

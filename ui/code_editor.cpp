@@ -61,6 +61,25 @@ void keepInsideDisplay() {
     if (inside.x != position.x || inside.y != position.y) ImGui::SetWindowPos(inside);
 }
 
+// How numbers without a suffix read. Scripts choose with `click ##radix-10` or `click ##radix-16`.
+void drawRadixChoice(CodeEditor& editor) {
+    ImGui::Text("Numbers without a suffix:");
+    ImGui::SameLine();
+    if (ImGui::RadioButton("decimal##radix-10", !editor.hexadecimalNumbers)) {
+        editor.hexadecimalNumbers = false;
+        settingsChanged();
+    }
+    ImGui::SetItemTooltip("LDA 5000 reads address 1388H (5000 decimal); write 5000H for hex");
+    ImGui::SameLine();
+    if (ImGui::RadioButton("hexadecimal##radix-16", editor.hexadecimalNumbers)) {
+        editor.hexadecimalNumbers = true;
+        settingsChanged();
+    }
+    ImGui::SetItemTooltip("For programs written for hex-only kits: LDA 5000 reads address 5000H and\n"
+                          "MVI A, 1F loads 1FH; H, O, Q and 0x still count. Applies to Assemble and\n"
+                          "Load File; kept between runs.");
+}
+
 } // namespace
 
 // The editor keeps its text while closed. "Assemble" asks the main loop to assemble the text;
@@ -102,12 +121,16 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
         "Programs written for other 8085 tools: a label before its instruction on one line,\n"
         "any letter case, ORG, DB, DW, DS, EQU, SET, END, $ and expressions.\n"
         "Applies to Assemble and Load File; kept between runs.");
+    drawRadixChoice(editor);
     // Messages wrap at the text field's width, so the window does not grow past the screen.
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + FIELD_WIDTH);
     if (editor.editorPasteRefused)
         ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
                            CodeEditor::MAX_CODE_LENGTH);
-    if (editor.editorError) drawLoadFailure(*editor.editorError);
+    if (editor.editorError) {
+        if (const int line = drawLoadFailure(*editor.editorError, editor.selectedErrorLine); line > 0)
+            editor.editorLineToSelect = editor.selectedErrorLine = line;
+    }
     if (!editor.saveMessage.empty()) {
         if (editor.saveFailed)
             ImGui::TextColored(ERROR_COLOUR, "%s", editor.saveMessage.c_str());

@@ -1,4 +1,6 @@
 // The File View: the program in memory, line by line, the line being executed and the breakpoints.
+#include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -56,8 +58,8 @@ void drawFileLine(ProgramView& view, Requests& requests, const ListedLine& line,
 // Each line shows a breakpoint cell, its number, the address of its first byte, and its text;
 // the line of the current instruction is marked with an arrow and a bar. The list scrolls freely
 // and follows the marked line only when it moves. Only the visible lines are laid out.
-void drawFileList(ProgramView& view, Requests& requests) {
-    ImGui::BeginChild("FileContentChild", ImVec2(0, 0));
+void drawFileList(ProgramView& view, Requests& requests, float height) {
+    ImGui::BeginChild("FileContentChild", ImVec2(0, height));
     const bool follow =
         std::exchange(view.followCurrentLine, false) && view.currentLine != ProgramView::NO_LINE;
     ImGuiListClipper clipper;
@@ -70,6 +72,55 @@ void drawFileList(ProgramView& view, Requests& requests) {
     ImGui::EndChild();
 }
 
+// The loaded program's warnings under its lines: at most four rows high, scrolling when there
+// are more.
+float warningsHeight(const ProgramView& view) {
+    if (view.warnings.empty()) return 0.0f;
+    const float rows = static_cast<float>(std::min<std::size_t>(view.warnings.size(), 4));
+    return rows * ImGui::GetTextLineHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y * 2 + 2;
+}
+
+void drawWarnings(const ProgramView& view) {
+    ImGui::Separator();
+    ImGui::BeginChild("FileWarnings", ImVec2(0, 0));
+    for (const SourceError& warning : view.warnings)
+        ImGui::TextColored(WARNING_COLOUR, "line %d: warning: %s", warning.lineNumber,
+                           warning.message.c_str());
+    ImGui::EndChild();
+}
+
+// Why the last Load File or Reload failed, and the failed program's lines with every failing line
+// in red. The error list takes at most 40% of the view and scrolls; clicking an error selects its
+// line below and scrolls to it.
+void drawFailedProgram(ProgramView& view) {
+    const LoadFailure& failure = *view.fileLoadError;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                        ImVec2(FLT_MAX, ImGui::GetContentRegionAvail().y * 0.4f));
+    ImGui::BeginChild("FileLoadErrors", ImVec2(0, 0), ImGuiChildFlags_AutoResizeY);
+    ImGui::PushTextWrapPos(0.0f);
+    if (const int line = drawLoadFailure(failure, view.selectedErrorLine); line > 0) {
+        view.selectedErrorLine = line;
+        view.followErrorLine = true;
+    }
+    ImGui::PopTextWrapPos();
+    ImGui::EndChild();
+    if (failure.lines.empty()) return;
+    ImGui::Separator();
+    ImGui::BeginChild("FailedProgramChild", ImVec2(0, 0));
+    const bool follow = std::exchange(view.followErrorLine, false);
+    for (const ListedLine& line : failure.lines) {
+        const bool failing = failure.isFailingLine(line.number);
+        const bool selected = failing && line.number == view.selectedErrorLine;
+        const std::string label = std::string(failing ? "!! " : "   ") + std::to_string(line.number) + "  " +
+                                  line.text + "##failed" + std::to_string(line.number);
+        if (failing) ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOUR);
+        if (ImGui::Selectable(label.c_str(), selected) && failing) view.selectedErrorLine = line.number;
+        if (failing) ImGui::PopStyleColor();
+        if (selected && follow) ImGui::SetScrollHereY(0.5f);
+    }
+    ImGui::EndChild();
+}
+
 } // namespace
 
 // The program in memory, line by line, with "Load File" always at hand in the header row.
@@ -78,17 +129,26 @@ void drawFileView(ProgramView& view, Requests& requests, float height) {
     ImGui::Text("File View");
     ImGui::SameLine();
     if (ImGui::Button("Load File")) requests.openFileDialog = true;
-    ImGui::SetItemTooltip("Loads a program from a file (Ctrl+O)");
+    ImGui::SetItemTooltip(
+        "Loads a program from a file (Ctrl+O): assembly source, Intel HEX or a binary image");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!view.fileLoaded);
+    if (ImGui::Button("Save as HEX...")) requests.saveHexDialog = true;
+    ImGui::EndDisabled();
+    ImGui::SetItemTooltip(
+        "Writes the program in memory as an Intel HEX file, for EPROM programmers and lab kits");
     ImGui::SameLine();
     ImGui::TextDisabled("%s", sourceName(view.source));
-    if (view.fileLoadError) {
-        ImGui::PushTextWrapPos(0.0f);
-        drawLoadFailure(*view.fileLoadError);
-        ImGui::PopTextWrapPos();
-    }
-    if (view.fileLoaded)
-        drawFileList(view, requests);
-    else
+    if (!view.hexSaveMessage.empty())
+        ImGui::TextColored(view.hexSaveFailed ? ERROR_COLOUR
+                                              : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
+                           "%s", view.hexSaveMessage.c_str());
+    if (view.fileLoadError)
+        drawFailedProgram(view);
+    else if (view.fileLoaded) {
+        drawFileList(view, requests, -warningsHeight(view));
+        if (!view.warnings.empty()) drawWarnings(view);
+    } else
         ImGui::TextDisabled("Assemble code in the editor, or press Load File.");
     ImGui::EndChild();
 }

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -25,7 +27,9 @@ void textOnBar(const char* text, const ImVec4& bar) {
 }
 
 // Why a load failed: the message, the line it failed in (number and text) and what may help.
-void drawLoadFailure(const LoadFailure& failure) {
+// A program with more than one error lists them all under it, one row each: the line number in
+// the program, the message, then the hint. Clicking a row asks for its line.
+int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
     if (failure.lineNumber > 0)
         ImGui::TextColored(ERROR_COLOUR, "Assembler Error in line %d: %s", failure.lineNumber,
                            failure.message.c_str());
@@ -33,6 +37,25 @@ void drawLoadFailure(const LoadFailure& failure) {
         ImGui::TextColored(ERROR_COLOUR, "Assembler Error: %s", failure.message.c_str());
     if (!failure.lineText.empty()) ImGui::TextColored(ERROR_COLOUR, "    %s", failure.lineText.c_str());
     if (!failure.hint.empty()) ImGui::TextColored(ERROR_COLOUR, "hint: %s", failure.hint.c_str());
+    if (failure.errors.size() < 2) return 0;
+    ImGui::TextColored(ERROR_COLOUR, "%zu errors (click one to show its line):", failure.errors.size());
+    int clicked = 0;
+    for (std::size_t i = 0; i < failure.errors.size(); ++i) {
+        const SourceError& error = failure.errors[i];
+        const std::string row = "line " + std::to_string(error.lineNumber) + ": " + error.message +
+                                "##error" + std::to_string(i + 1);
+        // The selected row keeps the usual text colour: red on the selection bar is hard to read.
+        const bool selected = error.lineNumber > 0 && error.lineNumber == selectedLine;
+        if (!selected) ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOUR);
+        if (ImGui::Selectable(row.c_str(), selected)) clicked = error.lineNumber;
+        if (!selected) ImGui::PopStyleColor();
+        if (!error.hint.empty()) {
+            ImGui::Indent();
+            ImGui::TextDisabled("hint: %s", error.hint.c_str());
+            ImGui::Unindent();
+        }
+    }
+    return clicked;
 }
 
 namespace {

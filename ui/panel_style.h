@@ -9,6 +9,8 @@
 inline const ImVec4 MARKED_LINE_COLOUR(1.0f, 1.0f, 0.0f, 1.0f);
 // Assembler errors, in the code editor and in the File View.
 inline const ImVec4 ERROR_COLOUR(1.0f, 0.3f, 0.3f, 1.0f);
+// Assembler warnings under the program in the File View.
+inline const ImVec4 WARNING_COLOUR(1.0f, 0.8f, 0.3f, 1.0f);
 // What the last instruction changed: registers, flags, stack words.
 inline const ImVec4 CHANGED_COLOUR(1.0f, 0.6f, 0.2f, 1.0f);
 // A breakpoint's dot in the File View's gutter.
@@ -20,8 +22,10 @@ inline const ImVec4 WRITTEN_BYTE_COLOUR(0.85f, 0.45f, 0.1f, 0.75f);
 // The background bar behind the current line and the current instruction's narration.
 inline const ImVec4 CURRENT_BAR_COLOUR(0.4f, 0.4f, 0.1f, 0.35f);
 
-// Why a load failed, in red: message and line number, the line's text, and a hint.
-void drawLoadFailure(const LoadFailure& failure);
+// Why a load failed, in red: message and line number, the line's text, and a hint; then every
+// error of the program when it has more than one, the one on selectedLine highlighted. Returns
+// the line number of the error clicked, 0 when none was.
+int drawLoadFailure(const LoadFailure& failure, int selectedLine = 0);
 // A greyed "(?)" after the previous item that explains it when hovered.
 void helpMarker(const char* text);
 // Text on a full-width coloured bar.

@@ -56,6 +56,7 @@ void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) 
     program.source = std::move(from);
     program.fileLines = std::move(lines);
     program.fileLoadError.reset();
+    program.hexSaveMessage.clear();
     program.followCurrentLine = true;
     forgetRun();
 }
@@ -64,6 +65,7 @@ void GuiState::unloadProgram() {
     program.fileLoaded = false;
     editor.showAssembledCode = false;
     program.fileLines.clear();
+    program.warnings.clear();
     program.currentLine = ProgramView::NO_LINE;
     forgetRun();
 }

@@ -47,8 +47,17 @@ struct ProgramView {
     bool fileLoaded = false;
     ProgramSource source;
     std::vector<ListedLine> fileLines;
+    // What may not mean what the student meant (LDA 5000 for 5000H), shown under the program.
+    std::vector<SourceError> warnings;
     // The last Load File or Reload that failed; nothing is loaded while it is on show.
     std::optional<LoadFailure> fileLoadError;
+    // The failing line the File View shows selected among the failed program's lines (the first
+    // error's, then the one clicked in the error list), and whether to scroll to it.
+    int selectedErrorLine = 0;
+    bool followErrorLine = false;
+    // What the last "Save as HEX..." did.
+    std::string hexSaveMessage;
+    bool hexSaveFailed = false;
 
     // The listed line of the instruction about to execute (of the HLT once halted), and whether
     // the list should scroll to it: only when it moved, so the user may scroll freely.
@@ -72,9 +81,13 @@ struct CodeEditor {
     // The "Extended syntax" checkbox: the syntax that Assemble and Load File read programs in.
     // Kept between runs with the window's settings.
     Syntax syntax() const { return extendedSyntax ? Syntax::EXTENDED : Syntax::STANDARD; }
+    // "Numbers without a suffix: decimal | hexadecimal" beside it, for programs written for kits
+    // that read every number as hex (LDA 5000 meaning 5000H). Applies and is kept alike.
+    NumberRadix radix() const { return hexadecimalNumbers ? NumberRadix::HEXADECIMAL : NumberRadix::DECIMAL; }
 
     std::string codeBuffer;
     bool extendedSyntax = false;
+    bool hexadecimalNumbers = false;
     bool showCodeEditor = false;
     // The listing of the editor's program (address, bytes, source; then its size) and the number
     // of its lines that hold code, shown in "Assembled Code".
@@ -84,6 +97,8 @@ struct CodeEditor {
     // The last "Assemble" that failed: shown under the editor, its line selected in the text.
     std::optional<LoadFailure> editorError;
     std::int32_t editorLineToSelect = 0;
+    // The error whose line was selected last (the first, or the one clicked in the error list).
+    int selectedErrorLine = 0;
     bool editorPasteRefused = false;
     // What the last save (Ctrl+S) did, shown under the editor.
     std::string saveMessage;
@@ -161,7 +176,8 @@ struct Requests {
     // A panel asked for something the main loop has not yet done.
     bool any() const {
         return run || step || stepBack || resetProgram || reloadProgram || assemble || chosenFile || runTo ||
-               !memoryWrites.empty() || rules || narration || openFileDialog || saveFileDialog || zoom;
+               !memoryWrites.empty() || rules || narration || openFileDialog || saveFileDialog ||
+               saveHexDialog || zoom;
     }
 
     std::optional<Run> run;
@@ -178,6 +194,8 @@ struct Requests {
     // For the window: the open-file and save-file dialogs, and the font zoom (0 undoes it).
     bool openFileDialog = false;
     bool saveFileDialog = false;
+    // "Save as HEX...": the save-file dialog for the program in memory as Intel HEX.
+    bool saveHexDialog = false;
     std::optional<float> zoom;
 };
 

@@ -27,6 +27,7 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
         loop.steps = 0;
         loop.lastMarkedAddress.reset();
         gui.programLoaded(source, std::move(*lines));
+        gui.program.warnings = programWarnings(source, simulator.loadedProgram());
         if (requester == Requester::EDITOR) {
             gui.editor.editorError.reset();
             const Assembly& program = simulator.loadedProgram();
@@ -41,6 +42,7 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
     LoadFailure& failure = std::get<LoadFailure>(outcome);
     if (requester == Requester::EDITOR) {
         gui.editor.editorLineToSelect = failure.lineNumber;
+        gui.editor.selectedErrorLine = failure.lineNumber;
         gui.editor.editorError = std::move(failure);
         gui.editor.showAssembledCode = false;
     } else {
@@ -49,6 +51,8 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
         // Another file's breakpoints do not carry over to this one.
         if (!source.sameOrigin(gui.program.source)) gui.program.clearBreakpoints();
         gui.program.source = source; // Reload tries this file again once it is mended
+        gui.program.selectedErrorLine = failure.lineNumber;
+        gui.program.followErrorLine = true;
         gui.program.fileLoadError = std::move(failure);
         loop.steps = 0;
     }
@@ -102,11 +106,11 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         loop.steps = 0;
     }
     if (std::optional<std::string> path = std::exchange(asked.chosenFile, std::nullopt))
-        load(ProgramSource::file(std::move(*path), gui.editor.syntax()), Requester::FILE_VIEW, loop, gui,
-             simulator);
+        load(ProgramSource::file(std::move(*path), gui.editor.syntax(), gui.editor.radix()),
+             Requester::FILE_VIEW, loop, gui, simulator);
     if (std::exchange(asked.assemble, false))
-        load(ProgramSource::editor(gui.editor.codeBuffer, gui.editor.syntax()), Requester::EDITOR, loop, gui,
-             simulator);
+        load(ProgramSource::editor(gui.editor.codeBuffer, gui.editor.syntax(), gui.editor.radix()),
+             Requester::EDITOR, loop, gui, simulator);
     if (std::exchange(asked.reloadProgram, false) && !gui.program.source.isNone())
         load(gui.program.source, Requester::FILE_VIEW, loop, gui, simulator);
 }

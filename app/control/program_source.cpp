@@ -1,9 +1,12 @@
 #include "app/control/program_source.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "asm/editor_lines.h"
+#include "asm/program_image.h"
 #include "asm/program_loader.h"
+#include "asm/source_file.h"
 #include "sim/kestrin.h"
 
 namespace {
@@ -27,33 +30,71 @@ std::vector<ListedLine> listedLines(const ProgramSource& source, const Assembly&
 
 // The loader numbers the lines it was given; the window numbers them as the user sees them (the
 // editor's blank and comment lines were never handed over).
-LoadFailure describe(const LoadError& error, const ProgramSource& source) {
-    LoadFailure failure{error.what(), 0, error.failingLine(), error.hint()};
-    if (failure.hint.starts_with(HINT_PREFIX)) failure.hint.erase(0, HINT_PREFIX.size());
-    const std::size_t number = error.lineNumber();
-    if (number == 0) return failure;
+int shownLineNumber(std::size_t number, const ProgramSource& source) {
+    if (number == 0) return 0;
     if (source.kind == ProgramSource::Kind::EDITOR)
-        failure.lineNumber = number <= source.lineNumbers.size() ? source.lineNumbers[number - 1] : 0;
-    else
-        failure.lineNumber = static_cast<int>(number);
+        return number <= source.lineNumbers.size() ? source.lineNumbers[number - 1] : 0;
+    return static_cast<int>(number);
+}
+
+std::string withoutHintPrefix(std::string hint) {
+    if (hint.starts_with(HINT_PREFIX)) hint.erase(0, HINT_PREFIX.size());
+    return hint;
+}
+
+LoadFailure describe(const LoadError& error, const ProgramSource& source) {
+    LoadFailure failure;
+    failure.message = error.what();
+    failure.lineNumber = shownLineNumber(error.lineNumber(), source);
+    failure.lineText = error.failingLine();
+    failure.hint = withoutHintPrefix(error.hint());
+    const Assembly* failed = error.assembly();
+    if (failed == nullptr) return failure;
+    for (const AssemblyError& each : failed->errors)
+        failure.errors.push_back({each.message, shownLineNumber(each.lineNumber, source), each.line,
+                                  withoutHintPrefix(each.hint)});
+    failure.lines = listedLines(source, *failed);
+    for (ListedLine& line : failure.lines)
+        line.address.reset(); // nothing of a failed program is in memory
     return failure;
+}
+
+// Load File takes assembly source, Intel HEX and binary images: a .hex, .ihx or .bin extension
+// decides, otherwise the content. A file that cannot be read is left to the assembly loader, which
+// reports why.
+ProgramFormat fileFormat(const std::string& path) {
+    try {
+        return formatByContent(path, readFileBytes(path, MAX_SOURCE_BYTES));
+    } catch (const SourceFileError&) {
+        return formatByExtension(path);
+    }
+}
+
+void loadFile(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
+    const ProgramFormat format = fileFormat(source.path);
+    if (format == ProgramFormat::ASSEMBLY)
+        simulator.loadProgramFile(source.path, start, source.syntax, source.radix);
+    else
+        simulator.loadProgramImage(source.path, format);
 }
 
 } // namespace
 
-ProgramSource ProgramSource::file(std::string path, Syntax syntax) {
+ProgramSource ProgramSource::file(std::string path, Syntax syntax, NumberRadix radix) {
     ProgramSource source;
     source.kind = Kind::FILE;
     source.path = std::move(path);
     source.syntax = syntax;
+    source.radix = radix;
     return source;
 }
 
 // Each text line is collected on its own so that every kept line knows its number.
-ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax) {
+ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax, NumberRadix radix) {
     ProgramSource source;
     source.kind = Kind::EDITOR;
     source.syntax = syntax;
+    source.radix = radix;
     int number = 0;
     for (std::size_t begin = 0; begin <= text.size();) {
         const std::size_t end = std::min(text.find('\n', begin), text.size());
@@ -68,18 +109,31 @@ ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax) {
 }
 
 LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
-    if (source.isNone()) return LoadFailure{"No program to load", 0, "", ""};
+    if (source.isNone()) return LoadFailure{"No program to load", 0, "", "", {}, {}};
     if (source.kind == ProgramSource::Kind::EDITOR && source.lines.empty())
-        return LoadFailure{NO_VALID_INSTRUCTIONS, 0, "", "Type at least one instruction, for example HLT."};
+        return LoadFailure{
+            NO_VALID_INSTRUCTIONS, 0, "", "Type at least one instruction, for example HLT.", {}, {}};
     // The loader writes nothing unless the whole program assembled, so a failure leaves memory as
     // it was.
     try {
         if (source.kind == ProgramSource::Kind::FILE)
-            simulator.loadProgramFile(source.path, start, source.syntax);
+            loadFile(simulator, source, start);
         else
-            simulator.loadProgramLines(source.lines, start, source.syntax);
+            simulator.loadProgramLines(source.lines, start, source.syntax, source.radix);
     } catch (const LoadError& error) {
         return describe(error, source);
     }
     return listedLines(source, simulator.loadedProgram());
+}
+
+std::vector<SourceError> programWarnings(const ProgramSource& source, const Assembly& program) {
+    std::vector<SourceError> warnings;
+    for (const AssemblyWarning& warning : program.warnings)
+        warnings.push_back({warning.message, shownLineNumber(warning.lineNumber, source), warning.line, ""});
+    return warnings;
+}
+
+bool LoadFailure::isFailingLine(int number) const {
+    return std::any_of(errors.begin(), errors.end(),
+                       [number](const SourceError& error) { return error.lineNumber == number; });
 }

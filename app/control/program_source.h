@@ -12,16 +12,19 @@
 #include "asm/syntax.h"
 
 class kestrin;
+struct Assembly;
 
 // The source a program was (or is to be) loaded from. Reload loads it again: a file is read
 // again from disk, editor code is the text of the last successful "Assemble".
 struct ProgramSource {
     enum class Kind { NONE, EDITOR, FILE };
 
-    static ProgramSource file(std::string path, Syntax syntax = Syntax::STANDARD);
+    static ProgramSource file(std::string path, Syntax syntax = Syntax::STANDARD,
+                              NumberRadix radix = NumberRadix::DECIMAL);
     // The editor's lines as the loader sees them (trimmed, upper-cased in the standard syntax,
     // without blank and comment lines), each with its line number in the editor's text.
-    static ProgramSource editor(std::string_view text, Syntax syntax = Syntax::STANDARD);
+    static ProgramSource editor(std::string_view text, Syntax syntax = Syntax::STANDARD,
+                                NumberRadix radix = NumberRadix::DECIMAL);
 
     bool isNone() const { return kind == Kind::NONE; }
     // The same file, or both the editor: breakpoints set in one stay for the other.
@@ -33,6 +36,8 @@ struct ProgramSource {
     std::vector<int> lineNumbers;
     // The syntax it is assembled in, fixed when it was chosen so that Reload assembles it alike.
     Syntax syntax = Syntax::STANDARD;
+    // How its numbers without a suffix read, fixed alike.
+    NumberRadix radix = NumberRadix::DECIMAL;
 };
 
 // One line of the program in memory: its number in the source (1-based), the address of its
@@ -43,14 +48,33 @@ struct ListedLine {
     std::string text;
 };
 
-// Why a source did not load. lineNumber is 1-based in the source's own text, 0 when the failure
-// is not in one line (a file that cannot be opened, an empty program).
-struct LoadFailure {
+// One error of a program: its message, its line's number in the source's own text (1-based, 0
+// when the failure is not in one line: a file that cannot be opened, an empty program), that
+// line's text and the hint without its "hint: " prefix ("" when no known cause fits).
+struct SourceError {
     std::string message;
     int lineNumber = 0;
     std::string lineText;
     std::string hint;
 };
+
+// Why a source did not load: its first error (as the fields), and for a program that did not
+// assemble every error in line order, the first among them, and its lines as far as the
+// assembler read them, without addresses, so the File View can show where each error is.
+struct LoadFailure {
+    std::string message;
+    int lineNumber = 0;
+    std::string lineText;
+    std::string hint;
+    std::vector<SourceError> errors;
+    std::vector<ListedLine> lines;
+
+    bool isFailingLine(int number) const;
+};
+
+// The warnings of a program that assembled, each numbered as the source's own text numbers its
+// line (hint empty).
+std::vector<SourceError> programWarnings(const ProgramSource& source, const Assembly& program);
 
 using LoadOutcome = std::variant<std::vector<ListedLine>, LoadFailure>;
 
