@@ -11,10 +11,21 @@ constexpr SDL_DialogFileFilter PROGRAM_FILTERS[] = {
     {"Program files", "asm;hex;bin"},
     {"All files", "*"},
 };
+// Memory files (kestrin-run --load-memory/--save-memory) are text records, usually .csv.
+constexpr SDL_DialogFileFilter MEMORY_FILTERS[] = {
+    {"Memory files", "csv;txt"},
+    {"All files", "*"},
+};
+
+const char* dialogTitle(FileChoice::Purpose purpose, FileChoice::Files files) {
+    const bool save = purpose == FileChoice::Purpose::SAVE;
+    if (files == FileChoice::Files::MEMORY) return save ? "Save Memory File" : "Load Memory File";
+    return save ? "Save Program As" : "Select Program File";
+}
 
 } // namespace
 
-void FileChoice::ask(SDL_Window& window, Purpose purpose) {
+void FileChoice::ask(SDL_Window& window, Purpose purpose, Files files) {
     void* token = beginAsking();
     if (token == nullptr) return;
     if (scriptedAnswer) {
@@ -26,11 +37,12 @@ void FileChoice::ask(SDL_Window& window, Purpose purpose) {
     }
     const SDL_PropertiesID properties = SDL_CreateProperties();
     const bool save = purpose == Purpose::SAVE;
-    SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING,
-                          save ? "Save Program As" : "Select Program File");
+    const bool memory = files == Files::MEMORY;
+    SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING, dialogTitle(purpose, files));
     SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_FILTERS_POINTER,
-                           const_cast<SDL_DialogFileFilter*>(PROGRAM_FILTERS));
-    SDL_SetNumberProperty(properties, SDL_PROP_FILE_DIALOG_NFILTERS_NUMBER, std::size(PROGRAM_FILTERS));
+                           const_cast<SDL_DialogFileFilter*>(memory ? MEMORY_FILTERS : PROGRAM_FILTERS));
+    SDL_SetNumberProperty(properties, SDL_PROP_FILE_DIALOG_NFILTERS_NUMBER,
+                          memory ? std::size(MEMORY_FILTERS) : std::size(PROGRAM_FILTERS));
     SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_WINDOW_POINTER, &window);
     SDL_SetBooleanProperty(properties, SDL_PROP_FILE_DIALOG_MANY_BOOLEAN, false);
     SDL_ShowFileDialogWithProperties(save ? SDL_FILEDIALOG_SAVEFILE : SDL_FILEDIALOG_OPENFILE,

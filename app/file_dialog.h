@@ -16,7 +16,9 @@ class FileChoice {
     // next dialog is not shown and answers that path at once (the script player's choose-file).
     // Save asks for a file to write (the editor's Ctrl+S); Open for one to read.
     enum class Purpose { OPEN, SAVE };
-    void ask(SDL_Window& window, Purpose purpose = Purpose::OPEN);
+    // What the files hold: programs (.asm, .hex, .bin) or memory files (.csv).
+    enum class Files { PROGRAMS, MEMORY };
+    void ask(SDL_Window& window, Purpose purpose = Purpose::OPEN, Files files = Files::PROGRAMS);
     void answerNextWith(std::string path) { scriptedAnswer = std::move(path); }
     // The path chosen since the last call, if any; cancelling the dialog leaves none.
     std::optional<std::string> take();

@@ -12,6 +12,7 @@
 #include <imgui_impl_sdlrenderer3.h>
 #include <imgui_internal.h>
 
+#include "app/control/examples.h"
 #include "app/settings_location.h"
 #include "asm/intel_hex.h"
 #include "io/file_writer.h"
@@ -89,6 +90,8 @@ bool Gui::init() {
     ImGui_ImplSDL3_InitForSDLRenderer(&window, &renderer);
     ImGui_ImplSDLRenderer3_Init(&renderer);
     baseStyle = ImGui::GetStyle();
+    if (const char* programFolder = SDL_GetBasePath())
+        help.examplesFolder = findExamplesFolder(programFolder);
     return true;
 }
 
@@ -172,6 +175,18 @@ void Gui::saveProgramHex(const std::string& path) {
     }
 }
 
+// The memory file kestrin-run --save-memory writes, from the same writer.
+void Gui::saveMemoryFile(const std::string& path) {
+    try {
+        writeFileAtomically(path, [this](std::ostream& out) { simulator.memory().saveToStream(out); });
+        memoryPanel.memoryFileFailed = false;
+        memoryPanel.memoryFileMessage = "Saved memory to " + path;
+    } catch (const FileWriteError& error) {
+        memoryPanel.memoryFileFailed = true;
+        memoryPanel.memoryFileMessage = "Cannot write " + path + ": " + error.cause();
+    }
+}
+
 void Gui::takeWindowRequests() {
     if (std::exchange(requests.openFileDialog, false)) fileChoice.ask(window);
     if (std::exchange(requests.saveFileDialog, false)) saveChoice.ask(window, FileChoice::Purpose::SAVE);
@@ -181,4 +196,10 @@ void Gui::takeWindowRequests() {
     if (std::exchange(requests.saveHexDialog, false) && program.fileLoaded)
         hexChoice.ask(window, FileChoice::Purpose::SAVE);
     if (std::optional<std::string> path = hexChoice.take()) saveProgramHex(*path);
+    if (std::exchange(requests.loadMemoryDialog, false))
+        memoryLoadChoice.ask(window, FileChoice::Purpose::OPEN, FileChoice::Files::MEMORY);
+    if (std::exchange(requests.saveMemoryDialog, false))
+        memorySaveChoice.ask(window, FileChoice::Purpose::SAVE, FileChoice::Files::MEMORY);
+    if (std::optional<std::string> path = memoryLoadChoice.take()) requests.loadMemoryFile(std::move(*path));
+    if (std::optional<std::string> path = memorySaveChoice.take()) saveMemoryFile(*path);
 }

@@ -39,6 +39,8 @@ class Gui : public GuiState {
     void saveEditorText(const std::string& path);
     // The program in memory as Intel HEX ("Save as HEX..." in the File View), written atomically.
     void saveProgramHex(const std::string& path);
+    // Every non-zero byte of memory as a memory file ("Save Memory..."), written atomically.
+    void saveMemoryFile(const std::string& path);
     // Ctrl +, Ctrl - and Ctrl 0: the user's font size, on top of the display's content scale.
     void zoom(float factor);
 
@@ -55,6 +57,9 @@ class Gui : public GuiState {
     FileChoice saveChoice;
     // The path the File View's "Save as HEX..." dialog hands over.
     FileChoice hexChoice;
+    // The memory files of the Memory View's "Load Memory..." and "Save Memory...".
+    FileChoice memoryLoadChoice;
+    FileChoice memorySaveChoice;
     // The user's zoom (Ctrl +/-), kept between runs, and the scale the style was last sized for.
     static constexpr float MIN_ZOOM = 0.5f, MAX_ZOOM = 3.0f;
     float fontZoom = 1.0f;

@@ -33,6 +33,8 @@ build() { # folder cmake-options...
 copy_examples() { # destination
   mkdir -p "$1"
   cp docs/*.asm tests/programs/*.asm tests/programs/*.csv "$1/"
+  # File > Examples finds these beside the others, by their names.
+  cp docs/examples/*.asm "$1/"
   local script
   for script in docs/*.script; do
     sed -e 's|build/kestrin|kestrin|g' -e 's|tests/programs/||g' -e 's|docs/||g' "$script" >"$1/$(basename "$script")"

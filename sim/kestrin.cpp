@@ -56,8 +56,7 @@ void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
 // 8085's rules an interrupt the lines ask for is taken instead of the next instruction, as its
 // own step.
 void kestrin::executeNext() {
-    UndoEntry* entry = journal.empty() ? nullptr : &journal[journalNext];
-    if (entry) rememberState(*entry);
+    UndoEntry* entry = beginUndoEntry();
     ram.forgetWrites();
     if (!(rules() == CpuRules::INTEL_8085 && enterInterrupt())) {
         interrupts.enableDelay = false;
@@ -66,10 +65,50 @@ void kestrin::executeNext() {
         execute(opcode);
     }
     if (!entry) return;
-    entry->writeCount = static_cast<std::uint8_t>(ram.recordedCount());
-    std::copy_n(ram.recordedWrites(), ram.recordedCount(), entry->writes);
+    entry->edit = false;
+    commitUndoEntry(*entry, ram.recordedWrites(), ram.recordedCount());
+}
+
+kestrin::UndoEntry* kestrin::beginUndoEntry() {
+    if (journal.empty()) return nullptr;
+    UndoEntry& entry = journal[journalNext];
+    rememberState(entry);
+    return &entry;
+}
+
+void kestrin::commitUndoEntry(UndoEntry& entry, const Memory::WriteRecord* writes, std::size_t count) {
+    entry.writeCount = static_cast<std::uint8_t>(count);
+    std::copy_n(writes, count, entry.writes);
     journalNext = (journalNext + 1) % UNDO_DEPTH;
     if (journalCount < UNDO_DEPTH) ++journalCount;
+}
+
+// An edit keeps the last instruction's written bytes and flag note on show: it is not an
+// instruction. The interrupt state is the machine's own and is not edited.
+void kestrin::editRegisters(const RegisterValues& edited) {
+    UndoEntry* entry = beginUndoEntry();
+    RegisterValues next = edited;
+    next.interruptsEnabled = interruptsEnabled;
+    next.interruptMask = interruptMask.get();
+    next.interrupts = interrupts;
+    if (edited.pc != pc) next.halted = false;
+    assign(next);
+    if (!entry) return;
+    entry->edit = true;
+    commitUndoEntry(*entry, nullptr, 0);
+}
+
+void kestrin::editMemory(std::uint16_t address, std::uint8_t value) {
+    UndoEntry* entry = beginUndoEntry();
+    const Memory::WriteRecord write{address, ram[address]};
+    ram[address] = value;
+    if (!entry) return;
+    entry->edit = true;
+    commitUndoEntry(*entry, &write, 1);
+}
+
+bool kestrin::undoesEdit() const {
+    return journalCount > 0 && journal[journalSlotBefore(journalNext)].edit;
 }
 
 // OUT replaces the byte its port latched; the journal keeps the one it replaces.
@@ -148,10 +187,12 @@ bool kestrin::stepBack() {
     for (std::size_t i = entry.writeCount; i-- > 0;)
         ram[entry.writes[i].address] = entry.writes[i].old;
     restoreState(entry);
+    // An edit leaves the marks of the instruction before it as they were.
+    if (entry.edit) return true;
     ram.forgetWrites();
     if (journalCount > 0) {
         const UndoEntry& before = journal[journalSlotBefore(journalNext)];
-        ram.recordWrites(before.writes, before.writeCount);
+        if (!before.edit) ram.recordWrites(before.writes, before.writeCount);
     }
     return true;
 }

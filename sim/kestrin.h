@@ -63,6 +63,17 @@ class kestrin : public Cpu {
     // Undoes the last executed instruction; false when the journal holds none.
     bool stepBack();
     std::size_t undoableSteps() const;
+    // The debugger's edits, made between instructions: registers (flags, SP and PC among them) set
+    // to new values, or one byte of memory. With the journal on, each is a step of its own that
+    // Step Back undoes, without counting as an executed instruction. A new PC ends a HLT: the
+    // machine goes on from there.
+    void editRegisters(const RegisterValues& edited);
+    void editMemory(std::uint16_t address, std::uint8_t value);
+    // The next stepBack() undoes an edit rather than an executed instruction.
+    bool undoesEdit() const;
+    // Memory was filled or cleared whole (Clear Memory, Load Memory): the instructions before
+    // cannot be undone any more, as their old bytes no longer mean anything.
+    void memoryReplaced() { forgetHistory(); }
     // The addresses the last executed instruction wrote, in order (PUSH, CALL, STA, MOV M, ...).
     const std::vector<std::uint16_t>& lastWrites() const;
 
@@ -90,7 +101,11 @@ class kestrin : public Cpu {
         bool wroteOutput;
         std::uint8_t outputPort;
         std::optional<std::uint8_t> outputBefore;
+        bool edit; // a user's edit, not an executed instruction
     };
+    // The journal's next slot, filled with the state before a change, or null while it is off.
+    UndoEntry* beginUndoEntry();
+    void commitUndoEntry(UndoEntry& entry, const Memory::WriteRecord* writes, std::size_t count);
     void rememberPortWrite(UndoEntry& entry, std::uint8_t opcode) const;
     void rememberState(UndoEntry& entry) const;
     void restoreState(const UndoEntry& entry);

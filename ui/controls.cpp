@@ -7,7 +7,7 @@
 #include "ui/panel_style.h"
 #include "ui/panels.h"
 
-// Play, Execute All and Step are greyed while there is nothing to run: no program, or halted.
+// Play, Execute All and the Steps are greyed while there is nothing to run: no program, or halted.
 // Step Back works on a halted machine too: it takes the HLT back.
 void drawControls(RunControls& controls, const ProgramView& program, const kestrin& machine,
                   Requests& requests) {
@@ -33,8 +33,18 @@ void drawControls(RunControls& controls, const ProgramView& program, const kestr
     if (ImGui::Button("Step")) requests.stepPressed();
     ImGui::SetItemTooltip("Step (F10)");
     helpMarker("Executes the instruction on the marked line and marks the next one to execute. (F10)");
-    ImGui::EndDisabled();
     ImGui::SameLine();
+    if (ImGui::Button("Step Over")) requests.stepOverPressed();
+    ImGui::SetItemTooltip("Step Over (F8)");
+    helpMarker("A CALL, a conditional call that is taken or an RST runs at full speed until its routine has "
+               "returned to the next line; any other instruction is one Step. Stops at breakpoints. (F8)");
+    ImGui::SameLine();
+    if (ImGui::Button("Step Out")) requests.stepOutPressed();
+    ImGui::SetItemTooltip("Step Out (Shift+F8)");
+    helpMarker(
+        "Runs at full speed until the routine the marked line is in returns (its RET), and stops at the "
+        "instruction after the call. Stops at breakpoints. (Shift+F8)");
+    ImGui::EndDisabled();
     ImGui::BeginDisabled(!program.fileLoaded || machine.undoableSteps() == 0);
     if (ImGui::Button("Step Back")) requests.stepBackPressed();
     ImGui::EndDisabled();

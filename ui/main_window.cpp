@@ -69,8 +69,11 @@ void handleShortcuts(GuiState& gui, const kestrin& machine) {
         gui.controls.paused ? requests.play() : requests.pause();
     if (ImGui::IsKeyChordPressed(ImGuiKey_F10) && canRun) requests.stepPressed();
     if (ImGui::IsKeyChordPressed(ImGuiMod_Shift | ImGuiKey_F10)) requests.stepBackPressed();
+    if (ImGui::IsKeyChordPressed(ImGuiKey_F8) && canRun) requests.stepOverPressed();
+    if (ImGui::IsKeyChordPressed(ImGuiMod_Shift | ImGuiKey_F8) && canRun) requests.stepOutPressed();
     if (ImGui::IsKeyChordPressed(ImGuiKey_F9) && program.currentLine != ProgramView::NO_LINE)
         gui.program.toggleBreakpoint(program.fileLines[static_cast<std::size_t>(program.currentLine)].number);
+    if (ImGui::IsKeyChordPressed(ImGuiKey_F1)) openReferenceAtCursor(gui.help);
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_O)) requests.openFileDialog = true;
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) requests.saveFileDialog = true;
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_R) && !program.source.isNone()) requests.reload();
@@ -101,8 +104,10 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
     // never disappear behind it.
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                   ImGuiWindowFlags_MenuBar;
     ImGui::Begin("Kestrin", nullptr, flags);
+    drawMenuBar(gui.help, gui.requests);
     const float halfHeight = ImGui::GetContentRegionAvail().y * 0.5f;
 
     ImGui::Columns(2, "TopCols", true);
@@ -124,10 +129,11 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
     ImGui::EndChild();
     drawConsole(gui.console, machine, gui.requests);
     ImGui::NextColumn();
-    drawMemoryView(gui.memoryPanel, machine);
+    drawMemoryView(gui.memoryPanel, machine, gui.requests);
     ImGui::Columns(1, nullptr, true);
     ImGui::End();
 
     drawCodeEditor(gui.editor, gui.requests);
     drawAssembledCode(gui.editor);
+    drawInstructionReference(gui.help, machine.rules());
 }

@@ -9,10 +9,71 @@
 #include "ui/panel_style.h"
 #include "ui/panels.h"
 
+namespace {
+
+constexpr const char* CLEAR_MEMORY_POPUP = "Clear Memory?";
+
+// Clear Memory, Load Memory... and Save Memory..., and what the last of them did. Clearing asks
+// first: it takes the program in memory with it.
+void drawMemoryFileButtons(MemoryPanel& panel, Requests& requests) {
+    if (ImGui::Button("Clear Memory")) ImGui::OpenPopup(CLEAR_MEMORY_POPUP);
+    ImGui::SetItemTooltip("Sets all 64 KB to 00 (asks first)");
+    ImGui::SameLine();
+    if (ImGui::Button("Load Memory...")) requests.loadMemoryDialog = true;
+    ImGui::SetItemTooltip("Reads a memory file (as kestrin-run --load-memory does) into memory");
+    ImGui::SameLine();
+    if (ImGui::Button("Save Memory...")) requests.saveMemoryDialog = true;
+    ImGui::SetItemTooltip("Writes every non-zero byte to a memory file (as kestrin-run --save-memory does)");
+    if (!panel.memoryFileMessage.empty()) {
+        ImGui::SameLine();
+        if (panel.memoryFileFailed)
+            ImGui::TextColored(ERROR_COLOUR, "%s", panel.memoryFileMessage.c_str());
+        else
+            ImGui::TextDisabled("%s", panel.memoryFileMessage.c_str());
+    }
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    if (!ImGui::BeginPopupModal(CLEAR_MEMORY_POPUP, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::TextUnformatted("Set all 64 KB of memory to 00?");
+    ImGui::TextUnformatted(
+        "The program in memory is cleared too: it is unloaded, and Reload loads it again.");
+    ImGui::TextUnformatted("Step Back cannot undo this.");
+    if (ImGui::Button("Clear all 64 KB")) {
+        requests.clearMemoryConfirmed();
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel##clear-memory") || ImGui::IsKeyPressed(ImGuiKey_Escape, false))
+        ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+// The byte being edited in place, over its two digits: Enter writes the hex typed, Escape or a
+// click elsewhere leaves the byte as it was.
+void drawByteEditor(MemoryPanel& panel, ImVec2 at, float width, Requests& requests) {
+    ImGui::SetCursorScreenPos(at);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
+    if (std::exchange(panel.focusByte, false)) ImGui::SetKeyboardFocusHere();
+    ImGui::SetNextItemWidth(width);
+    if (ImGui::InputText("##byteedit", panel.byteText, sizeof panel.byteText,
+                         ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_CharsUppercase |
+                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
+        if (panel.byteText[0] != '\0')
+            requests.writeMemory(*panel.editingByte,
+                                 static_cast<std::uint8_t>(std::strtoul(panel.byteText, nullptr, 16)));
+        panel.editingByte.reset();
+    } else if (ImGui::IsItemDeactivated()) {
+        panel.editingByte.reset();
+    }
+    ImGui::PopStyleVar();
+}
+
+} // namespace
+
 // The whole 64 KB as rows of 16 bytes with their characters; only the rows in view are laid out.
-// The header stays while the rows scroll; the bytes at PC, at SP and the last one written are
-// marked in three colours. "Go to" scrolls to an address and chooses it for editing.
-void drawMemoryView(MemoryPanel& panel, const kestrin& machine) {
+// The header stays while the rows scroll; the bytes at PC and SP and the last one written are
+// marked in three colours. "Go to" scrolls to an address and chooses it for editing; a double
+// click on a byte edits it in place.
+void drawMemoryView(MemoryPanel& panel, const kestrin& machine, Requests& requests) {
     const Memory& memory = machine.memory();
     constexpr std::size_t ROW_BYTES = 16;
     ImGui::BeginChild("MemoryView", ImVec2(0, 0), ImGuiChildFlags_Borders);
@@ -34,6 +95,7 @@ void drawMemoryView(MemoryPanel& panel, const kestrin& machine) {
     ImGui::SameLine();
     ImGui::TextColored(ImVec4(WRITTEN_BYTE_COLOUR.x, WRITTEN_BYTE_COLOUR.y, WRITTEN_BYTE_COLOUR.z, 1),
                        "written");
+    drawMemoryFileButtons(panel, requests);
     ImGui::Separator();
     ImGui::TextDisabled("Addr   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ASCII");
 
@@ -57,6 +119,21 @@ void drawMemoryView(MemoryPanel& panel, const kestrin& machine) {
             int length = std::snprintf(text, sizeof text, "%04X:  ", static_cast<unsigned>(start));
             const ImVec2 origin = ImGui::GetCursorScreenPos();
             const float bytesLeft = origin.x + ImGui::CalcTextSize(text).x;
+            // The row as one item a script can find ("##mem0010"), under its text.
+            char id[12];
+            std::snprintf(id, sizeof id, "##mem%04X", static_cast<unsigned>(start));
+            ImGui::Selectable(id, false, ImGuiSelectableFlags_AllowOverlap, ImVec2(0, rowHeight));
+            if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+                const float column = (ImGui::GetIO().MousePos.x - bytesLeft) / byteWidth;
+                if (column >= 0 && column < static_cast<float>(ROW_BYTES)) {
+                    const auto address = static_cast<std::uint16_t>(start + static_cast<std::size_t>(column));
+                    panel.editingByte = address;
+                    panel.memoryAddress = address;
+                    std::snprintf(panel.byteText, sizeof panel.byteText, "%02X", memory[address]);
+                    panel.focusByte = true;
+                }
+            }
+            ImGui::SetCursorScreenPos(origin);
             for (std::size_t i = 0; i < ROW_BYTES; ++i) {
                 const auto address = static_cast<std::uint16_t>(start + i);
                 length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
@@ -78,6 +155,12 @@ void drawMemoryView(MemoryPanel& panel, const kestrin& machine) {
             }
             text[length] = '\0';
             ImGui::TextUnformatted(text);
+            if (panel.editingByte && *panel.editingByte / ROW_BYTES == static_cast<std::size_t>(row)) {
+                const ImVec2 after = ImGui::GetCursorScreenPos();
+                const float x = bytesLeft + byteWidth * static_cast<float>(*panel.editingByte % ROW_BYTES);
+                drawByteEditor(panel, ImVec2(x, origin.y), byteWidth, requests);
+                ImGui::SetCursorScreenPos(after);
+            }
         }
     }
     ImGui::EndChild();

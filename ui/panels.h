@@ -15,17 +15,23 @@ void drawMainWindow(GuiState& gui, const kestrin& machine);
 void drawFileView(ProgramView& view, Requests& requests, float height);
 // What the machine is doing, its registers, flags and stack, and the CPU rules
 // (ui/register_view.cpp).
-void drawRegisterView(const RegisterView& view, const ProgramView& program, const RunControls& controls,
+void drawRegisterView(RegisterView& view, const ProgramView& program, const RunControls& controls,
                       const kestrin& machine, Requests& requests, float height);
 // Play, Execute All, Step, Step Back, Reset, Reload and the speed (ui/controls.cpp).
 void drawControls(RunControls& controls, const ProgramView& program, const kestrin& machine,
                   Requests& requests);
 // The memory editor under the Controls: an address and its byte (ui/controls.cpp).
 void drawMemoryEditor(MemoryPanel& panel, const Memory& memory, Requests& requests);
-// The whole 64 KB (ui/memory_view.cpp).
-void drawMemoryView(MemoryPanel& panel, const kestrin& machine);
+// The whole 64 KB, a byte edited in place, Clear/Load/Save Memory (ui/memory_view.cpp).
+void drawMemoryView(MemoryPanel& panel, const kestrin& machine, Requests& requests);
 // The narration as the console shows it (ui/console_view.cpp).
 void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests);
 // The "8085 Code Editor" and "Assembled Code" windows (ui/code_editor.cpp).
 void drawCodeEditor(CodeEditor& editor, Requests& requests);
 void drawAssembledCode(CodeEditor& editor);
+// The main window's menu bar: File (Load File..., Examples, Load/Save Memory...) and Help
+// (ui/help.cpp).
+void drawMenuBar(HelpPanel& help, Requests& requests);
+// The instruction reference under the rules in use, and F1's way into it.
+void drawInstructionReference(HelpPanel& help, CpuRules rules);
+void openReferenceAtCursor(HelpPanel& help);

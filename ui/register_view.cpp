@@ -3,23 +3,20 @@
 // for each, the stack, and the choice of CPU rules.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
 
 #include "app/control/main_loop.h"
+#include "app/control/register_fields.h"
+#include "sim/rule_probe.h"
 #include "ui/panel_style.h"
 #include "ui/panels.h"
 
 namespace {
-
-struct RegisterCell {
-    const char* name;
-    unsigned value;
-    int digits; // 2 for a register, 4 for a pair, SP and PC
-    bool changed;
-};
 
 // "2000 = 8192 = 0010 0000 0000 0000": a value in hexadecimal, decimal and binary by nibbles.
 std::string threeBases(unsigned value, int digits) {
@@ -33,18 +30,64 @@ std::string threeBases(unsigned value, int digits) {
     return text + " binary";
 }
 
-// A register's name and value; its hidden id is "##reg<name>", so a script can find it.
-void drawCell(const RegisterCell& cell) {
+// The field being edited in place: its hex digits, Enter sets them, Escape or a click elsewhere
+// leaves the register as it was.
+void drawFieldEditor(std::size_t index, RegisterView& view, Requests& requests) {
+    const RegisterField& field = REGISTER_FIELDS[index];
+    if (std::exchange(view.focusEdit, false)) ImGui::SetKeyboardFocusHere();
+    ImGui::SetNextItemWidth(ImGui::CalcTextSize("0000").x + ImGui::GetStyle().FramePadding.x * 2);
+    const std::string label = "##edit" + std::string(field.name);
+    if (ImGui::InputText(label.c_str(), view.editText, static_cast<std::size_t>(field.digits()) + 1,
+                         ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_CharsUppercase |
+                             ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
+        if (view.editText[0] != '\0')
+            requests.editRegister(index, static_cast<unsigned>(std::strtoul(view.editText, nullptr, 16)));
+        view.editingField.reset();
+    } else if (ImGui::IsItemDeactivated()) {
+        view.editingField.reset();
+    }
+}
+
+// A register's name and value; its hidden id is "##reg<name>", so a script can find it. A click
+// turns the value into a field to type a new one in.
+void drawField(std::size_t index, RegisterView& view, const RegisterValues& now, const RegisterValues& before,
+               Requests& requests) {
+    const RegisterField& field = REGISTER_FIELDS[index];
+    const std::string name(field.name);
+    const unsigned value = field.read(now);
+    const bool changed = value != field.read(before);
     ImGui::TableNextColumn();
-    ImGui::TextDisabled("%s", cell.name);
+    ImGui::TextDisabled("%s", name.c_str());
     ImGui::TableNextColumn();
+    if (view.editingField == index) {
+        drawFieldEditor(index, view, requests);
+        return;
+    }
     char label[24];
-    std::snprintf(label, sizeof label, "%0*X##reg%s", cell.digits, cell.value, cell.name);
-    if (cell.changed) ImGui::PushStyleColor(ImGuiCol_Text, CHANGED_COLOUR);
-    ImGui::Selectable(label, cell.changed);
-    if (cell.changed) ImGui::PopStyleColor();
-    ImGui::SetItemTooltip("%s = %s%s", cell.name, threeBases(cell.value, cell.digits).c_str(),
-                          cell.changed ? "\nchanged by the last instruction" : "");
+    std::snprintf(label, sizeof label, "%0*X##reg%s", field.digits(), value, name.c_str());
+    if (changed) ImGui::PushStyleColor(ImGuiCol_Text, CHANGED_COLOUR);
+    ImGui::Selectable(label, changed);
+    // On the press, so that the field has the keyboard focus by the time the button is up again.
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
+        view.editingField = index;
+        std::snprintf(view.editText, sizeof view.editText, "%0*X", field.digits(), value);
+        view.focusEdit = true;
+    }
+    if (changed) ImGui::PopStyleColor();
+    ImGui::SetItemTooltip("%s = %s%s\nclick to type a new value (hex), Enter sets it", name.c_str(),
+                          threeBases(value, field.digits()).c_str(),
+                          changed ? "\nchanged by the last instruction or edit" : "");
+}
+
+// A, flags and PSW; B, C and BC; D, E and DE; H, L and HL; SP and PC, as REGISTER_FIELDS lists
+// them. A value the last instruction changed is highlighted.
+void drawRegisterTable(RegisterView& view, const kestrin& machine, Requests& requests) {
+    const RegisterValues now = machine.values();
+    const RegisterValues before = view.beforeLastInstruction.value_or(now);
+    if (!ImGui::BeginTable("Registers", 6, ImGuiTableFlags_SizingFixedFit)) return;
+    for (std::size_t index = 0; index < REGISTER_FIELDS.size(); ++index)
+        drawField(index, view, now, before, requests);
+    ImGui::EndTable();
 }
 
 struct FlagCell {
@@ -53,40 +96,10 @@ struct FlagCell {
     std::uint8_t mask;
 };
 
-// A, flags and PSW; B, C and BC; D, E and DE; H, L and HL; SP and PC. A value the last
-// instruction changed is highlighted.
-void drawRegisterTable(const RegisterView& view, const kestrin& machine) {
-    const RegisterValues now = machine.values();
-    const RegisterValues before = view.beforeLastInstruction.value_or(now);
-    const auto pair = [](std::uint8_t high, std::uint8_t low) {
-        return static_cast<unsigned>(high << 8 | low);
-    };
-    const RegisterCell rows[][3] = {
-        {{"A", now.a, 2, now.a != before.a},
-         {"F", now.flags, 2, now.flags != before.flags},
-         {"PSW", pair(now.a, now.flags), 4, now.a != before.a || now.flags != before.flags}},
-        {{"B", now.b, 2, now.b != before.b},
-         {"C", now.c, 2, now.c != before.c},
-         {"BC", pair(now.b, now.c), 4, now.b != before.b || now.c != before.c}},
-        {{"D", now.d, 2, now.d != before.d},
-         {"E", now.e, 2, now.e != before.e},
-         {"DE", pair(now.d, now.e), 4, now.d != before.d || now.e != before.e}},
-        {{"H", now.h, 2, now.h != before.h},
-         {"L", now.l, 2, now.l != before.l},
-         {"HL", pair(now.h, now.l), 4, now.h != before.h || now.l != before.l}},
-    };
-    if (!ImGui::BeginTable("Registers", 6, ImGuiTableFlags_SizingFixedFit)) return;
-    for (const auto& row : rows)
-        for (const RegisterCell& cell : row)
-            drawCell(cell);
-    drawCell({"SP", now.sp, 4, now.sp != before.sp});
-    drawCell({"PC", now.pc, 4, now.pc != before.pc});
-    ImGui::EndTable();
-}
-
 // S, Z, AC, P and CY in the order of their bits in the flags byte of the active CPU rules; a set
-// flag is lit, a changed one drawn in the change colour. The tooltip gives the flag rules' reason.
-void drawFlagCells(const RegisterView& view, const kestrin& machine) {
+// flag is lit, a changed one drawn in the change colour. The tooltip gives the flag rules' reason;
+// a click sets or clears the flag.
+void drawFlagCells(const RegisterView& view, const kestrin& machine, Requests& requests) {
     const FlagLayout& layout = machine.flagLayout();
     FlagCell cells[] = {{"S", kestrin::Flag::S, layout.s},
                         {"Z", kestrin::Flag::Z, layout.z},
@@ -107,11 +120,13 @@ void drawFlagCells(const RegisterView& view, const kestrin& machine) {
                                              : set   ? ImGui::GetStyleColorVec4(ImGuiCol_Text)
                                                      : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         const std::string label = std::string(cell.name) + "##flag" + cell.name;
-        ImGui::Selectable(label.c_str(), set, 0, ImVec2(width, 0));
+        if (ImGui::Selectable(label.c_str(), set, 0, ImVec2(width, 0)))
+            requests.editRegister(*registerFieldIndex("F"), flags ^ cell.mask);
         ImGui::PopStyleColor();
         const std::string reason = machine.explainFlag(cell.flag);
-        ImGui::SetItemTooltip("%s %s (%02X in the flags byte)%s%s", cell.name, set ? "set" : "clear",
-                              cell.mask, reason.empty() ? "" : "\n", reason.c_str());
+        ImGui::SetItemTooltip("%s %s (%02X in the flags byte)%s%s\nclick to %s it", cell.name,
+                              set ? "set" : "clear", cell.mask, reason.empty() ? "" : "\n", reason.c_str(),
+                              set ? "clear" : "set");
     }
 }
 
@@ -161,13 +176,23 @@ void drawCpuRulesChoice(const kestrin& machine, Requests& requests) {
     ImGui::SetItemTooltip("The Intel 8085 data sheet: flags S 0x80, Z 0x40, AC 0x10, P 0x04, CY 0x01;\n"
                           "RLC/RRC rotate A alone, RAL/RAR through the carry; INR/DCR keep CY; INX/DCX\n"
                           "change no flag");
+    // Beside the switch, in one line, what choosing "Intel 8085" would change (read off the engine).
+    if (machine.rules() == CpuRules::KESTRIN) {
+        static const std::string differences = kestrinRulesDifferences();
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        ImGui::TextWrapped("%s", differences.c_str());
+        ImGui::PopStyleColor();
+        ImGui::SetItemTooltip("In some cases also the AC of ADC, SUB, SBB, CMP and ANA (and their immediate\n"
+                              "forms), the CY of SBB and SBI, and the result of DAA.\n"
+                              "kestrin-run --cpu intel follows the data sheet too.");
+    }
 }
 
 } // namespace
 
 // What the machine is doing, the instruction at hand and the time it has taken; then the
 // registers, flags and stack.
-void drawRegisterView(const RegisterView& view, const ProgramView& program, const RunControls& controls,
+void drawRegisterView(RegisterView& view, const ProgramView& program, const RunControls& controls,
                       const kestrin& machine, Requests& requests, float height) {
     ImGui::BeginChild("RegisterView", ImVec2(0, height), ImGuiChildFlags_Borders);
     ImGui::Text("Register View");
@@ -183,11 +208,10 @@ void drawRegisterView(const RegisterView& view, const ProgramView& program, cons
         ImGui::TextDisabled("Paused: press Play or Step");
     else
         ImGui::TextDisabled("Running");
-    // The instruction as written, without the indentation a source file gives it.
-    const bool named = currentLine >= 0 && static_cast<std::size_t>(currentLine) < program.fileLines.size();
-    const std::string& line = named ? program.fileLines[static_cast<std::size_t>(currentLine)].text : "";
-    const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
-    ImGui::Text("Instruction: %s", line.c_str() + indent);
+    const InstructionAtHand instruction = instructionAtHand(program, machine);
+    ImGui::Text("Instruction: %s", instruction.text.c_str());
+    if (!instruction.outsideNote.empty())
+        ImGui::TextColored(WARNING_COLOUR, "%s", instruction.outsideNote.c_str());
     ImGui::Text("T-states: %llu", static_cast<unsigned long long>(machine.tStates()));
     ImGui::SetItemTooltip("Clock periods of the instructions executed since the program was loaded,\n"
                           "as the 8085 data sheet counts them (a jump, call or return taken costs more)");
@@ -197,8 +221,8 @@ void drawRegisterView(const RegisterView& view, const ProgramView& program, cons
         ImGui::TableSetupColumn("Registers", ImGuiTableColumnFlags_WidthStretch, 3.0f);
         ImGui::TableSetupColumn("Stack", ImGuiTableColumnFlags_WidthStretch, 2.0f);
         ImGui::TableNextColumn();
-        drawRegisterTable(view, machine);
-        drawFlagCells(view, machine);
+        drawRegisterTable(view, machine, requests);
+        drawFlagCells(view, machine, requests);
         ImGui::TableNextColumn();
         drawStackView(machine);
         ImGui::EndTable();

@@ -74,6 +74,8 @@ void GuiState::forgetRun() {
     controls.pause();
     requests.step = false;
     requests.stepBack = false;
+    requests.stepOver = false;
+    requests.stepOut = false;
     program.runToAddress.reset();
     controls.stoppedAtBreakpoint = false;
     registerView.beforeLastInstruction.reset();

@@ -113,10 +113,23 @@ struct RunControls {
     void pause() {
         paused = true;
         executeAll = false;
+        runUntil.reset();
     }
+
+    // Step Over and Step Out run at full speed, as Execute All does, until the routine they wait
+    // for has returned: Step Over until the called routine returns to the instruction after the
+    // call (at the stack depth of the call), Step Out until a return takes the stack above where
+    // it stood when Step Out was pressed.
+    struct RunUntil {
+        enum class Kind { RETURN_TO, RETURN_ABOVE };
+        Kind kind;
+        std::uint16_t address; // RETURN_TO: the instruction after the call
+        std::uint16_t stackPointer;
+    };
 
     bool paused = true;
     bool executeAll = false;
+    std::optional<RunUntil> runUntil;
     int speed = DEFAULT_SPEED;
     // The last run stopped at a breakpoint (until the machine moves again).
     bool stoppedAtBreakpoint = false;
@@ -126,6 +139,10 @@ struct RunControls {
 // can show what the instruction changed; none after a load, Reset or Step Back.
 struct RegisterView {
     std::optional<RegisterValues> beforeLastInstruction;
+    // The register being edited in place (an index into REGISTER_FIELDS) and the hex typed so far.
+    std::optional<std::size_t> editingField;
+    char editText[5] = "";
+    bool focusEdit = false;
 };
 
 // The Memory View and the memory editor under the Controls: the address to edit, the "Go to"
@@ -136,6 +153,13 @@ struct MemoryPanel {
     std::optional<int> memoryJumpRow;
     // Submits every row instead of the visible ones: the benchmark's baseline.
     bool memoryViewListsEveryRow = false;
+    // The byte being edited in place in the Memory View (double-clicked), and the hex typed.
+    std::optional<std::uint16_t> editingByte;
+    char byteText[3] = "";
+    bool focusByte = false;
+    // What the last Clear Memory, Load Memory... or Save Memory... did.
+    std::string memoryFileMessage;
+    bool memoryFileFailed = false;
 };
 
 // The Console panel: the narration of the run, as the console shows it, and its search.
@@ -146,6 +170,22 @@ struct ConsolePanel {
     std::size_t linesListed = 0;
 };
 
+// The Help menu's instruction reference (F1 opens it at the editor line's mnemonic) and
+// File > Examples.
+struct HelpPanel {
+    void showReferenceFor(std::string mnemonic) {
+        showReference = true;
+        referenceMnemonic = std::move(mnemonic);
+        scrollToMnemonic = !referenceMnemonic.empty();
+    }
+
+    bool showReference = false;
+    std::string referenceMnemonic;
+    bool scrollToMnemonic = false;
+    // The folder File > Examples loads from; empty when the examples were not found.
+    std::string examplesFolder;
+};
+
 // What the panels ask of the main loop, carried out at the start of its next pass: first the
 // changes to the machine and the run, then Reset, a chosen file, Assemble and Reload, in that
 // order. The dialogs and the zoom are the window's own, carried out by its spine.
@@ -154,6 +194,10 @@ struct Requests {
     struct MemoryWrite {
         std::uint16_t address;
         std::uint8_t value;
+    };
+    struct RegisterEdit {
+        std::size_t field;
+        unsigned value;
     };
 
     // The buttons of the Controls panel, the code editor and the File View.
@@ -168,6 +212,13 @@ struct Requests {
     void assemblePressed() { assemble = true; }
     void chooseFile(std::string path) { chosenFile = std::move(path); }
     void runToLine(int lineNumber) { runTo = lineNumber; }
+    void stepOverPressed() { stepOver = true; }
+    void stepOutPressed() { stepOut = true; }
+    // A register (an index into REGISTER_FIELDS) set to a new value, between instructions.
+    void editRegister(std::size_t field, unsigned value) { registerEdits.push_back({field, value}); }
+    // Clear Memory (after the user confirmed), and a memory file to load into memory.
+    void clearMemoryConfirmed() { clearMemory = true; }
+    void loadMemoryFile(std::string path) { memoryFile = std::move(path); }
     // The memory editor's byte, written without narration, as a user's edit is not the program's.
     void writeMemory(std::uint16_t address, std::uint8_t value) { memoryWrites.push_back({address, value}); }
     void setRules(CpuRules chosen) { rules = chosen; }
@@ -177,7 +228,8 @@ struct Requests {
     bool any() const {
         return run || step || stepBack || resetProgram || reloadProgram || assemble || chosenFile || runTo ||
                !memoryWrites.empty() || rules || narration || openFileDialog || saveFileDialog ||
-               saveHexDialog || zoom;
+               saveHexDialog || zoom || stepOver || stepOut || !registerEdits.empty() || clearMemory ||
+               memoryFile || loadMemoryDialog || saveMemoryDialog;
     }
 
     std::optional<Run> run;
@@ -188,6 +240,11 @@ struct Requests {
     bool assemble = false;
     std::optional<std::string> chosenFile;
     std::optional<int> runTo;
+    bool stepOver = false;
+    bool stepOut = false;
+    std::vector<RegisterEdit> registerEdits;
+    bool clearMemory = false;
+    std::optional<std::string> memoryFile;
     std::vector<MemoryWrite> memoryWrites;
     std::optional<CpuRules> rules;
     std::optional<bool> narration;
@@ -196,6 +253,9 @@ struct Requests {
     bool saveFileDialog = false;
     // "Save as HEX...": the save-file dialog for the program in memory as Intel HEX.
     bool saveHexDialog = false;
+    // "Load Memory..." and "Save Memory...": the dialogs for a memory file.
+    bool loadMemoryDialog = false;
+    bool saveMemoryDialog = false;
     std::optional<float> zoom;
 };
 
@@ -214,5 +274,6 @@ class GuiState {
     RegisterView registerView;
     MemoryPanel memoryPanel;
     ConsolePanel console;
+    HelpPanel help;
     Requests requests;
 };

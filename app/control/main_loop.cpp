@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
+#include "app/control/register_fields.h"
+#include "asm/disassembler.h"
 #include "asm/listing.h"
 #include "asm/source_file.h"
+#include "sim/opcode_grid.h"
 
 namespace {
 
@@ -65,23 +69,72 @@ void changeRun(Requests::Run run, GuiState& gui) {
     switch (run) {
     case Requests::Run::PLAY:
         if (gui.program.fileLoaded) controls.paused = false;
+        controls.runUntil.reset();
         break;
     case Requests::Run::PAUSE: controls.pause(); break;
     case Requests::Run::EXECUTE_ALL:
         if (!gui.program.fileLoaded) break;
         controls.executeAll = true;
         controls.paused = false;
+        controls.runUntil.reset();
         break;
     }
 }
 
+// A register edited in place. The flags byte keeps the bits the rules fix: under the data
+// sheet's rules bit 1 reads 1 and bits 5 and 3 read 0.
+void editRegister(const Requests::RegisterEdit& edit, GuiState& gui, kestrin& simulator) {
+    const RegisterValues before = simulator.values();
+    RegisterValues edited = before;
+    REGISTER_FIELDS.at(edit.field).write(edited, edit.value);
+    const FlagLayout& layout = simulator.flagLayout();
+    edited.flags =
+        static_cast<std::uint8_t>((edited.flags & (layout.flagBits() | layout.kept)) | layout.alwaysOne);
+    simulator.editRegisters(edited);
+    gui.registerView.beforeLastInstruction = before;
+}
+
+// All 64 KB become 00, the program with them: it is unloaded (Reload writes it again) and the
+// machine starts afresh, as after Reset.
+void clearMemory(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
+    gui.console.lines.beginGroup(false);
+    for (std::size_t address = 0; address < simulator.memory().size(); ++address)
+        simulator.memory()[address] = 0;
+    simulator.reset();
+    gui.unloadProgram();
+    loop.steps = 0;
+    gui.memoryPanel.memoryFileFailed = false;
+    gui.memoryPanel.memoryFileMessage = "Memory cleared: all 64 KB are 00";
+}
+
+// A memory file read into memory, as kestrin-run --load-memory reads it: each record stores its
+// byte, the other bytes keep theirs. A file that cannot be read changes nothing.
+void loadMemoryFile(const std::string& path, GuiState& gui, kestrin& simulator) {
+    MemoryPanel& panel = gui.memoryPanel;
+    gui.console.lines.beginGroup(false);
+    try {
+        simulator.memory().loadFromFile(path);
+        simulator.memoryReplaced();
+        panel.memoryFileFailed = false;
+        panel.memoryFileMessage = "Loaded the memory file " + path;
+    } catch (const MemoryFileError& error) {
+        panel.memoryFileFailed = true;
+        panel.memoryFileMessage =
+            "Cannot load the memory file " + path + " (" + error.what() + "): " + error.cause();
+    }
+}
+
 // What the panels asked of the machine and the run, as they saw it when they asked: before any
-// load of this pass. A byte typed into the memory editor is written without narration.
+// load of this pass. A byte typed into the memory editor is written without narration; edits of
+// bytes and registers are steps that Step Back undoes.
 void takeMachineRequests(GuiState& gui, kestrin& simulator) {
     Requests& asked = gui.requests;
     for (const Requests::MemoryWrite& write : asked.memoryWrites)
-        simulator.memory()[write.address] = write.value;
+        simulator.editMemory(write.address, write.value);
     asked.memoryWrites.clear();
+    for (const Requests::RegisterEdit& edit : asked.registerEdits)
+        editRegister(edit, gui, simulator);
+    asked.registerEdits.clear();
     if (const std::optional<CpuRules> rules = std::exchange(asked.rules, std::nullopt))
         simulator.setRules(*rules);
     if (const std::optional<bool> on = std::exchange(asked.narration, std::nullopt))
@@ -105,6 +158,9 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         gui.program.fileLoadError.reset();
         loop.steps = 0;
     }
+    if (std::exchange(asked.clearMemory, false)) clearMemory(loop, gui, simulator);
+    if (std::optional<std::string> path = std::exchange(asked.memoryFile, std::nullopt))
+        loadMemoryFile(*path, gui, simulator);
     if (std::optional<std::string> path = std::exchange(asked.chosenFile, std::nullopt))
         load(ProgramSource::file(std::move(*path), gui.editor.syntax(), gui.editor.radix()),
              Requester::FILE_VIEW, loop, gui, simulator);
@@ -115,8 +171,42 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         load(gui.program.source, Requester::FILE_VIEW, loop, gui, simulator);
 }
 
+// The first word of an opcode's mnemonic in the grid, "" for an undefined value.
+std::string_view mnemonicWord(std::uint8_t opcode) {
+    const std::string_view mnemonic = opcodeMnemonic(opcode);
+    return mnemonic.substr(0, mnemonic.find(' '));
+}
+
+// CALL, the eight conditional calls (CNZ ... CM) and RST push a return address; RET and the eight
+// conditional returns (RNZ ... RM) pop one. The branch group's other words are jumps and PCHL.
+bool isCall(std::uint8_t opcode) {
+    const std::string_view word = mnemonicWord(opcode);
+    return opcodeGroup(opcode) == OpcodeGroup::BRANCH && (word.front() == 'C' || word == "RST");
+}
+
+bool isReturn(std::uint8_t opcode) {
+    const std::string_view word = mnemonicWord(opcode);
+    return opcodeGroup(opcode) == OpcodeGroup::BRANCH && word.front() == 'R' && word != "RST";
+}
+
+// The stack grows down, and addresses wrap: SP is above `mark` when it lies less than half the
+// address space up from it.
+bool stackAbove(std::uint16_t sp, std::uint16_t mark) {
+    const auto distance = static_cast<std::uint16_t>(sp - mark);
+    return distance != 0 && distance < 0x8000;
+}
+
+// Whether the instruction just executed (opcode) ended what Step Over or Step Out waits for.
+bool routineReturned(const RunControls::RunUntil& until, std::uint8_t opcode, const kestrin& simulator) {
+    const std::uint16_t sp = simulator.sp.get();
+    if (until.kind == RunControls::RunUntil::Kind::RETURN_TO)
+        return simulator.pc == until.address && sp == until.stackPointer;
+    return isReturn(opcode) && stackAbove(sp, until.stackPointer);
+}
+
 // Executes up to `count` instructions, stopping at HLT, at a stop address (except where the run
-// resumes), or when the deadline has passed; the clock is read once every 64 instructions.
+// resumes), where Step Over or Step Out is done, or when the deadline has passed; the clock is
+// read once every 64 instructions.
 void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
              kestrin& simulator, bool resuming) {
     for (std::uint64_t i = 0; i < count && !simulator.isHalted(); ++i) {
@@ -127,10 +217,42 @@ void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loo
         }
         gui.registerView.beforeLastInstruction = simulator.values();
         gui.console.lines.beginGroup(true);
+        const std::uint8_t opcode = simulator.memory()[simulator.pc];
         simulator.executeNext();
         ++loop.steps;
+        if (gui.controls.runUntil && routineReturned(*gui.controls.runUntil, opcode, simulator)) {
+            gui.controls.pause();
+            return;
+        }
         if (i % 64 == 63 && Clock::now() >= deadline) return;
     }
+}
+
+// Full speed until the routine has returned, or a breakpoint or HLT stops the run first.
+void runUntil(RunControls::RunUntil until, GuiState& gui) {
+    gui.controls.runUntil = until;
+    gui.controls.executeAll = true;
+    gui.controls.paused = false;
+}
+
+// A call that is taken (CALL, a conditional call whose condition holds, RST) runs until it has
+// returned to the instruction after it; any other instruction is one Step. The call was taken
+// when it pushed the address of that next instruction.
+void stepOver(Clock::time_point deadline, MainLoopState& loop, GuiState& gui, kestrin& simulator) {
+    const std::uint16_t pc = simulator.pc;
+    const std::uint16_t sp = simulator.sp.get();
+    const std::uint8_t opcode = simulator.memory()[pc];
+    const auto next = static_cast<std::uint16_t>(pc + instructionSize(opcode));
+    execute(1, deadline, loop, gui, simulator, true);
+    gui.controls.pause();
+    const Memory& memory = simulator.memory();
+    const std::uint16_t top = simulator.sp.get();
+    const unsigned pushed = memory[top] | memory[static_cast<std::uint16_t>(top + 1)] << 8;
+    const bool called = isCall(opcode) && top == static_cast<std::uint16_t>(sp - 2) && pushed == next &&
+                        simulator.pc != next && !simulator.isHalted();
+    if (!called) return;
+    runUntil({RunControls::RunUntil::Kind::RETURN_TO, next, sp}, gui);
+    execute(UINT64_MAX, deadline, loop, gui, simulator, false);
 }
 
 void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
@@ -139,16 +261,27 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     const Clock::time_point deadline =
         Clock::now() +
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(EXECUTE_ALL_SLICE_SECONDS));
-    if (playing || gui.requests.step || gui.requests.stepBack) gui.controls.stoppedAtBreakpoint = false;
+    if (playing || gui.requests.step || gui.requests.stepBack || gui.requests.stepOver ||
+        gui.requests.stepOut)
+        gui.controls.stoppedAtBreakpoint = false;
     if (std::exchange(gui.requests.stepBack, false) && gui.program.fileLoaded) {
-        // The journal restores the machine; the step count follows it back.
+        // The journal restores the machine; the step count follows it back (an edit is no step).
         gui.console.lines.beginGroup(false);
-        if (simulator.stepBack() && loop.steps > 0) --loop.steps;
+        const bool edit = simulator.undoesEdit();
+        if (simulator.stepBack() && !edit && loop.steps > 0) --loop.steps;
         gui.registerView.beforeLastInstruction.reset();
         gui.controls.pause();
     } else if (std::exchange(gui.requests.step, false) && gui.program.fileLoaded && !simulator.isHalted()) {
         execute(1, deadline, loop, gui, simulator, true);
         gui.controls.pause();
+    } else if (std::exchange(gui.requests.stepOver, false) && gui.program.fileLoaded &&
+               !simulator.isHalted()) {
+        stepOver(deadline, loop, gui, simulator);
+    } else if (std::exchange(gui.requests.stepOut, false) && gui.program.fileLoaded &&
+               !simulator.isHalted()) {
+        // The instruction at hand runs even when it has a breakpoint, as every resumed run does.
+        runUntil({RunControls::RunUntil::Kind::RETURN_ABOVE, 0, simulator.sp.get()}, gui);
+        execute(UINT64_MAX, deadline, loop, gui, simulator, true);
     } else if (playing && gui.controls.executeAll) {
         execute(UINT64_MAX, deadline, loop, gui, simulator, resuming);
     } else if (playing) {
@@ -170,6 +303,19 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
 
 std::uint16_t markedAddress(const kestrin& simulator) {
     return simulator.isHalted() ? static_cast<std::uint16_t>(simulator.pc - 1) : simulator.pc;
+}
+
+InstructionAtHand instructionAtHand(const ProgramView& program, const kestrin& simulator) {
+    if (!program.fileLoaded) return {};
+    const std::uint16_t marked = markedAddress(simulator);
+    const std::int32_t index = program.lineAt(marked);
+    if (index != ProgramView::NO_LINE) {
+        const std::string& line = program.fileLines[static_cast<std::size_t>(index)].text;
+        return {line.substr(std::min(line.find_first_not_of(" \t"), line.size())), ""};
+    }
+    char note[48];
+    std::snprintf(note, sizeof note, "PC %04X is outside the listed program", marked);
+    return {disassemble(simulator.memory(), marked).text, note};
 }
 
 void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {

@@ -28,6 +28,16 @@ inline constexpr double EXECUTE_ALL_SLICE_SECONDS = 0.012;
 // that stopped the machine (HLT is one byte, and the program counter has already passed it).
 std::uint16_t markedAddress(const kestrin& simulator);
 
+// What the Register View says of the instruction at hand: its listed line as written (without
+// indentation), or, where no listed line starts at the marked address (a kit's monitor routine,
+// bytes left from before), the instruction disassembled from memory and a note saying so:
+// "PC 036E is outside the listed program". Both empty while no program is loaded.
+struct InstructionAtHand {
+    std::string text;
+    std::string outsideNote;
+};
+InstructionAtHand instructionAtHand(const ProgramView& program, const kestrin& simulator);
+
 // Carries out the requests of the last frame (a memory byte, the CPU rules, narration, Play or
 // Pause, then Reset, a chosen file, Assemble, Reload), then runs the machine for this pass: one Step, or Play
 // at the chosen speed for `seconds` (the time since the last pass), or Execute All for one slice; then marks

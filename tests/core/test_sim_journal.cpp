@@ -218,3 +218,76 @@ TEST_F(Journal, SteppingBackAcrossAChangeOfRulesKeepsTheNewRules) {
 }
 
 } // namespace
+
+namespace {
+
+// The debugger's edits are steps of the journal: Step Back undoes the last edit first, then the
+// instructions before it, and tells an edit from an instruction.
+TEST_F(Journal, EditsOfRegistersAndMemoryAreUndoneInTurnWithTheInstructions) {
+    kestrin sim;
+    sim.setJournal(true);
+    place(sim, 0, {0x3E, 0x05, 0x76}); // MVI A, 05h; HLT
+    sim.executeNext();
+    const Snapshot afterMvi = snapshot(sim);
+
+    RegisterValues edited = sim.values();
+    edited.b = 0x42;
+    edited.sp = 0x2000;
+    sim.editRegisters(edited);
+    sim.editMemory(0x3000, 0x99);
+    EXPECT_EQ(sim.b, 0x42);
+    EXPECT_EQ(sim.sp.get(), 0x2000);
+    EXPECT_EQ(sim.memory()[0x3000], 0x99);
+    EXPECT_EQ(sim.undoableSteps(), 3u);
+
+    ASSERT_TRUE(sim.undoesEdit());
+    ASSERT_TRUE(sim.stepBack()); // the byte
+    EXPECT_EQ(sim.memory()[0x3000], 0x00);
+    EXPECT_EQ(sim.b, 0x42);
+    ASSERT_TRUE(sim.undoesEdit());
+    ASSERT_TRUE(sim.stepBack()); // the registers
+    EXPECT_EQ(snapshot(sim), afterMvi);
+    EXPECT_FALSE(sim.undoesEdit());
+    ASSERT_TRUE(sim.stepBack()); // MVI A
+    EXPECT_EQ(sim.a, 0x00);
+    EXPECT_EQ(sim.pc, 0x0000);
+}
+
+// A new PC ends a HLT, so the machine goes on from there; Step Back halts it again.
+TEST_F(Journal, EditingPcOfAHaltedMachineResumesItAndStepBackHaltsItAgain) {
+    kestrin sim;
+    sim.setJournal(true);
+    place(sim, 0, {0x76, 0x00, 0x3C, 0x76}); // HLT; NOP; INR A; HLT
+    sim.executeNext();
+    ASSERT_TRUE(sim.isHalted());
+    RegisterValues edited = sim.values();
+    edited.pc = 0x0002;
+    sim.editRegisters(edited);
+    EXPECT_FALSE(sim.isHalted());
+    sim.executeNext();
+    EXPECT_EQ(sim.a, 0x01);
+    ASSERT_TRUE(sim.stepBack());
+    ASSERT_TRUE(sim.stepBack());
+    EXPECT_TRUE(sim.isHalted());
+    EXPECT_EQ(sim.pc, 0x0001);
+}
+
+// Without the journal (the runner) an edit simply applies; memoryReplaced forgets the history.
+TEST_F(Journal, EditsWithoutTheJournalApplyAndMemoryReplacedForgetsTheHistory) {
+    kestrin plain;
+    RegisterValues edited = plain.values();
+    edited.a = 0x7F;
+    plain.editRegisters(edited);
+    plain.editMemory(0x10, 0x20);
+    EXPECT_EQ(plain.a, 0x7F);
+    EXPECT_EQ(plain.memory()[0x10], 0x20);
+    EXPECT_FALSE(plain.stepBack());
+
+    kestrin sim;
+    sim.setJournal(true);
+    sim.executeNext(); // NOP
+    sim.memoryReplaced();
+    EXPECT_EQ(sim.undoableSteps(), 0u);
+}
+
+} // namespace

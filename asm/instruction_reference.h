@@ -1,0 +1,28 @@
+#pragma once
+// The instruction reference the window shows (Help > Instruction Reference, F1 in the editor):
+// for each mnemonic its opcodes, its length in bytes, its T-states and the flags it changes under
+// the chosen CPU rules, and one line of what it does. The opcodes come from the engine's opcode
+// grid, the length from the assembler's instruction table, the T-states from the engine's timing
+// table and the flags from running the engine's own flag rules; only the line of description is
+// written here.
+
+#include <string>
+#include <vector>
+
+#include "sim/cpu.h"
+
+struct ReferenceRow {
+    std::string mnemonic;    // "MOV"
+    std::string opcodes;     // "40-75, 77-7F": runs of consecutive values
+    int bytes = 0;           // 1, 2 or 3
+    std::string tStates;     // "4, with M 7"; "7, taken 10"
+    std::string flags;       // "S Z AC P CY", "none", "S Z AC P CY (POP PSW only)"
+    std::string description; // one line
+};
+
+// Every mnemonic of the instruction table, in the order of its first opcode in the grid.
+std::vector<ReferenceRow> instructionReference(CpuRules rules);
+
+// The mnemonic a source line starts with, after any label ("LOOP: DCR C" gives "DCR"), upper-
+// cased; empty when the line holds none the instruction table knows.
+std::string mnemonicOfLine(const std::string& line);

@@ -1,0 +1,19 @@
+; BLOCK COPY: 8 BYTES FROM 2000H TO 3000H
+; HL points at the source, DE at the destination, C counts the bytes left.
+LXI H, 2000H
+MVI M, 11H
+INX H
+MVI M, 22H
+INX H
+MVI M, 33H
+LXI H, 2000H
+LXI D, 3000H
+MVI C, 8
+COPY:
+MOV A, M
+STAX D
+INX H
+INX D
+DCR C
+JNZ COPY
+HLT

@@ -1,0 +1,36 @@
+; SORTING: BUBBLE SORT OF 6 BYTES AT 2000H, SMALLEST FIRST
+; Each pass swaps neighbours that are out of order; B counts the passes left,
+; C the comparisons left in a pass.
+LXI H, 2000H
+MVI M, 35H
+INX H
+MVI M, 12H
+INX H
+MVI M, 0F0H
+INX H
+MVI M, 07H
+INX H
+MVI M, 80H
+INX H
+MVI M, 12H
+MVI B, 5
+PASS:
+LXI H, 2000H
+MVI C, 5
+COMPARE:
+MOV A, M
+INX H
+CMP M
+JC NEXT
+JZ NEXT
+MOV D, M
+MOV M, A
+DCX H
+MOV M, D
+INX H
+NEXT:
+DCR C
+JNZ COMPARE
+DCR B
+JNZ PASS
+HLT

@@ -1,0 +1,134 @@
+// File > Examples, the Help menu's instruction reference and F1 in the editor, and the new
+// buttons reached by their labels from a script.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+#include "app/control/examples.h"
+#include "tests/app/gui_harness.h"
+#include "tests/stream_capture.h"
+#include "tests/test_files.h"
+
+namespace {
+
+const std::filesystem::path SOURCE_EXAMPLES = std::filesystem::path(KESTRIN_SOURCE_DIR) / "docs" / "examples";
+
+TEST(Examples, TheFolderHoldsExactlyTheMenusProgramsAndEachAssemblesAndRunsToItsHlt) {
+    std::set<std::string> files, listed;
+    for (const auto& entry : std::filesystem::directory_iterator(SOURCE_EXAMPLES))
+        files.insert(entry.path().filename().string());
+    for (const Example& example : EXAMPLES)
+        listed.insert(example.file);
+    EXPECT_EQ(files, listed);
+
+    StreamCapture capture;
+    GuiHarness ui;
+    ASSERT_FALSE(ui.gui().help.examplesFolder.empty());
+    EXPECT_TRUE(std::filesystem::equivalent(ui.gui().help.examplesFolder, SOURCE_EXAMPLES));
+    for (const Example& example : EXAMPLES) {
+        ui.gui().requests.chooseFile(ui.gui().help.examplesFolder + "/" + example.file);
+        ui.pass(2);
+        ASSERT_TRUE(ui.gui().program.fileLoaded) << example.file;
+        EXPECT_FALSE(ui.gui().program.fileLoadError.has_value()) << example.file;
+        ui.click("Execute All");
+        for (int pass = 0; pass < 200 && !ui.simulator().isHalted(); ++pass)
+            ui.pass();
+        EXPECT_TRUE(ui.simulator().isHalted()) << example.file;
+    }
+}
+
+TEST(Examples, TheMenuLoadsAnExampleLikeAFile) {
+    StreamCapture capture;
+    GuiHarness ui;
+    ui.click("File");
+    ui.click("Examples");
+    ui.click("Subroutine with the stack");
+    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_EQ(std::filesystem::path(ui.gui().program.source.path).filename(), "stack_subroutine.asm");
+    ui.click("Execute All");
+    for (int pass = 0; pass < 50 && !ui.simulator().isHalted(); ++pass)
+        ui.pass();
+    EXPECT_EQ(ui.simulator().memory()[0x2000], 49); // 7 x 7
+}
+
+// The Windows zip keeps examples beside the program, the Debian package in
+// /usr/share/doc/kestrin/examples beside /usr/bin.
+TEST(Examples, TheFolderIsFoundBesideTheProgramAndWhereThePackageInstallsIt) {
+    TempFolder root("examples_layouts");
+    const auto fill = [](const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        for (const Example& example : EXAMPLES)
+            std::ofstream(folder / example.file) << "HLT\n";
+    };
+    fill(root / "zip" / "examples");
+    fill(root / "usr" / "share" / "doc" / "kestrin" / "examples");
+    std::filesystem::create_directories(root / "usr" / "bin");
+    EXPECT_TRUE(std::filesystem::equivalent(findExamplesFolder((root / "zip").string() + "/"), root / "zip" / "examples"));
+    EXPECT_TRUE(std::filesystem::equivalent(findExamplesFolder((root / "usr" / "bin").string()),
+                                            root / "usr" / "share" / "doc" / "kestrin" / "examples"));
+    EXPECT_EQ(findExamplesFolder((root / "elsewhere").string()), "");
+    EXPECT_EQ(findExamplesFolder(""), "");
+}
+
+TEST(Reference, HelpMenuAndF1OnTheEditorsLineOpenIt) {
+    StreamCapture capture;
+    GuiHarness ui;
+    ui.click("Help");
+    ui.click("Instruction Reference");
+    EXPECT_TRUE(ui.gui().help.showReference);
+    ui.pass(2); // a new window lays its table out in its second frame
+    EXPECT_TRUE(ui.shows("##refNOP")); // the first row: rows out of view are not laid out
+    ui.gui().help.showReference = false;
+    ui.pass(2);
+
+    ui.click("Open Code Editor");
+    ui.click("##sourcecode");
+    ui.type("MVI A, 5\nLOOP: DCR A");
+    ui.key("F1");
+    ui.pass(2);
+    EXPECT_TRUE(ui.gui().help.showReference);
+    EXPECT_EQ(ui.gui().help.referenceMnemonic, "DCR");
+    EXPECT_TRUE(ui.shows("##refDCR"));
+}
+
+// Runs the window program on a script from the source folder, headless; its STATE and MEMORY
+// lines.
+std::vector<std::string> playScript(const std::string& script, int& status) {
+    const std::string path = tempPath("new_buttons.script"), out = tempPath("new_buttons.out");
+    std::ofstream(path) << script;
+    const std::string command = "cd '" KESTRIN_SOURCE_DIR "' && SDL_VIDEODRIVER=dummy '" KESTRIN_APP "' --script '" +
+                                path + "' >'" + out + "' 2>/dev/null";
+    const int result = std::system(command.c_str());
+    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    std::vector<std::string> lines;
+    for (const std::string& line : StreamCapture::splitLines(readFile(out)))
+        if (line.rfind("STATE ", 0) == 0 || line.rfind("MEMORY ", 0) == 0) lines.push_back(line);
+    std::remove(path.c_str());
+    std::remove(out.c_str());
+    return lines;
+}
+
+TEST(Script, ClicksStepOverStepOutAndClearMemoryByTheirLabels) {
+    int status = -1;
+    const std::vector<std::string> lines = playScript("choose-file docs/examples/stack_subroutine.asm\n"
+                                                      "click Load File\n"
+                                                      "click Step\nclick Step\nclick Step Over\nframes 5\nstate\n"
+                                                      "click Reload\n"
+                                                      "click Step\nclick Step\nclick Step\nclick Step Out\nframes 5\n"
+                                                      "state\n"
+                                                      "click Clear Memory\nclick Clear all 64 KB\nmemory 0000 4\n",
+                                                      status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("A=31"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("PC=0008 SP=3000"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("PC=0008 SP=3000"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], "MEMORY 0000: 00 00 00 00");
+}
+
+} // namespace
