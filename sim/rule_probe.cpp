@@ -43,15 +43,16 @@ std::array<std::uint8_t, 256> probeFlags(CpuRules rules) {
 
 constexpr std::uint8_t opcodeOf(std::string_view mnemonic) {
     for (unsigned opcode = 0; opcode < 256; ++opcode)
-        if (opcodeMnemonic(static_cast<std::uint8_t>(opcode)) == mnemonic) return static_cast<std::uint8_t>(opcode);
+        if (opcodeMnemonic(static_cast<std::uint8_t>(opcode)) == mnemonic)
+            return static_cast<std::uint8_t>(opcode);
     throw "no such mnemonic in the grid";
 }
 
 // "S 80, Z 20, AC 02, P 08, CY 01": where each flag sits in the flags byte.
 std::string layoutText(const FlagLayout& layout) {
     char text[48];
-    std::snprintf(text, sizeof text, "S %02X, Z %02X, AC %02X, P %02X, CY %02X", layout.s, layout.z, layout.ac,
-                  layout.p, layout.cy);
+    std::snprintf(text, sizeof text, "S %02X, Z %02X, AC %02X, P %02X, CY %02X", layout.s, layout.z,
+                  layout.ac, layout.p, layout.cy);
     return text;
 }
 
@@ -99,8 +100,9 @@ std::string kestrinRulesDifferences() {
         if (ours == rotatesThroughCarry(opcode, SHEET)) continue;
         (ours ? through : notThrough) = joined(ours ? through : notThrough, std::string(rotation));
     }
-    if (!through.empty()) parts.push_back(through + " rotate through CY" +
-                                          (notThrough.empty() ? "" : ", " + notThrough + " do not"));
+    if (!through.empty())
+        parts.push_back(through + " rotate through CY" +
+                        (notThrough.empty() ? "" : ", " + notThrough + " do not"));
     for (const std::string_view step : {"INR B", "DCR B", "INX B", "DCX B"}) {
         const std::uint8_t opcode = opcodeOf(step);
         const std::uint8_t ours = flagsChanged(opcode, OURS), sheet = flagsChanged(opcode, SHEET);
@@ -108,8 +110,10 @@ std::string kestrinRulesDifferences() {
         parts.push_back(std::string(step.substr(0, 3)) + " changes " + (ours ? flagNames(ours) : "no flag") +
                         " (data sheet: " + flagNames(sheet) + ")");
     }
-    const std::string ourLayout = layoutText(Cpu::layoutOf(OURS)), sheetLayout = layoutText(Cpu::layoutOf(SHEET));
-    if (ourLayout != sheetLayout) parts.push_back("flags byte " + ourLayout + " (data sheet: " + sheetLayout + ")");
+    const std::string ourLayout = layoutText(Cpu::layoutOf(OURS)),
+                      sheetLayout = layoutText(Cpu::layoutOf(SHEET));
+    if (ourLayout != sheetLayout)
+        parts.push_back("flags byte " + ourLayout + " (data sheet: " + sheetLayout + ")");
     std::string line = "Kestrin's rules differ from the 8085 data sheet: ";
     for (std::size_t i = 0; i < parts.size(); ++i)
         line += (i == 0 ? "" : "; ") + parts[i];

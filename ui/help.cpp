@@ -66,20 +66,26 @@ void drawInstructionReference(HelpPanel& help, CpuRules rules) {
     if (!help.showReference) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowSize(ImVec2(display.x * 0.7f, display.y * 0.6f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(1.0f);
     if (ImGui::Begin("Instruction Reference", &help.showReference)) {
-        ImGui::TextWrapped("Opcodes (hex), bytes, T-states (as the data sheet counts them) and the flags each "
-                           "instruction changes under %s (switch them in the Register View).",
-                           rulesName(rules));
+        ImGui::TextWrapped(
+            "Opcodes (hex), bytes, T-states (as the data sheet counts them) and the flags each "
+            "instruction changes under %s (switch them in the Register View).",
+            rulesName(rules));
         const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
                                       ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingFixedFit |
                                       ImGuiTableFlags_Resizable;
         if (ImGui::BeginTable("Reference", 6, flags)) {
             ImGui::TableSetupScrollFreeze(0, 1);
             ImGui::TableSetupColumn("Mnemonic");
-            ImGui::TableSetupColumn("Opcodes");
+            // MVI's and INR's eight opcodes wrap onto two lines.
+            ImGui::TableSetupColumn("Opcodes", ImGuiTableColumnFlags_WidthFixed,
+                                    ImGui::CalcTextSize("06, 0E, 16, 1E, 26,").x);
             ImGui::TableSetupColumn("Bytes");
-            ImGui::TableSetupColumn("T-states");
+            ImGui::TableSetupColumn("T-states", ImGuiTableColumnFlags_WidthFixed,
+                                    ImGui::CalcTextSize("4, with M 10 ").x);
             ImGui::TableSetupColumn("Flags");
             ImGui::TableSetupColumn("What it does", ImGuiTableColumnFlags_WidthStretch);
             ImGui::TableHeadersRow();

@@ -8,7 +8,8 @@
 std::string findExamplesFolder(const std::string& programFolder) {
     if (programFolder.empty()) return "";
     const std::filesystem::path base = utf8Path(programFolder);
-    const std::filesystem::path candidates[] = {base / "examples", base / ".." / "share" / "doc" / "kestrin" / "examples",
+    const std::filesystem::path candidates[] = {base / "examples",
+                                                base / ".." / "share" / "doc" / "kestrin" / "examples",
                                                 base / ".." / "docs" / "examples"};
     for (const std::filesystem::path& folder : candidates) {
         bool complete = true;

@@ -58,11 +58,11 @@ inline constexpr std::array<RegisterField, 14> REGISTER_FIELDS = [] {
     using namespace register_fields_detail;
     using V = RegisterValues;
     return std::array<RegisterField, 14>{
-        byte("A", &V::a),    byte("F", &V::flags), pair("PSW", &V::a, &V::flags),
-        byte("B", &V::b),    byte("C", &V::c),     pair("BC", &V::b, &V::c),
-        byte("D", &V::d),    byte("E", &V::e),     pair("DE", &V::d, &V::e),
-        byte("H", &V::h),    byte("L", &V::l),     pair("HL", &V::h, &V::l),
-        word("SP", &V::sp),  word("PC", &V::pc),
+        byte("A", &V::a),   byte("F", &V::flags), pair("PSW", &V::a, &V::flags),
+        byte("B", &V::b),   byte("C", &V::c),     pair("BC", &V::b, &V::c),
+        byte("D", &V::d),   byte("E", &V::e),     pair("DE", &V::d, &V::e),
+        byte("H", &V::h),   byte("L", &V::l),     pair("HL", &V::h, &V::l),
+        word("SP", &V::sp), word("PC", &V::pc),
     };
 }();
 

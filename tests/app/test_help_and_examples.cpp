@@ -68,7 +68,8 @@ TEST(Examples, TheFolderIsFoundBesideTheProgramAndWhereThePackageInstallsIt) {
     fill(root / "zip" / "examples");
     fill(root / "usr" / "share" / "doc" / "kestrin" / "examples");
     std::filesystem::create_directories(root / "usr" / "bin");
-    EXPECT_TRUE(std::filesystem::equivalent(findExamplesFolder((root / "zip").string() + "/"), root / "zip" / "examples"));
+    EXPECT_TRUE(std::filesystem::equivalent(findExamplesFolder((root / "zip").string() + "/"),
+                                            root / "zip" / "examples"));
     EXPECT_TRUE(std::filesystem::equivalent(findExamplesFolder((root / "usr" / "bin").string()),
                                             root / "usr" / "share" / "doc" / "kestrin" / "examples"));
     EXPECT_EQ(findExamplesFolder((root / "elsewhere").string()), "");
@@ -81,7 +82,7 @@ TEST(Reference, HelpMenuAndF1OnTheEditorsLineOpenIt) {
     ui.click("Help");
     ui.click("Instruction Reference");
     EXPECT_TRUE(ui.gui().help.showReference);
-    ui.pass(2); // a new window lays its table out in its second frame
+    ui.pass(2);                        // a new window lays its table out in its second frame
     EXPECT_TRUE(ui.shows("##refNOP")); // the first row: rows out of view are not laid out
     ui.gui().help.showReference = false;
     ui.pass(2);
@@ -101,7 +102,8 @@ TEST(Reference, HelpMenuAndF1OnTheEditorsLineOpenIt) {
 std::vector<std::string> playScript(const std::string& script, int& status) {
     const std::string path = tempPath("new_buttons.script"), out = tempPath("new_buttons.out");
     std::ofstream(path) << script;
-    const std::string command = "cd '" KESTRIN_SOURCE_DIR "' && SDL_VIDEODRIVER=dummy '" KESTRIN_APP "' --script '" +
+    const std::string command = "cd '" KESTRIN_SOURCE_DIR "' && SDL_VIDEODRIVER=dummy '" KESTRIN_APP
+                                "' --script '" +
                                 path + "' >'" + out + "' 2>/dev/null";
     const int result = std::system(command.c_str());
     status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
@@ -115,14 +117,15 @@ std::vector<std::string> playScript(const std::string& script, int& status) {
 
 TEST(Script, ClicksStepOverStepOutAndClearMemoryByTheirLabels) {
     int status = -1;
-    const std::vector<std::string> lines = playScript("choose-file docs/examples/stack_subroutine.asm\n"
-                                                      "click Load File\n"
-                                                      "click Step\nclick Step\nclick Step Over\nframes 5\nstate\n"
-                                                      "click Reload\n"
-                                                      "click Step\nclick Step\nclick Step\nclick Step Out\nframes 5\n"
-                                                      "state\n"
-                                                      "click Clear Memory\nclick Clear all 64 KB\nmemory 0000 4\n",
-                                                      status);
+    const std::vector<std::string> lines =
+        playScript("choose-file docs/examples/stack_subroutine.asm\n"
+                   "click Load File\n"
+                   "click Step\nclick Step\nclick Step Over\nframes 5\nstate\n"
+                   "click Reload\n"
+                   "click Step\nclick Step\nclick Step\nclick Step Out\nframes 5\n"
+                   "state\n"
+                   "click Clear Memory\nclick Clear all 64 KB\nmemory 0000 4\n",
+                   status);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("A=31"), std::string::npos) << lines[0];

@@ -227,7 +227,7 @@ TEST_F(StepAndEdit, ClearLoadAndSaveMemoryRoundTripThroughARealFile) {
     ui.click("Clear all 64 KB");
     for (std::size_t address = 0; address < Memory::SIZE; ++address)
         ASSERT_EQ(ui.simulator().memory()[address], 0) << address;
-    EXPECT_FALSE(ui.gui().program.fileLoaded); // its bytes went too
+    EXPECT_FALSE(ui.gui().program.fileLoaded);      // its bytes went too
     EXPECT_FALSE(ui.gui().program.source.isNone()); // Reload writes it again
 
     ui.gui().memoryLoadChoice.answerNextWith(saved);

@@ -15,7 +15,8 @@
 namespace {
 
 const ReferenceRow& rowOf(const std::vector<ReferenceRow>& rows, const std::string& mnemonic) {
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const ReferenceRow& r) { return r.mnemonic == mnemonic; });
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const ReferenceRow& r) { return r.mnemonic == mnemonic; });
     if (row == rows.end()) throw std::runtime_error("no row for " + mnemonic);
     return *row;
 }
@@ -45,17 +46,17 @@ TEST(RuleProbe, FlagsChangedAreThoseTheFlagRulesRewriteUnderEachRules) {
         std::uint8_t kestrin, intel;
     };
     const Case cases[] = {
-        {0x80, ALL_FLAGS, ALL_FLAGS},                 // ADD B
-        {0x04, 0, FLAGS_SZP | FLAG_AC},               // INR B
-        {0x05, FLAGS_SZP, FLAGS_SZP | FLAG_AC},       // DCR B
-        {0x03, 0, 0},                                 // INX B
-        {0x0B, FLAGS_SZP, 0},                         // DCX B
-        {0x07, FLAG_CY, FLAG_CY},                     // RLC
-        {0x09, FLAG_CY, FLAG_CY},                     // DAD B
-        {0xF1, ALL_FLAGS, ALL_FLAGS},                 // POP PSW
-        {0xC1, 0, 0},                                 // POP B
-        {0x78, 0, 0},                                 // MOV A, B
-        {0x37, FLAG_CY, FLAG_CY},                     // STC
+        {0x80, ALL_FLAGS, ALL_FLAGS},           // ADD B
+        {0x04, 0, FLAGS_SZP | FLAG_AC},         // INR B
+        {0x05, FLAGS_SZP, FLAGS_SZP | FLAG_AC}, // DCR B
+        {0x03, 0, 0},                           // INX B
+        {0x0B, FLAGS_SZP, 0},                   // DCX B
+        {0x07, FLAG_CY, FLAG_CY},               // RLC
+        {0x09, FLAG_CY, FLAG_CY},               // DAD B
+        {0xF1, ALL_FLAGS, ALL_FLAGS},           // POP PSW
+        {0xC1, 0, 0},                           // POP B
+        {0x78, 0, 0},                           // MOV A, B
+        {0x37, FLAG_CY, FLAG_CY},               // STC
     };
     for (const Case& c : cases) {
         EXPECT_EQ(flagsChanged(c.opcode, CpuRules::KESTRIN), c.kestrin) << opcodeMnemonic(c.opcode);
@@ -66,20 +67,21 @@ TEST(RuleProbe, FlagsChangedAreThoseTheFlagRulesRewriteUnderEachRules) {
 }
 
 TEST(RuleProbe, RotationsThroughTheCarryFollowTheRules) {
-    EXPECT_TRUE(rotatesThroughCarry(0x07, CpuRules::KESTRIN));     // RLC
-    EXPECT_TRUE(rotatesThroughCarry(0x0F, CpuRules::KESTRIN));     // RRC
-    EXPECT_FALSE(rotatesThroughCarry(0x17, CpuRules::KESTRIN));    // RAL
-    EXPECT_FALSE(rotatesThroughCarry(0x1F, CpuRules::KESTRIN));    // RAR
+    EXPECT_TRUE(rotatesThroughCarry(0x07, CpuRules::KESTRIN));  // RLC
+    EXPECT_TRUE(rotatesThroughCarry(0x0F, CpuRules::KESTRIN));  // RRC
+    EXPECT_FALSE(rotatesThroughCarry(0x17, CpuRules::KESTRIN)); // RAL
+    EXPECT_FALSE(rotatesThroughCarry(0x1F, CpuRules::KESTRIN)); // RAR
     EXPECT_FALSE(rotatesThroughCarry(0x07, CpuRules::INTEL_8085));
     EXPECT_TRUE(rotatesThroughCarry(0x17, CpuRules::INTEL_8085));
 }
 
 TEST(RuleProbe, TheDifferencesLineNamesRotationsStepFlagsAndTheFlagsByte) {
-    EXPECT_EQ(kestrinRulesDifferences(),
-              "Kestrin's rules differ from the 8085 data sheet: RLC and RRC rotate through CY, RAL and RAR do not; "
-              "INR changes no flag (data sheet: S Z AC P); DCR changes S Z P (data sheet: S Z AC P); "
-              "DCX changes S Z P (data sheet: none); flags byte S 80, Z 20, AC 02, P 08, CY 01 "
-              "(data sheet: S 80, Z 40, AC 10, P 04, CY 01)");
+    EXPECT_EQ(
+        kestrinRulesDifferences(),
+        "Kestrin's rules differ from the 8085 data sheet: RLC and RRC rotate through CY, RAL and RAR do not; "
+        "INR changes no flag (data sheet: S Z AC P); DCR changes S Z P (data sheet: S Z AC P); "
+        "DCX changes S Z P (data sheet: none); flags byte S 80, Z 20, AC 02, P 08, CY 01 "
+        "(data sheet: S 80, Z 40, AC 10, P 04, CY 01)");
 }
 
 TEST(InstructionReference, EveryMnemonicHasOneRowReadOffTheTables) {
