@@ -95,6 +95,23 @@ TEST_F(StepAndEdit, StepOverRunsATakenCallToItsReturnAndStepsAnythingElse) {
     EXPECT_EQ(ui.simulator().sp.get(), 0x3000);
 }
 
+// RST 1 calls 0008H as CALL would: Step Over runs its routine, as a kit's monitor call.
+TEST_F(StepAndEdit, StepOverRunsAnRstRoutine) {
+    const std::string path = (folder / "restart.bin").string();
+    const unsigned char image[] = {0xCF, 0x76, 0,    0,    0,   0,
+                                   0,    0,    0x3C, 0x3C, 0xC9}; // RST 1; HLT; INR A x2; RET
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image), sizeof image);
+    ui.gui().fileChoice.answerNextWith(path);
+    ui.click("Load File");
+    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    ui.click("Step Over");
+    untilPaused();
+    EXPECT_EQ(ui.simulator().pc, 0x0001);
+    EXPECT_EQ(ui.simulator().a, 2);
+    EXPECT_EQ(ui.simulator().sp.get(), 0xFFFF);
+    EXPECT_FALSE(ui.simulator().isHalted());
+}
+
 TEST_F(StepAndEdit, StepOverStopsAtABreakpointInsideAndStepOutReturnsOneLevelAtATime) {
     load();
     ui.click("##break12"); // INR C in INNER
