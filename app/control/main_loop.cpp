@@ -93,8 +93,46 @@ void takeMachineRequests(GuiState& gui, kestrin& simulator) {
     if (const std::optional<Requests::Run> run = std::exchange(asked.run, std::nullopt)) changeRun(*run, gui);
 }
 
+// A machine that waits in HLT runs on when an interrupt it takes arrives (under the Intel 8085's
+// rules only; otherwise HLT ends the run).
+bool canRun(const kestrin& simulator) {
+    return !simulator.isHalted() || simulator.interruptWaiting();
+}
+
+// An interrupt woke the halted machine: the run it was in goes on, or, when it was stepped into
+// the HLT, the interrupt is taken as one step.
+void wakeFromHalt(MainLoopState& loop, GuiState& gui, const kestrin& simulator) {
+    if (!gui.program.fileLoaded || !simulator.isHalted() || !simulator.interruptWaiting()) return;
+    if (loop.runBeforeHalt)
+        changeRun(*loop.runBeforeHalt, gui);
+    else
+        gui.requests.stepPressed();
+}
+
+// The Lab panel's wiring: input switches, SID, stop-at-RST and the interrupt lines. The lines
+// exist only under the Intel 8085's rules (the panel greys them otherwise).
+void takeLabRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
+    Requests& asked = gui.requests;
+    for (const Requests::InputPort& input : asked.inputPorts)
+        simulator.ports.inputs[input.port] = input.value;
+    asked.inputPorts.clear();
+    if (const auto number = std::exchange(asked.stopAtRestart, std::nullopt)) simulator.stopAtRestart = *number;
+    if (const std::optional<bool> sid = std::exchange(asked.sid, std::nullopt)) simulator.interrupts.sid = *sid;
+    const bool linesChanged = !asked.heldLines.empty() || !asked.raisedLines.empty();
+    if (simulator.rules() == CpuRules::INTEL_8085) {
+        for (const auto& [line, high] : asked.heldLines)
+            simulator.interrupts.hold(line, high);
+        for (const InterruptLine line : asked.raisedLines)
+            simulator.interrupts.raise(line);
+    }
+    asked.heldLines.clear();
+    asked.raisedLines.clear();
+    if (linesChanged) wakeFromHalt(loop, gui, simulator);
+}
+
 void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     takeMachineRequests(gui, simulator);
+    takeLabRequests(loop, gui, simulator);
     Requests& asked = gui.requests;
     if (std::exchange(asked.resetProgram, false)) {
         gui.console.lines.beginGroup(false);
@@ -119,7 +157,7 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
 // resumes), or when the deadline has passed; the clock is read once every 64 instructions.
 void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
              kestrin& simulator, bool resuming) {
-    for (std::uint64_t i = 0; i < count && !simulator.isHalted(); ++i) {
+    for (std::uint64_t i = 0; i < count && canRun(simulator); ++i) {
         if (!(resuming && i == 0) && gui.program.stopAddresses.contains(simulator.pc)) {
             gui.controls.stoppedAtBreakpoint = gui.program.runToAddress != simulator.pc;
             gui.controls.pause();
@@ -134,7 +172,9 @@ void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loo
 }
 
 void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
-    const bool playing = gui.program.fileLoaded && !gui.controls.paused && !simulator.isHalted();
+    const bool playing = gui.program.fileLoaded && !gui.controls.paused && canRun(simulator);
+    const bool wasHalted = simulator.isHalted();
+    const Requests::Run mode = gui.controls.executeAll ? Requests::Run::EXECUTE_ALL : Requests::Run::PLAY;
     const bool resuming = playing && !loop.wasPlaying;
     const Clock::time_point deadline =
         Clock::now() +
@@ -146,7 +186,7 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         if (simulator.stepBack() && loop.steps > 0) --loop.steps;
         gui.registerView.beforeLastInstruction.reset();
         gui.controls.pause();
-    } else if (std::exchange(gui.requests.step, false) && gui.program.fileLoaded && !simulator.isHalted()) {
+    } else if (std::exchange(gui.requests.step, false) && gui.program.fileLoaded && canRun(simulator)) {
         execute(1, deadline, loop, gui, simulator, true);
         gui.controls.pause();
     } else if (playing && gui.controls.executeAll) {
@@ -161,7 +201,11 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         loop.instructionBudget = std::max(0.0, loop.instructionBudget - due);
         execute(static_cast<std::uint64_t>(due), deadline, loop, gui, simulator, resuming);
     }
-    if (simulator.isHalted() || !gui.program.fileLoaded) gui.controls.pause();
+    if (!simulator.isHalted())
+        loop.runBeforeHalt.reset();
+    else if (!wasHalted)
+        loop.runBeforeHalt = playing ? std::optional(mode) : std::nullopt;
+    if (!canRun(simulator) || !gui.program.fileLoaded) gui.controls.pause();
     if (gui.controls.paused) gui.program.runStopped();
     loop.wasPlaying = gui.program.fileLoaded && !gui.controls.paused;
 }
