@@ -147,8 +147,10 @@ void drawInputPorts(LabBench& lab, const kestrin& machine, Requests& requests) {
             std::snprintf(id, sizeof id, "##in%02X-bit%d", port, bit);
             bool on = (*value >> bit) & 1;
             ImGui::SameLine(0, bit == 3 ? 8 : 2);
-            if (ImGui::Checkbox(id, &on))
+            if (ImGui::Checkbox(id, &on)) {
                 requests.setInputPort(port, static_cast<std::uint8_t>(*value ^ (1u << bit)));
+                settingsChanged();
+            }
             ImGui::SetItemTooltip("Bit %d of port %02XH", bit, port);
         }
         ImGui::SameLine();
@@ -156,11 +158,17 @@ void drawInputPorts(LabBench& lab, const kestrin& machine, Requests& requests) {
         ImGui::SameLine();
         char id[24];
         std::snprintf(id, sizeof id, "Remove##in%02X-remove", port);
-        if (ImGui::SmallButton(id)) requests.setInputPort(port, std::nullopt);
+        if (ImGui::SmallButton(id)) {
+            requests.setInputPort(port, std::nullopt);
+            settingsChanged();
+        }
         ImGui::SetItemTooltip("Take the switches off: IN reads the unconnected port again");
     }
     if (const std::optional<std::uint8_t> port = portField("##labInPort", lab.newInputPort, "Add input port"))
-        if (!machine.ports.inputs[*port]) requests.setInputPort(*port, 0x00);
+        if (!machine.ports.inputs[*port]) {
+            requests.setInputPort(*port, 0x00);
+            settingsChanged();
+        }
     helpMarker("Eight switches on the port (bit 7 on the left); IN reads them at once.");
 }
 
@@ -193,12 +201,13 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
     // What RIM would read now, without RIM's own effect on the TRAP routine's saved IE.
     InterruptState copy = state;
     const std::uint8_t rim = copy.readInterruptMask(machine.interruptsEnabled != 0);
-    ImGui::Text("RIM %02X  IE %d  masks 7.5 %d 6.5 %d 5.5 %d", rim, (rim >> 3) & 1, (rim >> 2) & 1, (rim >> 1) & 1,
-                rim & 1);
-    if (lines) ImGui::SetItemTooltip("As RIM would read it now: IE, and the masks SIM set (1 = masked)");
+    ImGui::Text("RIM %02X: IE %d, masks %d%d%d", rim, (rim >> 3) & 1, (rim >> 2) & 1, (rim >> 1) & 1, rim & 1);
+    if (lines)
+        ImGui::SetItemTooltip("As RIM would read it now: IE, and the masks of 7.5, 6.5 and 5.5 (1 = masked)");
     whyGreyed(lines);
-    ImGui::Text("pending 7.5 %d 6.5 %d 5.5 %d (7.5: the latch)", (rim >> 6) & 1, (rim >> 5) & 1, (rim >> 4) & 1);
-    if (lines) ImGui::SetItemTooltip("As RIM would read it now: the RST 7.5 latch and the levels of 6.5 and 5.5");
+    ImGui::Text("pending %d%d%d (7.5 6.5 5.5)", (rim >> 6) & 1, (rim >> 5) & 1, (rim >> 4) & 1);
+    if (lines)
+        ImGui::SetItemTooltip("As RIM would read it now: the RST 7.5 latch, and the levels of 6.5 and 5.5");
     whyGreyed(lines);
     ImGui::Text("SOD");
     ImGui::SameLine();
@@ -218,11 +227,17 @@ void drawStopAtRestart(const kestrin& machine, Requests& requests) {
     if (machine.stopAtRestart) std::snprintf(chosen, sizeof chosen, "RST %u", unsigned{*machine.stopAtRestart});
     ImGui::SetNextItemWidth(ImGui::GetFontSize() * 5);
     if (ImGui::BeginCombo("Stop at##stopRst", chosen)) {
-        if (ImGui::Selectable("never", !machine.stopAtRestart)) requests.setStopAtRestart(std::nullopt);
+        if (ImGui::Selectable("never", !machine.stopAtRestart)) {
+            requests.setStopAtRestart(std::nullopt);
+            settingsChanged();
+        }
         for (std::uint8_t number = 0; number < 8; ++number) {
             char label[8];
             std::snprintf(label, sizeof label, "RST %u", unsigned{number});
-            if (ImGui::Selectable(label, machine.stopAtRestart == number)) requests.setStopAtRestart(number);
+            if (ImGui::Selectable(label, machine.stopAtRestart == number)) {
+                requests.setStopAtRestart(number);
+                settingsChanged();
+            }
         }
         ImGui::EndCombo();
     }
