@@ -57,9 +57,11 @@ template <typename Take> void readPorts(const char* text, bool withValues, Take 
 void readLabSetting(Gui& gui, const char* line) {
     int number = -1;
     if (std::strncmp(line, "LabPins=", 8) == 0)
-        readPorts(line + 8, false, [&](std::uint8_t port, std::uint8_t) { gui.lab.pinnedOutputs.insert(port); });
+        readPorts(line + 8, false,
+                  [&](std::uint8_t port, std::uint8_t) { gui.lab.pinnedOutputs.insert(port); });
     if (std::strncmp(line, "LabDigits=", 10) == 0)
-        readPorts(line + 10, false, [&](std::uint8_t port, std::uint8_t) { gui.lab.digitPorts.insert(port); });
+        readPorts(line + 10, false,
+                  [&](std::uint8_t port, std::uint8_t) { gui.lab.digitPorts.insert(port); });
     if (std::strncmp(line, "LabInputs=", 10) == 0)
         readPorts(line + 10, true,
                   [&](std::uint8_t port, std::uint8_t value) { gui.requests.setInputPort(port, value); });

@@ -48,8 +48,9 @@ void sevenSegmentDigit(std::uint8_t value) {
         ImVec2 from, to;
     };
     const Segment segments[7] = {
-        {{left, top}, {right, top}},         {{right, top}, {right, middle}}, {{right, middle}, {right, bottom}},
-        {{left, bottom}, {right, bottom}},   {{left, middle}, {left, bottom}}, {{left, top}, {left, middle}},
+        {{left, top}, {right, top}},        {{right, top}, {right, middle}},
+        {{right, middle}, {right, bottom}}, {{left, bottom}, {right, bottom}},
+        {{left, middle}, {left, bottom}},   {{left, top}, {left, middle}},
         {{left, middle}, {right, middle}},
     };
     for (int bit = 0; bit < 7; ++bit)
@@ -174,7 +175,8 @@ void drawInputPorts(LabBench& lab, const kestrin& machine, Requests& requests) {
 
 // Under the Intel 8085's rules only; greyed otherwise, with a tooltip that says why.
 void whyGreyed(bool lines) {
-    if (!lines && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", NOT_INTEL);
+    if (!lines && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("%s", NOT_INTEL);
 }
 
 void drawInterrupts(const kestrin& machine, Requests& requests) {
@@ -190,8 +192,8 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
         whyGreyed(lines);
     }
     for (const InterruptLine line : {InterruptLine::RST6_5, InterruptLine::RST5_5}) {
-        const std::string label = "hold " + std::string(factsOf(line).option) + "##hold-" +
-                                  std::string(factsOf(line).option);
+        const std::string label =
+            "hold " + std::string(factsOf(line).option) + "##hold-" + std::string(factsOf(line).option);
         bool held = line == InterruptLine::RST6_5 ? state.hold6_5 : state.hold5_5;
         if (line == InterruptLine::RST5_5) ImGui::SameLine();
         if (ImGui::Checkbox(label.c_str(), &held)) requests.holdLine(line, held);
@@ -201,7 +203,8 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
     // What RIM would read now, without RIM's own effect on the TRAP routine's saved IE.
     InterruptState copy = state;
     const std::uint8_t rim = copy.readInterruptMask(machine.interruptsEnabled != 0);
-    ImGui::Text("RIM %02X: IE %d, masks %d%d%d", rim, (rim >> 3) & 1, (rim >> 2) & 1, (rim >> 1) & 1, rim & 1);
+    ImGui::Text("RIM %02X: IE %d, masks %d%d%d", rim, (rim >> 3) & 1, (rim >> 2) & 1, (rim >> 1) & 1,
+                rim & 1);
     if (lines)
         ImGui::SetItemTooltip("As RIM would read it now: IE, and the masks of 7.5, 6.5 and 5.5 (1 = masked)");
     whyGreyed(lines);
@@ -223,26 +226,23 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
 
 // RST n ends the run like HLT, as a kit's monitor takes RST 1 or RST 5 for "program done".
 void drawStopAtRestart(const kestrin& machine, Requests& requests) {
-    char chosen[8] = "never";
-    if (machine.stopAtRestart) std::snprintf(chosen, sizeof chosen, "RST %u", unsigned{*machine.stopAtRestart});
-    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 5);
-    if (ImGui::BeginCombo("Stop at##stopRst", chosen)) {
-        if (ImGui::Selectable("never", !machine.stopAtRestart)) {
-            requests.setStopAtRestart(std::nullopt);
-            settingsChanged();
-        }
-        for (std::uint8_t number = 0; number < 8; ++number) {
-            char label[8];
-            std::snprintf(label, sizeof label, "RST %u", unsigned{number});
-            if (ImGui::Selectable(label, machine.stopAtRestart == number)) {
-                requests.setStopAtRestart(number);
-                settingsChanged();
-            }
-        }
-        ImGui::EndCombo();
-    }
+    ImGui::Text("Stop at RST");
     helpMarker("The chosen RST ends the program like HLT, as on kits whose monitor takes RST 1 or RST 5 "
                "for \"program done\". Kept between runs.");
+    ImGui::SameLine();
+    if (ImGui::RadioButton("never##stopRst-never", !machine.stopAtRestart)) {
+        requests.setStopAtRestart(std::nullopt);
+        settingsChanged();
+    }
+    for (std::uint8_t number = 0; number < 8; ++number) {
+        char label[24];
+        std::snprintf(label, sizeof label, "%u##stopRst%u", unsigned{number}, unsigned{number});
+        if (number != 0) ImGui::SameLine();
+        if (ImGui::RadioButton(label, machine.stopAtRestart == number)) {
+            requests.setStopAtRestart(number);
+            settingsChanged();
+        }
+    }
 }
 
 } // namespace
@@ -256,8 +256,8 @@ void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests) {
         drawOutputPorts(lab, machine);
         drawInputPorts(lab, machine, requests);
         ImGui::TableNextColumn();
-        drawInterrupts(machine, requests);
         drawStopAtRestart(machine, requests);
+        drawInterrupts(machine, requests);
         ImGui::EndTable();
     }
     ImGui::EndChild();

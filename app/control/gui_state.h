@@ -194,7 +194,9 @@ struct Requests {
     };
     void raiseInterrupt(InterruptLine line) { raisedLines.push_back(line); }
     void holdLine(InterruptLine line, bool high) { heldLines.push_back({line, high}); }
-    void setInputPort(std::uint8_t port, std::optional<std::uint8_t> value) { inputPorts.push_back({port, value}); }
+    void setInputPort(std::uint8_t port, std::optional<std::uint8_t> value) {
+        inputPorts.push_back({port, value});
+    }
     void setSid(bool high) { sid = high; }
     void setStopAtRestart(std::optional<std::uint8_t> number) { stopAtRestart = number; }
 

@@ -116,8 +116,10 @@ void takeLabRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     for (const Requests::InputPort& input : asked.inputPorts)
         simulator.ports.inputs[input.port] = input.value;
     asked.inputPorts.clear();
-    if (const auto number = std::exchange(asked.stopAtRestart, std::nullopt)) simulator.stopAtRestart = *number;
-    if (const std::optional<bool> sid = std::exchange(asked.sid, std::nullopt)) simulator.interrupts.sid = *sid;
+    if (const auto number = std::exchange(asked.stopAtRestart, std::nullopt))
+        simulator.stopAtRestart = *number;
+    if (const std::optional<bool> sid = std::exchange(asked.sid, std::nullopt))
+        simulator.interrupts.sid = *sid;
     const bool linesChanged = !asked.heldLines.empty() || !asked.raisedLines.empty();
     if (simulator.rules() == CpuRules::INTEL_8085) {
         for (const auto& [line, high] : asked.heldLines)

@@ -107,15 +107,17 @@ void ScriptPlayer::run(const std::string& line) {
         driver.pass();
     } else if (command == "in") {
         const std::size_t gap = argument.find(' ');
-        const auto port = static_cast<std::uint8_t>(parseNumber(argument.substr(0, gap), 16, 0, 0xFF, "PORT"));
+        const auto port =
+            static_cast<std::uint8_t>(parseNumber(argument.substr(0, gap), 16, 0, 0xFF, "PORT"));
         const std::string value = gap == std::string::npos ? "" : argument.substr(gap + 1);
-        application.gui.requests.setInputPort(port,
-                                              static_cast<std::uint8_t>(parseNumber(value, 16, 0, 0xFF, "VALUE")));
+        application.gui.requests.setInputPort(
+            port, static_cast<std::uint8_t>(parseNumber(value, 16, 0, 0xFF, "VALUE")));
         driver.pass();
     } else if (command == "ports") {
         print(portsLine(application.simulator.ports));
     } else if (command == "sid") {
-        if (argument != "0" && argument != "1") throw DriverError("sid takes 0 or 1, not \"" + argument + "\"");
+        if (argument != "0" && argument != "1")
+            throw DriverError("sid takes 0 or 1, not \"" + argument + "\"");
         application.gui.requests.setSid(argument == "1");
         driver.pass();
     } else if (command == "shot") {

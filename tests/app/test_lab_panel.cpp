@@ -52,8 +52,11 @@ TEST_F(LabPanel, LedsSwitchesAndTheRst75KeyThenStepBackUndoesThem) {
         bool port02Written;
         std::uint8_t a;
     };
-    const Undo undos[] = {{0x000A, true, true, 0x21}, {0x0009, false, true, 0x21},
-                          {0x0008, false, true, 0x21}, {0x0006, false, false, 0x21}, {0x0004, false, false, 0x0A}};
+    const Undo undos[] = {{0x000A, true, true, 0x21},
+                          {0x0009, false, true, 0x21},
+                          {0x0008, false, true, 0x21},
+                          {0x0006, false, false, 0x21},
+                          {0x0004, false, false, 0x0A}};
     for (const Undo& undo : undos) {
         ui.click("Step Back");
         EXPECT_EQ(ui.simulator().pc, undo.pc);
@@ -102,6 +105,9 @@ TEST_F(LabPanel, ChoicesAreKeptInTheSettingsFile) {
     EXPECT_EQ(ui.simulator().stopAtRestart, 5);
     ui.click("Lab");
     EXPECT_TRUE(ui.shows("##digit80")); // pinned: listed before any OUT
+    ui.click("##stopRst1");
+    EXPECT_EQ(ui.simulator().stopAtRestart, 1);
+    ui.click("##stopRst5");
     const std::string written = ImGui::SaveIniSettingsToMemory();
     EXPECT_NE(written.find("LabPins= 01 80\nLabDigits= 01\nLabInputs= 81:3C 82:00\nStopAtRst=5\n"),
               std::string::npos)
