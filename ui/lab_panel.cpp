@@ -237,7 +237,7 @@ void drawStopAtRestart(const kestrin& machine, Requests& requests) {
     for (std::uint8_t number = 0; number < 8; ++number) {
         char label[24];
         std::snprintf(label, sizeof label, "%u##stopRst%u", unsigned{number}, unsigned{number});
-        if (number != 0) ImGui::SameLine();
+        if (number % 4 != 0) ImGui::SameLine(); // rows of four: 0-3, 4-7
         if (ImGui::RadioButton(label, machine.stopAtRestart == number)) {
             requests.setStopAtRestart(number);
             settingsChanged();
