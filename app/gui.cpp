@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include <imgui.h>
@@ -43,12 +45,13 @@ void* openSettings(ImGuiContext*, ImGuiSettingsHandler* handler, const char* nam
 }
 
 // "01 80" or "81:3F 82:00": ports, each with its value where one is given. Stops at the first
-// word that is not one.
+// word that is not one (a port of three digits is not read as two ports).
 template <typename Take> void readPorts(const char* text, bool withValues, Take take) {
     unsigned port = 0, value = 0;
     int used = 0;
-    while (withValues ? std::sscanf(text, " %2x:%2x%n", &port, &value, &used) == 2
-                      : std::sscanf(text, " %2x%n", &port, &used) == 1) {
+    while ((withValues ? std::sscanf(text, " %2x:%2x%n", &port, &value, &used) == 2
+                       : std::sscanf(text, " %2x%n", &port, &used) == 1) &&
+           (text[used] == ' ' || text[used] == '\0')) {
         take(static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(value));
         text += used;
     }
@@ -69,18 +72,32 @@ void readLabSetting(Gui& gui, const char* line) {
         gui.requests.setStopAtRestart(static_cast<std::uint8_t>(number));
 }
 
+// "01 80", or with values "81:3F 82:00": the ports, blank-separated.
+std::string portList(const std::set<std::uint8_t>& ports) {
+    std::string list;
+    char entry[4];
+    for (const std::uint8_t port : ports) {
+        std::snprintf(entry, sizeof entry, "%02X", port);
+        list += (list.empty() ? "" : " ") + std::string(entry);
+    }
+    return list;
+}
+
+std::string inputList(const PortLatches& ports) {
+    std::string list;
+    char entry[8];
+    for (std::size_t port = 0; port < ports.inputs.size(); ++port) {
+        if (!ports.inputs[port]) continue;
+        std::snprintf(entry, sizeof entry, "%02zX:%02X", port, unsigned{*ports.inputs[port]});
+        list += (list.empty() ? "" : " ") + std::string(entry);
+    }
+    return list;
+}
+
 void writeLabSettings(const Gui& gui, ImGuiTextBuffer* out) {
-    out->append("LabPins=");
-    for (const std::uint8_t port : gui.lab.pinnedOutputs)
-        out->appendf(" %02X", port);
-    out->append("\nLabDigits=");
-    for (const std::uint8_t port : gui.lab.digitPorts)
-        out->appendf(" %02X", port);
-    out->append("\nLabInputs=");
-    const PortLatches& ports = gui.simulator.ports;
-    for (std::size_t port = 0; port < ports.inputs.size(); ++port)
-        if (ports.inputs[port]) out->appendf(" %02zX:%02X", port, unsigned{*ports.inputs[port]});
-    out->append("\n");
+    out->appendf("LabPins=%s\n", portList(gui.lab.pinnedOutputs).c_str());
+    out->appendf("LabDigits=%s\n", portList(gui.lab.digitPorts).c_str());
+    out->appendf("LabInputs=%s\n", inputList(gui.simulator.ports).c_str());
     if (gui.simulator.stopAtRestart) out->appendf("StopAtRst=%u\n", unsigned{*gui.simulator.stopAtRestart});
 }
 

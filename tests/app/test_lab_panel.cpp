@@ -3,6 +3,7 @@
 // panel's choices kept in the settings file.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include <imgui.h>
@@ -97,8 +98,8 @@ TEST_F(LabPanel, KeysAreGreyedUnderKestrinsRules) {
 
 // The pinned ports, the digits, the switches and stop-at-RST are kept in the settings file.
 TEST_F(LabPanel, ChoicesAreKeptInTheSettingsFile) {
-    ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nLabPins= 01 80\nLabDigits= 01\nLabInputs= 81:3C "
-                                     "82:00\nStopAtRst=5\n");
+    ImGui::LoadIniSettingsFromMemory(
+        "[Kestrin][Settings]\nLabPins=01 80\nLabDigits=01\nLabInputs=81:3C 82:00\nStopAtRst=5\n");
     ui.pass();
     EXPECT_EQ(ui.simulator().ports.inputs[0x81], 0x3C);
     EXPECT_EQ(ui.simulator().ports.inputs[0x82], 0x00);
@@ -109,9 +110,15 @@ TEST_F(LabPanel, ChoicesAreKeptInTheSettingsFile) {
     EXPECT_EQ(ui.simulator().stopAtRestart, 1);
     ui.click("##stopRst5");
     const std::string written = ImGui::SaveIniSettingsToMemory();
-    EXPECT_NE(written.find("LabPins= 01 80\nLabDigits= 01\nLabInputs= 81:3C 82:00\nStopAtRst=5\n"),
+    EXPECT_NE(written.find("LabPins=01 80\nLabDigits=01\nLabInputs=81:3C 82:00\nStopAtRst=5\n"),
               std::string::npos)
         << written;
+
+    // Values out of range are skipped; a list stops at its first word that is not a port.
+    ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nLabDigits=1FF 80\nStopAtRst=9\n");
+    ui.pass();
+    EXPECT_EQ(ui.gui().lab.digitPorts, (std::set<std::uint8_t>{0x01}));
+    EXPECT_EQ(ui.simulator().stopAtRestart, 5);
 }
 
 } // namespace
