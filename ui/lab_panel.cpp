@@ -200,6 +200,11 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
         if (lines) ImGui::SetItemTooltip("Keeps the level-sensitive line high, as a switch would");
         whyGreyed(lines);
     }
+    ImGui::SameLine();
+    bool sid = state.sid;
+    if (ImGui::Checkbox("SID##sid", &sid)) requests.setSid(sid);
+    if (lines) ImGui::SetItemTooltip("The serial input pin, read by RIM as bit 7");
+    whyGreyed(lines);
     // What RIM would read now, without RIM's own effect on the TRAP routine's saved IE.
     InterruptState copy = state;
     const std::uint8_t rim = copy.readInterruptMask(machine.interruptsEnabled != 0);
@@ -212,37 +217,40 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
     if (lines)
         ImGui::SetItemTooltip("As RIM would read it now: the RST 7.5 latch, and the levels of 6.5 and 5.5");
     whyGreyed(lines);
+    ImGui::SameLine();
     ImGui::Text("SOD");
     ImGui::SameLine();
     led(lines && state.sod);
-    whyGreyed(lines);
-    ImGui::SameLine();
-    bool sid = state.sid;
-    if (ImGui::Checkbox("SID##sid", &sid)) requests.setSid(sid);
-    if (lines) ImGui::SetItemTooltip("The serial input pin, read by RIM as bit 7");
+    if (lines) ImGui::SetItemTooltip("The serial output pin, set by SIM");
     whyGreyed(lines);
     ImGui::EndDisabled();
 }
 
 // RST n ends the run like HLT, as a kit's monitor takes RST 1 or RST 5 for "program done".
 void drawStopAtRestart(const kestrin& machine, Requests& requests) {
-    ImGui::Text("Stop at RST");
-    helpMarker("The chosen RST ends the program like HLT, as on kits whose monitor takes RST 1 or RST 5 "
-               "for \"program done\". Kept between runs.");
-    ImGui::SameLine();
-    if (ImGui::RadioButton("never##stopRst-never", !machine.stopAtRestart)) {
-        requests.setStopAtRestart(std::nullopt);
-        settingsChanged();
-    }
-    for (std::uint8_t number = 0; number < 8; ++number) {
-        char label[24];
-        std::snprintf(label, sizeof label, "%u##stopRst%u", unsigned{number}, unsigned{number});
-        if (number % 4 != 0) ImGui::SameLine(); // rows of four: 0-3, 4-7
-        if (ImGui::RadioButton(label, machine.stopAtRestart == number)) {
-            requests.setStopAtRestart(number);
+    char chosen[8] = "never";
+    if (machine.stopAtRestart)
+        std::snprintf(chosen, sizeof chosen, "RST %u", unsigned{*machine.stopAtRestart});
+    // A button and its menu rather than a combo box, so that scripts can click it.
+    const std::string button = std::string("Stop at: ") + chosen + "##stopRst";
+    if (ImGui::Button(button.c_str())) ImGui::OpenPopup("StopAtRestart");
+    if (ImGui::BeginPopup("StopAtRestart")) {
+        if (ImGui::Selectable("never##stopRst-never", !machine.stopAtRestart)) {
+            requests.setStopAtRestart(std::nullopt);
             settingsChanged();
         }
+        for (std::uint8_t number = 0; number < 8; ++number) {
+            char label[24];
+            std::snprintf(label, sizeof label, "RST %u##stopRst%u", unsigned{number}, unsigned{number});
+            if (ImGui::Selectable(label, machine.stopAtRestart == number)) {
+                requests.setStopAtRestart(number);
+                settingsChanged();
+            }
+        }
+        ImGui::EndPopup();
     }
+    helpMarker("The chosen RST ends the program like HLT, as on kits whose monitor takes RST 1 or RST 5 "
+               "for \"program done\". Kept between runs.");
 }
 
 } // namespace

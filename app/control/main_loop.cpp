@@ -173,6 +173,17 @@ void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loo
     }
 }
 
+// SID and the held lines are the user's switches, like the input ports: Step Back takes back what
+// the machine did, not how the user set them.
+void keepWiring(InterruptState& restored, const InterruptState& wiring) {
+    restored.sid = wiring.sid;
+    for (const InterruptLine line : {InterruptLine::RST6_5, InterruptLine::RST5_5}) {
+        const bool held = line == InterruptLine::RST6_5 ? wiring.hold6_5 : wiring.hold5_5;
+        const bool wasHeld = line == InterruptLine::RST6_5 ? restored.hold6_5 : restored.hold5_5;
+        if (held != wasHeld) restored.hold(line, held);
+    }
+}
+
 void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
     const bool playing = gui.program.fileLoaded && !gui.controls.paused && canRun(simulator);
     const bool wasHalted = simulator.isHalted();
@@ -185,7 +196,9 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     if (std::exchange(gui.requests.stepBack, false) && gui.program.fileLoaded) {
         // The journal restores the machine; the step count follows it back.
         gui.console.lines.beginGroup(false);
+        const InterruptState wiring = simulator.interrupts;
         if (simulator.stepBack() && loop.steps > 0) --loop.steps;
+        keepWiring(simulator.interrupts, wiring);
         gui.registerView.beforeLastInstruction.reset();
         gui.controls.pause();
     } else if (std::exchange(gui.requests.step, false) && gui.program.fileLoaded && canRun(simulator)) {

@@ -20,7 +20,9 @@ class LabPanel : public ::testing::Test {
 };
 
 // OUT 01H, switches 21H on port 81H read by IN and sent to port 02H, then EI and HLT; the RST 7.5
-// key wakes the machine stepped into the HLT: the interrupt is taken at once, as one step.
+// key wakes the machine stepped into the HLT: the interrupt is taken at once, as one step. Then
+// SID and hold 6.5 are switched on (IE is off in the routine: nothing is taken) and Step Back
+// walks back over the entry, the HLT, OUT and IN.
 TEST_F(LabPanel, LedsSwitchesAndTheRst75KeyThenStepBackUndoesThem) {
     ui.click("##rules-intel");
     ui.enterProgram("MVI A, 0AH\nOUT 01H\nIN 81H\nOUT 02H\nEI\nHLT\n");
@@ -45,6 +47,8 @@ TEST_F(LabPanel, LedsSwitchesAndTheRst75KeyThenStepBackUndoesThem) {
     EXPECT_EQ(ui.simulator().interruptsEnabled, 0);
     EXPECT_EQ(ui.simulator().memory()[0xFFFD], 0x0A); // the address after the HLT, pushed
     EXPECT_EQ(ui.gui().controls.paused, true);
+    ui.click("##sid");
+    ui.click("##hold-6.5");
 
     // Step Back: the interrupt entry, the HLT, OUT 02H (its port unwritten again), IN (A as it was).
     struct Undo {
@@ -65,7 +69,11 @@ TEST_F(LabPanel, LedsSwitchesAndTheRst75KeyThenStepBackUndoesThem) {
         EXPECT_EQ(ui.simulator().ports.outputs[0x02].has_value(), undo.port02Written) << std::hex << undo.pc;
         EXPECT_EQ(ui.simulator().a, undo.a) << std::hex << undo.pc;
     }
-    EXPECT_EQ(ui.simulator().ports.inputs[0x81], 0x21); // the switches are the user's, not undone
+    // The switches, SID and the held line are the user's, not undone.
+    EXPECT_EQ(ui.simulator().ports.inputs[0x81], 0x21);
+    EXPECT_TRUE(ui.simulator().interrupts.sid);
+    EXPECT_TRUE(ui.simulator().interrupts.hold6_5);
+    EXPECT_TRUE(ui.simulator().interrupts.line6_5);
 }
 
 // A machine that halted while playing plays on when a key wakes it: TRAP's routine (NOPs from
@@ -106,8 +114,10 @@ TEST_F(LabPanel, ChoicesAreKeptInTheSettingsFile) {
     EXPECT_EQ(ui.simulator().stopAtRestart, 5);
     ui.click("Lab");
     EXPECT_TRUE(ui.shows("##digit80")); // pinned: listed before any OUT
+    ui.click("##stopRst");
     ui.click("##stopRst1");
     EXPECT_EQ(ui.simulator().stopAtRestart, 1);
+    ui.click("##stopRst");
     ui.click("##stopRst5");
     const std::string written = ImGui::SaveIniSettingsToMemory();
     EXPECT_NE(written.find("LabPins=01 80\nLabDigits=01\nLabInputs=81:3C 82:00\nStopAtRst=5\n"),
