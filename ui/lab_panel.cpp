@@ -2,6 +2,10 @@
 // ports, toggle switches on the input ports, the interrupt keys and lines, SID and SOD.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <imgui.h>
 
