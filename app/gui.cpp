@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include <imgui.h>
@@ -26,6 +28,10 @@ namespace {
 //     CpuRules=intel
 //     Zoom=1.25
 //     Radix=16
+//     LabPins=01 80          output ports the Lab panel lists before they are written
+//     LabDigits=01           output ports it shows as a seven-segment digit
+//     LabInputs=81:3F        input ports with their switches
+//     StopAtRst=1            RST 1 ends a run (none when absent)
 constexpr const char* SETTINGS_ENTRY = "Settings";
 
 struct RulesName {
@@ -37,6 +43,63 @@ constexpr RulesName RULES_NAMES[] = {{CpuRules::KESTRIN, "kestrin"}, {CpuRules::
 // The one entry there is; any other name is not read.
 void* openSettings(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name) {
     return std::strcmp(name, SETTINGS_ENTRY) == 0 ? handler->UserData : nullptr;
+}
+
+// "01 80" or "81:3F 82:00": ports, each with its value where one is given. Stops at the first
+// word that is not one (a port of three digits is not read as two ports).
+template <typename Take> void readPorts(const char* text, bool withValues, Take take) {
+    unsigned port = 0, value = 0;
+    int used = 0;
+    while ((withValues ? std::sscanf(text, " %2x:%2x%n", &port, &value, &used) == 2
+                       : std::sscanf(text, " %2x%n", &port, &used) == 1) &&
+           (text[used] == ' ' || text[used] == '\0')) {
+        take(static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(value));
+        text += used;
+    }
+}
+
+void readLabSetting(Gui& gui, const char* line) {
+    int number = -1;
+    if (std::strncmp(line, "LabPins=", 8) == 0)
+        readPorts(line + 8, false,
+                  [&](std::uint8_t port, std::uint8_t) { gui.lab.pinnedOutputs.insert(port); });
+    if (std::strncmp(line, "LabDigits=", 10) == 0)
+        readPorts(line + 10, false,
+                  [&](std::uint8_t port, std::uint8_t) { gui.lab.digitPorts.insert(port); });
+    if (std::strncmp(line, "LabInputs=", 10) == 0)
+        readPorts(line + 10, true,
+                  [&](std::uint8_t port, std::uint8_t value) { gui.requests.setInputPort(port, value); });
+    if (std::sscanf(line, "StopAtRst=%d", &number) == 1 && number >= 0 && number <= 7)
+        gui.requests.setStopAtRestart(static_cast<std::uint8_t>(number));
+}
+
+// "01 80", or with values "81:3F 82:00": the ports, blank-separated.
+std::string portList(const std::set<std::uint8_t>& ports) {
+    std::string list;
+    char entry[4];
+    for (const std::uint8_t port : ports) {
+        std::snprintf(entry, sizeof entry, "%02X", port);
+        list += (list.empty() ? "" : " ") + std::string(entry);
+    }
+    return list;
+}
+
+std::string inputList(const PortLatches& ports) {
+    std::string list;
+    char entry[8];
+    for (std::size_t port = 0; port < ports.inputs.size(); ++port) {
+        if (!ports.inputs[port]) continue;
+        std::snprintf(entry, sizeof entry, "%02zX:%02X", port, unsigned{*ports.inputs[port]});
+        list += (list.empty() ? "" : " ") + std::string(entry);
+    }
+    return list;
+}
+
+void writeLabSettings(const Gui& gui, ImGuiTextBuffer* out) {
+    out->appendf("LabPins=%s\n", portList(gui.lab.pinnedOutputs).c_str());
+    out->appendf("LabDigits=%s\n", portList(gui.lab.digitPorts).c_str());
+    out->appendf("LabInputs=%s\n", inputList(gui.simulator.ports).c_str());
+    if (gui.simulator.stopAtRestart) out->appendf("StopAtRst=%u\n", unsigned{*gui.simulator.stopAtRestart});
 }
 
 // Unknown lines and values are skipped: a settings file from another version changes nothing.
@@ -53,6 +116,7 @@ void readSetting(ImGuiContext*, ImGuiSettingsHandler* handler, void*, const char
     if (std::sscanf(line, "CpuRules=%15s", name) == 1)
         for (const RulesName& entry : RULES_NAMES)
             if (std::strcmp(name, entry.name) == 0) gui.requests.setRules(entry.rules);
+    readLabSetting(gui, line);
 }
 
 void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
@@ -64,7 +128,9 @@ void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer
     out->appendf("ExtendedSyntax=%d\n", gui.editor.extendedSyntax ? 1 : 0);
     out->appendf("CpuRules=%s\n", rules);
     out->appendf("Zoom=%.2f\n", static_cast<double>(gui.fontZoom));
-    out->appendf("Radix=%d\n\n", static_cast<int>(gui.editor.radix()));
+    out->appendf("Radix=%d\n", static_cast<int>(gui.editor.radix()));
+    writeLabSettings(gui, out);
+    out->append("\n");
 }
 
 void addSettingsHandler(Gui& gui) {

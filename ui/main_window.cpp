@@ -127,7 +127,18 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
     drawControls(gui.controls, gui.program, machine, gui.requests);
     drawMemoryEditor(gui.memoryPanel, machine.memory(), gui.requests);
     ImGui::EndChild();
-    drawConsole(gui.console, machine, gui.requests);
+    // The Console and the Lab panel share the place under the Controls, as tabs.
+    if (ImGui::BeginTabBar("ConsoleTabs")) {
+        if (ImGui::BeginTabItem("Console")) {
+            drawConsole(gui.console, machine, gui.requests);
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Lab")) {
+            drawLabPanel(gui.lab, machine, gui.requests);
+            ImGui::EndTabItem();
+        }
+        ImGui::EndTabBar();
+    }
     ImGui::NextColumn();
     drawMemoryView(gui.memoryPanel, machine, gui.requests);
     ImGui::Columns(1, nullptr, true);

@@ -26,6 +26,9 @@ void drawMemoryEditor(MemoryPanel& panel, const Memory& memory, Requests& reques
 void drawMemoryView(MemoryPanel& panel, const kestrin& machine, Requests& requests);
 // The narration as the console shows it (ui/console_view.cpp).
 void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests);
+// The lab kit around the machine: LEDs and digits on output ports, switches on input ports, the
+// interrupt keys and lines, SID and SOD, and RST n ending the run (ui/lab_panel.cpp).
+void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests);
 // The "8085 Code Editor" and "Assembled Code" windows (ui/code_editor.cpp).
 void drawCodeEditor(CodeEditor& editor, Requests& requests);
 void drawAssembledCode(CodeEditor& editor);

@@ -81,3 +81,12 @@ void GuiState::forgetRun() {
     registerView.beforeLastInstruction.reset();
     program.updateStopAddresses();
 }
+
+std::vector<std::uint8_t> LabBench::outputsShown(const PortLatches& ports) const {
+    std::vector<std::uint8_t> shown;
+    for (std::size_t port = 0; port < ports.outputs.size(); ++port) {
+        const auto number = static_cast<std::uint8_t>(port);
+        if (ports.outputs[port] || pinnedOutputs.contains(number)) shown.push_back(number);
+    }
+    return shown;
+}

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/control/console_ring.h"
@@ -186,6 +187,19 @@ struct HelpPanel {
     std::string examplesFolder;
 };
 
+// The Lab panel: the lab kit around the machine. What the ports hold, the switches set on input
+// ports, SID, the held lines and the stop-at-RST setting are the machine's own (the panel shows
+// them from there); this is only what the panel adds: which output ports to show before the
+// program writes them, which to show as a seven-segment digit, and the fields for new ports.
+struct LabBench {
+    std::set<std::uint8_t> pinnedOutputs;
+    std::set<std::uint8_t> digitPorts;
+    char newInputPort[3] = "";
+    char newPinnedPort[3] = "";
+    // The output ports the panel lists: every port written and every pinned one, ascending.
+    std::vector<std::uint8_t> outputsShown(const PortLatches& ports) const;
+};
+
 // What the panels ask of the main loop, carried out at the start of its next pass: first the
 // changes to the machine and the run, then Reset, a chosen file, Assemble and Reload, in that
 // order. The dialogs and the zoom are the window's own, carried out by its spine.
@@ -223,13 +237,27 @@ struct Requests {
     void writeMemory(std::uint16_t address, std::uint8_t value) { memoryWrites.push_back({address, value}); }
     void setRules(CpuRules chosen) { rules = chosen; }
     void setNarration(bool on) { narration = on; }
+    // The Lab panel: an interrupt line raised until taken, a level line held high or let go, an
+    // input port's switches (none: the port is taken off the bench), SID, and RST n ending a run.
+    struct InputPort {
+        std::uint8_t port;
+        std::optional<std::uint8_t> value;
+    };
+    void raiseInterrupt(InterruptLine line) { raisedLines.push_back(line); }
+    void holdLine(InterruptLine line, bool high) { heldLines.push_back({line, high}); }
+    void setInputPort(std::uint8_t port, std::optional<std::uint8_t> value) {
+        inputPorts.push_back({port, value});
+    }
+    void setSid(bool high) { sid = high; }
+    void setStopAtRestart(std::optional<std::uint8_t> number) { stopAtRestart = number; }
 
     // A panel asked for something the main loop has not yet done.
     bool any() const {
         return run || step || stepBack || resetProgram || reloadProgram || assemble || chosenFile || runTo ||
                !memoryWrites.empty() || rules || narration || openFileDialog || saveFileDialog ||
                saveHexDialog || zoom || stepOver || stepOut || !registerEdits.empty() || clearMemory ||
-               memoryFile || loadMemoryDialog || saveMemoryDialog;
+               memoryFile || loadMemoryDialog || saveMemoryDialog || !raisedLines.empty() ||
+               !heldLines.empty() || !inputPorts.empty() || sid || stopAtRestart;
     }
 
     std::optional<Run> run;
@@ -248,6 +276,11 @@ struct Requests {
     std::vector<MemoryWrite> memoryWrites;
     std::optional<CpuRules> rules;
     std::optional<bool> narration;
+    std::vector<InterruptLine> raisedLines;
+    std::vector<std::pair<InterruptLine, bool>> heldLines;
+    std::vector<InputPort> inputPorts;
+    std::optional<bool> sid;
+    std::optional<std::optional<std::uint8_t>> stopAtRestart;
     // For the window: the open-file and save-file dialogs, and the font zoom (0 undoes it).
     bool openFileDialog = false;
     bool saveFileDialog = false;
@@ -275,5 +308,6 @@ class GuiState {
     MemoryPanel memoryPanel;
     ConsolePanel console;
     HelpPanel help;
+    LabBench lab;
     Requests requests;
 };

@@ -146,8 +146,48 @@ void takeMachineRequests(GuiState& gui, kestrin& simulator) {
     if (const std::optional<Requests::Run> run = std::exchange(asked.run, std::nullopt)) changeRun(*run, gui);
 }
 
+// A machine that waits in HLT runs on when an interrupt it takes arrives (under the Intel 8085's
+// rules only; otherwise HLT ends the run).
+bool canRun(const kestrin& simulator) {
+    return !simulator.isHalted() || simulator.interruptWaiting();
+}
+
+// An interrupt woke the halted machine: the run it was in goes on, or, when it was stepped into
+// the HLT, the interrupt is taken as one step.
+void wakeFromHalt(MainLoopState& loop, GuiState& gui, const kestrin& simulator) {
+    if (!gui.program.fileLoaded || !simulator.isHalted() || !simulator.interruptWaiting()) return;
+    if (loop.runBeforeHalt)
+        changeRun(*loop.runBeforeHalt, gui);
+    else
+        gui.requests.stepPressed();
+}
+
+// The Lab panel's wiring: input switches, SID, stop-at-RST and the interrupt lines. The lines
+// exist only under the Intel 8085's rules (the panel greys them otherwise).
+void takeLabRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
+    Requests& asked = gui.requests;
+    for (const Requests::InputPort& input : asked.inputPorts)
+        simulator.ports.inputs[input.port] = input.value;
+    asked.inputPorts.clear();
+    if (const auto number = std::exchange(asked.stopAtRestart, std::nullopt))
+        simulator.stopAtRestart = *number;
+    if (const std::optional<bool> sid = std::exchange(asked.sid, std::nullopt))
+        simulator.interrupts.sid = *sid;
+    const bool linesChanged = !asked.heldLines.empty() || !asked.raisedLines.empty();
+    if (simulator.rules() == CpuRules::INTEL_8085) {
+        for (const auto& [line, high] : asked.heldLines)
+            simulator.interrupts.hold(line, high);
+        for (const InterruptLine line : asked.raisedLines)
+            simulator.interrupts.raise(line);
+    }
+    asked.heldLines.clear();
+    asked.raisedLines.clear();
+    if (linesChanged) wakeFromHalt(loop, gui, simulator);
+}
+
 void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     takeMachineRequests(gui, simulator);
+    takeLabRequests(loop, gui, simulator);
     Requests& asked = gui.requests;
     if (std::exchange(asked.resetProgram, false)) {
         gui.console.lines.beginGroup(false);
@@ -209,7 +249,7 @@ bool routineReturned(const RunControls::RunUntil& until, std::uint8_t opcode, co
 // read once every 64 instructions.
 void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
              kestrin& simulator, bool resuming) {
-    for (std::uint64_t i = 0; i < count && !simulator.isHalted(); ++i) {
+    for (std::uint64_t i = 0; i < count && canRun(simulator); ++i) {
         if (!(resuming && i == 0) && gui.program.stopAddresses.contains(simulator.pc)) {
             gui.controls.stoppedAtBreakpoint = gui.program.runToAddress != simulator.pc;
             gui.controls.pause();
@@ -255,8 +295,21 @@ void stepOver(Clock::time_point deadline, MainLoopState& loop, GuiState& gui, ke
     execute(UINT64_MAX, deadline, loop, gui, simulator, false);
 }
 
+// SID and the held lines are the user's switches, like the input ports: Step Back takes back what
+// the machine did, not how the user set them.
+void keepWiring(InterruptState& restored, const InterruptState& wiring) {
+    restored.sid = wiring.sid;
+    for (const InterruptLine line : {InterruptLine::RST6_5, InterruptLine::RST5_5}) {
+        const bool held = line == InterruptLine::RST6_5 ? wiring.hold6_5 : wiring.hold5_5;
+        const bool wasHeld = line == InterruptLine::RST6_5 ? restored.hold6_5 : restored.hold5_5;
+        if (held != wasHeld) restored.hold(line, held);
+    }
+}
+
 void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
-    const bool playing = gui.program.fileLoaded && !gui.controls.paused && !simulator.isHalted();
+    const bool playing = gui.program.fileLoaded && !gui.controls.paused && canRun(simulator);
+    const bool wasHalted = simulator.isHalted();
+    const Requests::Run mode = gui.controls.executeAll ? Requests::Run::EXECUTE_ALL : Requests::Run::PLAY;
     const bool resuming = playing && !loop.wasPlaying;
     const Clock::time_point deadline =
         Clock::now() +
@@ -268,10 +321,12 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         // The journal restores the machine; the step count follows it back (an edit is no step).
         gui.console.lines.beginGroup(false);
         const bool edit = simulator.undoesEdit();
+        const InterruptState wiring = simulator.interrupts;
         if (simulator.stepBack() && !edit && loop.steps > 0) --loop.steps;
+        keepWiring(simulator.interrupts, wiring);
         gui.registerView.beforeLastInstruction.reset();
         gui.controls.pause();
-    } else if (std::exchange(gui.requests.step, false) && gui.program.fileLoaded && !simulator.isHalted()) {
+    } else if (std::exchange(gui.requests.step, false) && gui.program.fileLoaded && canRun(simulator)) {
         execute(1, deadline, loop, gui, simulator, true);
         gui.controls.pause();
     } else if (std::exchange(gui.requests.stepOver, false) && gui.program.fileLoaded &&
@@ -294,7 +349,11 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         loop.instructionBudget = std::max(0.0, loop.instructionBudget - due);
         execute(static_cast<std::uint64_t>(due), deadline, loop, gui, simulator, resuming);
     }
-    if (simulator.isHalted() || !gui.program.fileLoaded) gui.controls.pause();
+    if (!simulator.isHalted())
+        loop.runBeforeHalt.reset();
+    else if (!wasHalted)
+        loop.runBeforeHalt = playing ? std::optional(mode) : std::nullopt;
+    if (!canRun(simulator) || !gui.program.fileLoaded) gui.controls.pause();
     if (gui.controls.paused) gui.program.runStopped();
     loop.wasPlaying = gui.program.fileLoaded && !gui.controls.paused;
 }

@@ -19,6 +19,9 @@ struct MainLoopState {
     bool wasPlaying = false;
     // The marked address when the File View last followed it.
     std::optional<std::uint16_t> lastMarkedAddress;
+    // The run that the machine was in when it halted (none: it was stepped into the HLT), taken up
+    // again when an interrupt wakes it.
+    std::optional<Requests::Run> runBeforeHalt;
 };
 
 // Execute All gives each pass this much time and then lets the frame be drawn.

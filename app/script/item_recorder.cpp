@@ -8,11 +8,25 @@ std::vector<RecordedItem>& recordedItems() {
     return items;
 }
 
+namespace {
+
+// A tab item gives its label before it is added: the label waits here for its item.
+struct EarlyLabel {
+    ImGuiID id = 0;
+    std::string label;
+};
+EarlyLabel earlyLabel;
+
+} // namespace
+
 void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, const ImRect& rect,
                                  const ImGuiLastItemData*) {
-    const ImGuiWindow* window = context->CurrentWindow;
+    ImGuiWindow* window = context->CurrentWindow;
     const bool visible = window != nullptr && window->ClipRect.Contains(rect.GetCenter());
-    recordedItems().push_back({id, "", rect, window != nullptr ? window->RootWindow : nullptr, visible});
+    std::string label = earlyLabel.id == id ? std::move(earlyLabel.label) : std::string();
+    earlyLabel = {};
+    recordedItems().push_back(
+        {id, std::move(label), rect, window != nullptr ? window->RootWindow : nullptr, window, visible});
 }
 
 void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
@@ -23,6 +37,7 @@ void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label, 
             return;
         }
     }
+    earlyLabel = {id, label != nullptr ? label : ""};
 }
 
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}

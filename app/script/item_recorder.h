@@ -14,6 +14,8 @@ struct RecordedItem {
     std::string label;
     ImRect rect;
     ImGuiWindow* rootWindow = nullptr;
+    // The window (or child) whose scrolling moves the item.
+    ImGuiWindow* window = nullptr;
     bool visible = false;
 };
 

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/control/state_line.h"
+#include "sim/lab_run.h"
 
 namespace {
 
@@ -97,6 +98,28 @@ void ScriptPlayer::run(const std::string& line) {
             static_cast<std::uint16_t>(parseNumber(argument.substr(0, gap), 16, 0, 0xFFFF, "ADDR"));
         const std::string count = gap == std::string::npos ? "" : argument.substr(gap + 1);
         print(memoryLine(application.simulator.memory(), address, parseNumber(count, 10, 1, 65536, "COUNT")));
+    } else if (command == "interrupt") {
+        const std::optional<InterruptLine> raised = interruptLineNamed(argument);
+        if (!raised) throw DriverError("LINE must be trap, 7.5, 6.5 or 5.5, not \"" + argument + "\"");
+        if (application.simulator.rules() != CpuRules::INTEL_8085)
+            throw DriverError("interrupt lines need the Intel 8085 rules (click ##rules-intel first)");
+        application.gui.requests.raiseInterrupt(*raised);
+        driver.pass();
+    } else if (command == "in") {
+        const std::size_t gap = argument.find(' ');
+        const auto port =
+            static_cast<std::uint8_t>(parseNumber(argument.substr(0, gap), 16, 0, 0xFF, "PORT"));
+        const std::string value = gap == std::string::npos ? "" : argument.substr(gap + 1);
+        application.gui.requests.setInputPort(
+            port, static_cast<std::uint8_t>(parseNumber(value, 16, 0, 0xFF, "VALUE")));
+        driver.pass();
+    } else if (command == "ports") {
+        print(portsLine(application.simulator.ports));
+    } else if (command == "sid") {
+        if (argument != "0" && argument != "1")
+            throw DriverError("sid takes 0 or 1, not \"" + argument + "\"");
+        application.gui.requests.setSid(argument == "1");
+        driver.pass();
     } else if (command == "shot") {
         needArgument();
         driver.screenshot(argument);

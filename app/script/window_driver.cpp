@@ -91,7 +91,18 @@ void WindowDriver::setButton(bool down, ImGuiMouseButton button) {
     pass();
 }
 
+// As a user scrolls a panel to reach a control below its fold: the item's window is scrolled so
+// the item sits in its middle, and the next passes lay it out there.
+void WindowDriver::scrollIntoView(const RecordedItem& item) {
+    if (item.visible || item.window == nullptr) return;
+    ImGuiWindow* window = item.window;
+    ImGui::SetScrollFromPosY(window, item.rect.GetCenter().y - window->Pos.y, 0.5f);
+    ImGui::SetScrollFromPosX(window, item.rect.GetCenter().x - window->Pos.x, 0.5f);
+    pass(2);
+}
+
 void WindowDriver::pointAt(const std::string& label) {
+    scrollIntoView(find(label));
     const RecordedItem target = find(label);
     if (!target.visible) throw DriverError("\"" + label + "\" is scrolled out of view");
     moveMouse(target.rect.GetCenter());

@@ -47,6 +47,7 @@ class WindowDriver {
   private:
     void moveMouse(ImVec2 position);
     void setButton(bool down, ImGuiMouseButton button = ImGuiMouseButton_Left);
+    void scrollIntoView(const RecordedItem& item);
     // Moves the mouse onto the widget and checks that no other window covers it there.
     void pointAt(const std::string& label);
     void typeCharacters(const std::string& text);

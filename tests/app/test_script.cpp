@@ -19,7 +19,7 @@ namespace {
 
 struct ProgramRun {
     int status = -1;
-    std::vector<std::string> output; // the STATE and MEMORY lines of standard output
+    std::vector<std::string> output; // the STATE, MEMORY and PORTS lines of standard output
     std::vector<std::string> errors;
 };
 
@@ -32,7 +32,8 @@ ProgramRun runKestrin(const std::string& arguments) {
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     for (const std::string& line : StreamCapture::splitLines(readFile(out)))
-        if (line.rfind("STATE ", 0) == 0 || line.rfind("MEMORY ", 0) == 0) run.output.push_back(line);
+        if (line.rfind("STATE ", 0) == 0 || line.rfind("MEMORY ", 0) == 0 || line.rfind("PORTS", 0) == 0)
+            run.output.push_back(line);
     run.errors = StreamCapture::splitLines(readFile(err));
     std::remove(out.c_str());
     std::remove(err.c_str());
@@ -117,6 +118,61 @@ TEST(Script, FailingLineIsReportedWithItsNumberAndText) {
         EXPECT_EQ(run.status, 1);
         ASSERT_GE(run.errors.size(), 2u);
         EXPECT_EQ(run.errors[0], c.line);
+        EXPECT_EQ(run.errors[1], c.reason);
+    }
+}
+
+// README's lab bench: the counter on port 01H's LEDs, reset by the RST 7.5 key mid-count, plays to
+// its HLT; then the switches, SID and the PORTS line on a program of its own.
+TEST(Script, LabBenchCommands) {
+    std::string script;
+    for (const std::string& line :
+         StreamCapture::splitLines(readFile(KESTRIN_SOURCE_DIR "/docs/lab-counter.script")))
+        if (line.rfind("shot ", 0) != 0) script += line + "\n";
+    script += "click Reset\n"
+              "ports\n"
+              "click Open Code Editor\n"
+              "click ##sourcecode\n"
+              "type rim\\nmov b, a\\nin 81h\\nout 02h\\nhlt\\n\n"
+              "click Assemble\n"
+              "in 81 5A\n"
+              "sid 1\n"
+              "click Execute All\n"
+              "until-halted 10\n"
+              "ports\n"
+              "state\n";
+    const ProgramRun run = playScript(script);
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> expected{
+        "PORTS 01=08",
+        "STATE A=08 B=00 C=00 D=00 E=00 H=00 L=00 PC=0112 SP=2000 FLAGS=57 HALTED=0 STEPS=429",
+        "PORTS 01=0F",
+        "STATE A=10 B=10 C=00 D=00 E=00 H=00 L=00 PC=011A SP=2000 FLAGS=56 HALTED=1 STEPS=1139",
+        "PORTS", // Reset: no port written
+        "PORTS 02=5A",
+        // RIM read SID high (bit 7) and IE (kept from the counter's EI), no mask; IN the switches
+        "STATE A=5A B=88 C=00 D=00 E=00 H=00 L=00 PC=0007 SP=FFFF FLAGS=02 HALTED=1 STEPS=5",
+    };
+    EXPECT_EQ(run.output, expected);
+}
+
+TEST(Script, LabBenchCommandErrors) {
+    struct Case {
+        const char* script;
+        const char* reason; // the second line on standard error
+    };
+    const Case cases[] = {
+        {"interrupt 7.5\n", "interrupt lines need the Intel 8085 rules (click ##rules-intel first)"},
+        {"click ##rules-intel\ninterrupt 8.5\n", "LINE must be trap, 7.5, 6.5 or 5.5, not \"8.5\""},
+        {"in 81\n", "VALUE must be hexadecimal from 0 to 255, not \"\""},
+        {"in 100 00\n", "PORT must be hexadecimal from 0 to 255, not \"100\""},
+        {"sid on\n", "sid takes 0 or 1, not \"on\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ProgramRun run = playScript(c.script);
+        EXPECT_EQ(run.status, 1);
+        ASSERT_GE(run.errors.size(), 2u);
         EXPECT_EQ(run.errors[1], c.reason);
     }
 }
