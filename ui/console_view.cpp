@@ -22,7 +22,6 @@ void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests
     ImGui::InputTextWithHint("##consoleSearch", "search", panel.search, sizeof panel.search);
 
     if (!narrate) ImGui::TextDisabled("Narration is off: tick Narrate to read what each instruction does.");
-    ImGui::BeginChild("ConsoleLines", ImVec2(0, 0), 0, ImGuiWindowFlags_HorizontalScrollbar);
     std::vector<std::size_t> shown;
     const bool searching = panel.search[0] != '\0';
     if (searching)
@@ -30,8 +29,28 @@ void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests
             if (containsIgnoringCase(console.line(i).text, panel.search)) shown.push_back(i);
     const std::size_t count = searching ? shown.size() : console.size();
     panel.linesListed = count;
+
+    // Following the end is done before the list is drawn, on its known height, so that the frame
+    // that brings new lines already shows them; and only when lines came or the list changed its
+    // size, so that a wheel turned meanwhile is not overridden.
+    const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
+    const float contentHeight =
+        count == 0 ? 0.0f : static_cast<float>(count) * lineHeight - ImGui::GetStyle().ItemSpacing.y;
+    const float viewHeight = ImGui::GetContentRegionAvail().y;
+    ImGui::SetNextWindowContentSize(ImVec2(0.0f, contentHeight));
+    if (panel.followEnd && (contentHeight != panel.followedEnd || viewHeight != panel.followedHeight)) {
+        ImGui::SetNextWindowScroll(ImVec2(-1.0f, contentHeight));
+        panel.followedEnd = contentHeight;
+        panel.followedHeight = viewHeight;
+    }
+    ImGui::BeginChild("ConsoleLines", ImVec2(0, 0), 0, ImGuiWindowFlags_HorizontalScrollbar);
+    // Only the user moves the list (wheel, scroll bar, keys) besides the following above: at the
+    // end it follows new lines, above it it stays where the user reads.
+    if (ImGui::GetScrollY() != panel.lastScrollY)
+        panel.followEnd = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+    panel.lastScrollY = ImGui::GetScrollY();
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(count));
+    clipper.Begin(static_cast<int>(count), lineHeight);
     while (clipper.Step())
         for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
             const std::size_t index =
@@ -42,7 +61,6 @@ void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests
             else
                 ImGui::TextUnformatted(line.text.c_str());
         }
-    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
     ImGui::EndChild();
     ImGui::EndChild();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "asm/listing.h"
@@ -117,20 +118,43 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
 
 // Executes up to `count` instructions, stopping at HLT, at a stop address (except where the run
 // resumes), or when the deadline has passed; the clock is read once every 64 instructions.
-void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
-             kestrin& simulator, bool resuming) {
+// Returns how many it executed.
+std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
+                      kestrin& simulator, bool resuming) {
+    const std::uint64_t before = loop.steps;
+    const bool stopsAnywhere = !gui.program.stopAddresses.empty();
     for (std::uint64_t i = 0; i < count && !simulator.isHalted(); ++i) {
-        if (!(resuming && i == 0) && gui.program.stopAddresses.contains(simulator.pc)) {
+        if (stopsAnywhere && !(resuming && i == 0) && gui.program.stopAddresses.contains(simulator.pc)) {
             gui.controls.stoppedAtBreakpoint = gui.program.runToAddress != simulator.pc;
             gui.controls.pause();
-            return;
+            break;
         }
         gui.registerView.beforeLastInstruction = simulator.values();
         gui.console.lines.beginGroup(true);
         simulator.executeNext();
         ++loop.steps;
-        if (i % 64 == 63 && Clock::now() >= deadline) return;
+        if (i % 64 == 63 && Clock::now() >= deadline) break;
     }
+    return loop.steps - before;
+}
+
+// The Controls panel's figures for the run under way: how many it executed, and how fast.
+void meterRun(MainLoopState& loop, RunControls& controls, bool resuming, double seconds,
+              std::uint64_t executed) {
+    if (resuming) {
+        controls.runInstructions = 0;
+        controls.instructionsPerSecond = 0;
+        loop.meterSeconds = 0;
+        loop.meterInstructions = 0;
+    } else {
+        loop.meterSeconds += seconds; // the time since the last pass: its frame included
+    }
+    controls.runInstructions += executed;
+    loop.meterInstructions += executed;
+    if (loop.meterSeconds < RATE_METER_SECONDS) return;
+    controls.instructionsPerSecond = static_cast<double>(loop.meterInstructions) / loop.meterSeconds;
+    loop.meterSeconds = 0;
+    loop.meterInstructions = 0;
 }
 
 void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
@@ -149,8 +173,9 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     } else if (std::exchange(gui.requests.step, false) && gui.program.fileLoaded && !simulator.isHalted()) {
         execute(1, deadline, loop, gui, simulator, true);
         gui.controls.pause();
-    } else if (playing && gui.controls.executeAll) {
-        execute(UINT64_MAX, deadline, loop, gui, simulator, resuming);
+    } else if (playing && gui.controls.unlimited()) {
+        meterRun(loop, gui.controls, resuming, seconds,
+                 execute(UINT64_MAX, deadline, loop, gui, simulator, resuming));
     } else if (playing) {
         // Play owes speed x seconds instructions; the first is due as soon as Play is pressed. A
         // long stall (the window dragged, say) does not turn into a burst afterwards.
@@ -159,7 +184,8 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         loop.instructionBudget = std::min(loop.instructionBudget, std::max(1.0, speed / 4));
         const double due = std::floor(loop.instructionBudget + 1e-9);
         loop.instructionBudget = std::max(0.0, loop.instructionBudget - due);
-        execute(static_cast<std::uint64_t>(due), deadline, loop, gui, simulator, resuming);
+        meterRun(loop, gui.controls, resuming, seconds,
+                 execute(static_cast<std::uint64_t>(due), deadline, loop, gui, simulator, resuming));
     }
     if (simulator.isHalted() || !gui.program.fileLoaded) gui.controls.pause();
     if (gui.controls.paused) gui.program.runStopped();
@@ -170,6 +196,16 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
 
 std::uint16_t markedAddress(const kestrin& simulator) {
     return simulator.isHalted() ? static_cast<std::uint16_t>(simulator.pc - 1) : simulator.pc;
+}
+
+double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, const kestrin& simulator) {
+    const RunControls& controls = gui.controls;
+    if (gui.requests.any()) return 0;
+    if (!gui.program.fileLoaded || controls.paused || simulator.isHalted())
+        return std::numeric_limits<double>::infinity();
+    if (controls.unlimited() || !loop.wasPlaying) return 0;
+    const double speed = std::clamp(controls.speed, RunControls::MIN_SPEED, RunControls::MAX_SPEED);
+    return std::max(0.0, (1.0 - loop.instructionBudget) / speed);
 }
 
 void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
