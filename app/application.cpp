@@ -52,19 +52,48 @@ bool imguiWantsAnotherFrame() {
 
 } // namespace
 
+SDL_Rect firstWindowPlace(const SDL_Rect& usable, float contentScale) {
+    constexpr float BASE_WIDTH = 1280, BASE_HEIGHT = 720;
+    const float scale = std::clamp(contentScale, 0.5f, 4.0f);
+    const int width = std::min(usable.w, static_cast<int>(std::lround(BASE_WIDTH * scale)));
+    const int height = std::min(usable.h, static_cast<int>(std::lround(BASE_HEIGHT * scale)));
+    return {usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
+}
+
+namespace {
+
+// Sizes and places the window for its screen before it is shown. Without a display (the dummy
+// driver) there is no screen to fit: the window keeps its 1280 x 720.
+void fitToScreen(SDL_Window& window) {
+    const float density = SDL_GetWindowPixelDensity(&window);
+    const float scale = SDL_GetWindowDisplayScale(&window);
+    SDL_Rect usable{};
+    if (density <= 0 || scale <= 0 ||
+        !SDL_GetDisplayUsableBounds(SDL_GetDisplayForWindow(&window), &usable) || usable.w <= 0 ||
+        usable.h <= 0)
+        return;
+    const SDL_Rect place = firstWindowPlace(usable, scale / density);
+    SDL_SetWindowSize(&window, place.w, place.h);
+    SDL_SetWindowPosition(&window, place.x, place.y);
+}
+
+} // namespace
+
 std::unique_ptr<Application> Application::start() {
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         std::fprintf(stderr, "SDL_Init Error: %s\n", SDL_GetError());
         explainMissingDisplay();
         return nullptr;
     }
-    SDL_Window* window =
-        SDL_CreateWindow(WINDOW_TITLE, 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow(
+        WINDOW_TITLE, 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         std::fprintf(stderr, "SDL_CreateWindow Error: %s\n", SDL_GetError());
         SDL_Quit();
         return nullptr;
     }
+    if (hasDisplay()) fitToScreen(*window);
+    SDL_ShowWindow(window);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (renderer == nullptr) {
         std::fprintf(stderr, "SDL_CreateRenderer Error: %s\n", SDL_GetError());

@@ -60,6 +60,11 @@ class Application {
     int quietPasses = 0;
 };
 
+// Where the first window opens: 1280 x 720 at a content scale of 1, grown by the display's scale
+// (2560 x 1440 on a 4K screen at 200 %), never larger than the part of the screen free for windows
+// (`usable`), and centred in it, so that no edge is off-screen.
+SDL_Rect firstWindowPlace(const SDL_Rect& usable, float contentScale);
+
 // Called after every pass of the main loop; tests use it to post events or inspect state.
 using PassObserver = std::function<void(Gui&, kestrin&)>;
 

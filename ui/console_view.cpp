@@ -11,7 +11,7 @@
 // end while the user has not scrolled up; the search keeps only the lines that contain its text.
 void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests) {
     const ConsoleRing& console = panel.lines;
-    ImGui::BeginChild("ConsolePanel", ImVec2(0, 0), ImGuiChildFlags_Borders);
+    ImGui::BeginChild("ConsolePanel", ImVec2(0, 0), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
     ImGui::Text("Console");
     ImGui::SameLine();
     bool narrate = machine.narration();
@@ -36,19 +36,26 @@ void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests
     const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
     const float contentHeight =
         count == 0 ? 0.0f : static_cast<float>(count) * lineHeight - ImGui::GetStyle().ItemSpacing.y;
-    const float viewHeight = ImGui::GetContentRegionAvail().y;
+    // At least three lines: under large fonts on a small screen the panel scrolls to them.
+    const float viewHeight = std::max(ImGui::GetContentRegionAvail().y, lineHeight * 3);
     ImGui::SetNextWindowContentSize(ImVec2(0.0f, contentHeight));
-    if (panel.followEnd && (contentHeight != panel.followedEnd || viewHeight != panel.followedHeight)) {
+    const bool follow =
+        panel.followEnd && (contentHeight != panel.followedEnd || viewHeight != panel.followedHeight);
+    if (follow) {
         ImGui::SetNextWindowScroll(ImVec2(-1.0f, contentHeight));
         panel.followedEnd = contentHeight;
         panel.followedHeight = viewHeight;
     }
-    ImGui::BeginChild("ConsoleLines", ImVec2(0, 0), 0, ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::BeginChild("ConsoleLines", ImVec2(0, viewHeight), 0, ImGuiWindowFlags_HorizontalScrollbar);
     // Only the user moves the list (wheel, scroll bar, keys) besides the following above: at the
-    // end it follows new lines, above it it stays where the user reads.
-    if (ImGui::GetScrollY() != panel.lastScrollY)
-        panel.followEnd = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
-    panel.lastScrollY = ImGui::GetScrollY();
+    // end it follows new lines, above it it stays where the user reads. A change the height did not
+    // show (a horizontal scroll bar coming) is caught up in the next frame.
+    const float scrollY = ImGui::GetScrollY(), endY = ImGui::GetScrollMaxY();
+    if (!follow && scrollY != panel.lastScrollY)
+        panel.followEnd = scrollY >= endY;
+    else if (panel.followEnd && scrollY < endY)
+        ImGui::SetScrollY(endY);
+    panel.lastScrollY = scrollY;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(count), lineHeight);
     while (clipper.Step())

@@ -138,7 +138,7 @@ void drawFailedProgram(ProgramView& view) {
 
 // The program in memory, line by line, with "Load File" always at hand in the header row.
 void drawFileView(ProgramView& view, Requests& requests, float height) {
-    ImGui::BeginChild("FileView", ImVec2(0, height), ImGuiChildFlags_Borders);
+    ImGui::BeginChild("FileView", ImVec2(0, height), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
     ImGui::Text("File View");
     ImGui::SameLine();
     if (ImGui::Button("Load File")) requests.openFileDialog = true;

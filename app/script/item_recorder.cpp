@@ -12,7 +12,9 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, ImGuiID id, const ImRect
                                  const ImGuiLastItemData*) {
     const ImGuiWindow* window = context->CurrentWindow;
     const bool visible = window != nullptr && window->ClipRect.Contains(rect.GetCenter());
-    recordedItems().push_back({id, "", rect, window != nullptr ? window->RootWindow : nullptr, visible});
+    ImGuiWindow* current = context->CurrentWindow;
+    recordedItems().push_back(
+        {id, "", rect, current != nullptr ? current->RootWindow : nullptr, current, visible});
 }
 
 void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
