@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -37,6 +38,8 @@ double framesPerSecond[2] = {0, 0};
 double idleCoreShare = -1;
 double executeAllRate = 0, executeAllFrames = 0, bareRate = 0, unjournaledRate = 0;
 double windowIntoFileRate = 0, runnerIntoFileRate = 0;
+// The same per second of processor time the run used: what the machine's other load leaves alone.
+double windowIntoFileCpuRate = 0, runnerIntoFileCpuRate = 0;
 
 double processCpuSeconds() {
     timespec now{};
@@ -105,6 +108,10 @@ Uint32 SDLCALL startReading(void* readings, SDL_TimerID, Uint32) {
         std::printf("Narrated into a file: window %.0f instructions/s, kestrin-run %.0f instructions/s, "
                     "ratio %.2f\n",
                     windowIntoFileRate, runnerIntoFileRate, windowIntoFileRate / runnerIntoFileRate);
+    if (windowIntoFileCpuRate > 0 && runnerIntoFileCpuRate > 0)
+        std::printf("  per second of processor time: window %.0f, kestrin-run %.0f, ratio %.2f\n",
+                    windowIntoFileCpuRate, runnerIntoFileCpuRate,
+                    windowIntoFileCpuRate / runnerIntoFileCpuRate);
     return 0;
 }
 
@@ -120,6 +127,10 @@ Uint32 SDLCALL endReading(void* readings, SDL_TimerID, Uint32) {
         std::printf("Narrated into a file: window %.0f instructions/s, kestrin-run %.0f instructions/s, "
                     "ratio %.2f\n",
                     windowIntoFileRate, runnerIntoFileRate, windowIntoFileRate / runnerIntoFileRate);
+    if (windowIntoFileCpuRate > 0 && runnerIntoFileCpuRate > 0)
+        std::printf("  per second of processor time: window %.0f, kestrin-run %.0f, ratio %.2f\n",
+                    windowIntoFileCpuRate, runnerIntoFileCpuRate,
+                    windowIntoFileCpuRate / runnerIntoFileCpuRate);
     return 0;
 }
 
@@ -202,20 +213,24 @@ void bothStreamsInto(const std::filesystem::path& file) {
     close(descriptor);
 }
 
-// Runs body in a child process and returns the number it wrote into its pipe (0 if none).
-template <typename Body> double inChild(Body body) {
+struct Rates {
+    double perSecond = 0, perCpuSecond = 0;
+};
+
+// Runs body in a child process and returns the rates it wrote into its pipe (zeros if none).
+template <typename Body> Rates inChild(Body body) {
     int fds[2];
-    if (pipe(fds) != 0) return 0;
+    if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const double result = body();
+        const Rates result = body();
         if (write(fds[1], &result, sizeof result) != sizeof result) _exit(1);
         _exit(0);
     }
     close(fds[1]);
-    double result = 0;
-    if (read(fds[0], &result, sizeof result) != sizeof result) result = 0;
+    Rates result;
+    if (read(fds[0], &result, sizeof result) != sizeof result) result = {};
     close(fds[0]);
     waitpid(pid, nullptr, 0);
     return result;
@@ -223,12 +238,12 @@ template <typename Body> double inChild(Body body) {
 
 // The window as `kestrin > file 2>&1` runs it (main() adapts the console to the file): Execute
 // All on the loop, pass after pass with its frames, for a few seconds.
-double windowNarratingIntoFile(const std::filesystem::path& file) {
+Rates windowNarratingIntoFile(const std::filesystem::path& file) {
     return inChild([&] {
         bothStreamsInto(file);
         console::adaptToStreams();
         const std::unique_ptr<Application> application = Application::start();
-        if (!application) return 0.0;
+        if (!application) return Rates{};
         ImGui::GetIO().IniFilename = nullptr;
         Gui& gui = application->gui;
         gui.editor.codeBuffer = NARRATED_LOOP;
@@ -238,18 +253,20 @@ double windowNarratingIntoFile(const std::filesystem::path& file) {
         application->runPass();
         const std::uint64_t before = application->loop.steps;
         const auto start = Clock::now();
+        const double cpuStart = processCpuSeconds();
         std::chrono::duration<double> elapsed{};
         while (elapsed.count() < WINDOW_SECONDS) {
             application->runPass();
             application->waitForNextPass();
             elapsed = Clock::now() - start;
         }
-        return static_cast<double>(application->loop.steps - before) / elapsed.count();
+        const auto executed = static_cast<double>(application->loop.steps - before);
+        return Rates{executed / elapsed.count(), executed / (processCpuSeconds() - cpuStart)};
     });
 }
 
 // kestrin-run narrating the same loop into a file: instructions per second of the whole run.
-double runnerNarratingIntoFile(const std::filesystem::path& file, const std::filesystem::path& program) {
+Rates runnerNarratingIntoFile(const std::filesystem::path& file, const std::filesystem::path& program) {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -259,10 +276,13 @@ double runnerNarratingIntoFile(const std::filesystem::path& file, const std::fil
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     const std::chrono::duration<double> elapsed = Clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) return 0; // 2: the step limit ended it
-    return std::stod(RUNNER_STEPS) / elapsed.count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) return {}; // 2: the step limit ended it
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    const double steps = std::stod(RUNNER_STEPS);
+    return Rates{steps / elapsed.count(), steps / (seconds(usage.ru_utime) + seconds(usage.ru_stime))};
 }
 
 void narratedExecuteAllIntoFile(benchmark::State& state) {
@@ -273,8 +293,12 @@ void narratedExecuteAllIntoFile(benchmark::State& state) {
         folder / ("kestrin_bench_narrated_" + std::to_string(getpid()) + ".log");
     std::ofstream(program) << NARRATED_LOOP;
     for (auto _ : state) {
-        windowIntoFileRate = windowNarratingIntoFile(output);
-        runnerIntoFileRate = runnerNarratingIntoFile(output, program);
+        const Rates window = windowNarratingIntoFile(output);
+        const Rates runner = runnerNarratingIntoFile(output, program);
+        windowIntoFileRate = window.perSecond;
+        windowIntoFileCpuRate = window.perCpuSecond;
+        runnerIntoFileRate = runner.perSecond;
+        runnerIntoFileCpuRate = runner.perCpuSecond;
     }
     std::filesystem::remove(program);
     std::filesystem::remove(output);
@@ -311,5 +335,9 @@ int main(int argc, char** argv) {
         std::printf("Narrated into a file: window %.0f instructions/s, kestrin-run %.0f instructions/s, "
                     "ratio %.2f\n",
                     windowIntoFileRate, runnerIntoFileRate, windowIntoFileRate / runnerIntoFileRate);
+    if (windowIntoFileCpuRate > 0 && runnerIntoFileCpuRate > 0)
+        std::printf("  per second of processor time: window %.0f, kestrin-run %.0f, ratio %.2f\n",
+                    windowIntoFileCpuRate, runnerIntoFileCpuRate,
+                    windowIntoFileCpuRate / runnerIntoFileCpuRate);
     return 0;
 }

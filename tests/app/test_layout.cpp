@@ -26,12 +26,14 @@ TEST(Layout, FirstWindowFollowsTheContentScaleAndFitsTheScreen) {
         SDL_Rect expected;
     };
     const Case cases[] = {
-        {{0, 0, 1920, 1080}, 1.0f, {320, 180, 1280, 720}},     // centred
-        {{0, 0, 1024, 600}, 1.0f, {0, 0, 1024, 600}},          // a small laptop: the whole screen
-        {{0, 0, 3840, 2160}, 2.0f, {640, 360, 2560, 1440}},    // 4K at 200 %
-        {{0, 0, 1920, 1080}, 1.5f, {0, 0, 1920, 1080}},        // grown by the scale, then fitted
-        {{-1920, 30, 1920, 1050}, 1.0f, {-1600, 195, 1280, 720}}, // a screen left of the first, a panel on top
-        {{0, 0, 1280, 720}, 1.0f, {0, 0, 1280, 720}},          // Xvfb's screen without a window manager
+        {{0, 0, 1920, 1080}, 1.0f, {320, 180, 1280, 720}},  // centred
+        {{0, 0, 1024, 600}, 1.0f, {0, 0, 1024, 600}},       // a small laptop: the whole screen
+        {{0, 0, 3840, 2160}, 2.0f, {640, 360, 2560, 1440}}, // 4K at 200 %
+        {{0, 0, 1920, 1080}, 1.5f, {0, 0, 1920, 1080}},     // grown by the scale, then fitted
+        {{-1920, 30, 1920, 1050},
+         1.0f,
+         {-1600, 195, 1280, 720}},                    // a screen left of the first, a panel on top
+        {{0, 0, 1280, 720}, 1.0f, {0, 0, 1280, 720}}, // Xvfb's screen without a window manager
     };
     for (const Case& c : cases) {
         const SDL_Rect place = firstWindowPlace(c.usable, c.scale);
@@ -66,7 +68,8 @@ class LayoutInTheWindow : public ::testing::Test {
 void expectEverythingInside(float width, float height) {
     const ImRect screen(0, 0, width, height);
     for (const ImGuiWindow* window : GImGui->Windows) {
-        if (!window->WasActive || (window->Flags & ImGuiWindowFlags_Tooltip) || window->IsFallbackWindow) continue;
+        if (!window->WasActive || (window->Flags & ImGuiWindowFlags_Tooltip) || window->IsFallbackWindow)
+            continue;
         SCOPED_TRACE(window->Name);
         if (window->ParentWindow == nullptr) {
             EXPECT_TRUE(screen.Contains(window->Rect())) << window->Pos.x << "," << window->Pos.y;
@@ -92,12 +95,13 @@ void expectEverythingInside(float width, float height) {
         const ImRect inside = window->Rect();
         // A selectable row reaches half the item spacing past the edge, where it is clipped.
         const ImVec2 slack(GImGui->Style.ItemSpacing.x + 1, GImGui->Style.ItemSpacing.y + 1);
-        const bool whole = item.rect.Min.x >= inside.Min.x - slack.x && item.rect.Max.x <= inside.Max.x + slack.x &&
-                           item.rect.Min.y >= inside.Min.y - slack.y && item.rect.Max.y <= inside.Max.y + slack.y;
-        EXPECT_TRUE(whole || scrolls) << "cut: \"" << item.label << "\" in " << window->Name << " " << item.rect.Min.x
-                                      << "," << item.rect.Min.y << " - " << item.rect.Max.x << "," << item.rect.Max.y
-                                      << " in " << inside.Min.x << "," << inside.Min.y << " - " << inside.Max.x << ","
-                                      << inside.Max.y;
+        const bool whole =
+            item.rect.Min.x >= inside.Min.x - slack.x && item.rect.Max.x <= inside.Max.x + slack.x &&
+            item.rect.Min.y >= inside.Min.y - slack.y && item.rect.Max.y <= inside.Max.y + slack.y;
+        EXPECT_TRUE(whole || scrolls)
+            << "cut: \"" << item.label << "\" in " << window->Name << " " << item.rect.Min.x << ","
+            << item.rect.Min.y << " - " << item.rect.Max.x << "," << item.rect.Max.y << " in " << inside.Min.x
+            << "," << inside.Min.y << " - " << inside.Max.x << "," << inside.Max.y;
     }
 }
 
@@ -109,8 +113,8 @@ TEST_F(LayoutInTheWindow, EveryWidgetFitsOrScrollsAtEverySizeAndZoom) {
         int width, height;
         float scale; // the display's, played by the zoom
     };
-    for (const Size size : {Size{1024, 600, 1.0f}, Size{1280, 720, 1.0f}, Size{1920, 1080, 1.5f},
-                            Size{3840, 2160, 2.0f}}) {
+    for (const Size size :
+         {Size{1024, 600, 1.0f}, Size{1280, 720, 1.0f}, Size{1920, 1080, 1.5f}, Size{3840, 2160, 2.0f}}) {
         SDL_SetWindowSize(&ui.gui().window, size.width, size.height);
         for (float zoom = Gui::MIN_ZOOM; zoom <= Gui::MAX_ZOOM * 1.001f; zoom *= 1.25f) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " zoom " +
