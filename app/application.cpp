@@ -147,9 +147,11 @@ void Application::runPass() {
     gui.takeWindowRequests();
     if (asked || gui.requests.any() || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
     runControlPass(loop, gui, simulator, secondsSinceLastPass());
+    const Uint64 frameStart = SDL_GetTicksNS();
     gui.newFrame();
     gui.draw();
     gui.render();
+    frameTook(loop, static_cast<double>(SDL_GetTicksNS() - frameStart) / 1e9);
 }
 
 double Application::secondsUntilNextPass() const {

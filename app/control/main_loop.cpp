@@ -160,9 +160,8 @@ void meterRun(MainLoopState& loop, RunControls& controls, bool resuming, double 
 void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
     const bool playing = gui.program.fileLoaded && !gui.controls.paused && !simulator.isHalted();
     const bool resuming = playing && !loop.wasPlaying;
-    const Clock::time_point deadline =
-        Clock::now() +
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(EXECUTE_ALL_SLICE_SECONDS));
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(loop.sliceSeconds));
     if (playing || gui.requests.step || gui.requests.stepBack) gui.controls.stoppedAtBreakpoint = false;
     if (std::exchange(gui.requests.stepBack, false) && gui.program.fileLoaded) {
         // The journal restores the machine; the step count follows it back.
@@ -196,6 +195,11 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
 
 std::uint16_t markedAddress(const kestrin& simulator) {
     return simulator.isHalted() ? static_cast<std::uint16_t>(simulator.pc - 1) : simulator.pc;
+}
+
+void frameTook(MainLoopState& loop, double frameSeconds) {
+    loop.sliceSeconds =
+        std::clamp(frameSeconds * SLICES_PER_FRAME_TIME, EXECUTE_ALL_SLICE_SECONDS, LONGEST_SLICE_SECONDS);
 }
 
 double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, const kestrin& simulator) {

@@ -84,11 +84,15 @@ TEST(WindowCost, ScriptSetsTheSpeedAndWaitsInRealTime) {
     ui.enterProgram("LOOP:\nINR A\nJMP LOOP\n");
     ui.click("Cancel");
     std::istringstream script("speed 100\nclick Play\nwait 0.5\nclick Pause\nspeed full\n");
+    const Uint64 start = SDL_GetTicksNS();
     ASSERT_EQ(player.play(script), 0) << capture.stderrText();
+    const double elapsed = static_cast<double>(SDL_GetTicksNS() - start) / 1e9;
     EXPECT_EQ(ui.gui().controls.speed, RunControls::FULL_SPEED);
-    // Play ran for the half second (and the scripted passes around it): never ahead of its clock.
+    // Play ran for the half second, never ahead of its clock (the dozen scripted passes around the
+    // wait count a sixtieth of a second each).
+    EXPECT_GE(elapsed, 0.5);
     EXPECT_GE(ui.loop().steps, 10u);
-    EXPECT_LE(ui.loop().steps, 60u);
+    EXPECT_LE(static_cast<double>(ui.loop().steps), 100 * elapsed + 25);
 
     for (const char* line : {"speed 0", "speed 1000001", "speed fast", "wait -1", "wait soon", "wait 3601"}) {
         SCOPED_TRACE(line);
