@@ -1,6 +1,11 @@
 #include "app/application.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <iostream>
+#include <limits>
 #include <string>
 
 #include <imgui.h>
@@ -16,7 +21,7 @@ constexpr Sint32 CURSOR_BLINK_MS = 500;
 constexpr Sint32 TOOLTIP_POLL_MS = 50;
 constexpr float TOOLTIP_MARGIN_SECONDS = 0.2f;
 constexpr Uint32 HEADLESS_POLL_MS = 10;
-constexpr Uint64 FRAME_NS = 1'000'000'000 / 60;
+constexpr double INTERACTIVE_FRAMES_PER_SECOND = 60;
 
 // Without a display there is nothing to draw on; say where the window does work.
 void explainMissingDisplay() {
@@ -32,6 +37,46 @@ bool hasDisplay() {
     return name != "dummy" && name != "offscreen";
 }
 
+// ImGui applies a scroll asked for in one frame (the File View following the marked line, the
+// Console its end) and sizes a window that fits its contents only in the next one.
+bool imguiWantsAnotherFrame() {
+    for (const ImGuiWindow* window : GImGui->Windows) {
+        if (!window->WasActive) continue;
+        if (window->ScrollTarget.x != FLT_MAX || window->ScrollTarget.y != FLT_MAX ||
+            window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0 ||
+            window->HiddenFramesCannotSkipItems > 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SDL_Rect firstWindowPlace(const SDL_Rect& usable, float contentScale) {
+    constexpr float BASE_WIDTH = 1280, BASE_HEIGHT = 720;
+    const float scale = std::clamp(contentScale, 0.5f, 4.0f);
+    const int width = std::min(usable.w, static_cast<int>(std::lround(BASE_WIDTH * scale)));
+    const int height = std::min(usable.h, static_cast<int>(std::lround(BASE_HEIGHT * scale)));
+    return {usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height};
+}
+
+namespace {
+
+// Sizes and places the window for its screen before it is shown. Without a display (the dummy
+// driver) there is no screen to fit: the window keeps its 1280 x 720.
+void fitToScreen(SDL_Window& window) {
+    const float density = SDL_GetWindowPixelDensity(&window);
+    const float scale = SDL_GetWindowDisplayScale(&window);
+    SDL_Rect usable{};
+    if (density <= 0 || scale <= 0 ||
+        !SDL_GetDisplayUsableBounds(SDL_GetDisplayForWindow(&window), &usable) || usable.w <= 0 ||
+        usable.h <= 0)
+        return;
+    const SDL_Rect place = firstWindowPlace(usable, scale / density);
+    SDL_SetWindowSize(&window, place.w, place.h);
+    SDL_SetWindowPosition(&window, place.x, place.y);
+}
+
 } // namespace
 
 std::unique_ptr<Application> Application::start() {
@@ -40,13 +85,15 @@ std::unique_ptr<Application> Application::start() {
         explainMissingDisplay();
         return nullptr;
     }
-    SDL_Window* window =
-        SDL_CreateWindow(WINDOW_TITLE, 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow(
+        WINDOW_TITLE, 1280, 720, SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         std::fprintf(stderr, "SDL_CreateWindow Error: %s\n", SDL_GetError());
         SDL_Quit();
         return nullptr;
     }
+    if (hasDisplay()) fitToScreen(*window);
+    SDL_ShowWindow(window);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
     if (renderer == nullptr) {
         std::fprintf(stderr, "SDL_CreateRenderer Error: %s\n", SDL_GetError());
@@ -55,12 +102,12 @@ std::unique_ptr<Application> Application::start() {
         return nullptr;
     }
     const bool display = hasDisplay();
-    const bool vsync = display && SDL_SetRenderVSync(renderer, 1);
-    return std::unique_ptr<Application>(new Application(*window, *renderer, display, vsync));
+    if (display) SDL_SetRenderVSync(renderer, 1);
+    return std::unique_ptr<Application>(new Application(*window, *renderer, display));
 }
 
-Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool display, bool vsync)
-    : window(window), renderer(renderer), gui(window, renderer, simulator), display(display), vsync(vsync) {
+Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool display)
+    : window(window), renderer(renderer), gui(window, renderer, simulator), display(display) {
     gui.init();
     // The window keeps the undo journal for Step Back, and copies the narration into its Console.
     simulator.setJournal(true);
@@ -100,24 +147,47 @@ void Application::runPass() {
     gui.takeWindowRequests();
     if (asked || gui.requests.any() || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
     runControlPass(loop, gui, simulator, secondsSinceLastPass());
+    const Uint64 frameStart = SDL_GetTicksNS();
     gui.newFrame();
     gui.draw();
     gui.render();
+    frameTook(loop, static_cast<double>(SDL_GetTicksNS() - frameStart) / 1e9);
 }
 
-void Application::waitForNextPass() {
-    if (!gui.isRunning() && quietPasses >= SETTLING_PASSES) {
+double Application::secondsUntilNextPass() const {
+    // On a simulated clock a pass takes no time.
+    const double sinceLastPass =
+        simulatedPassSeconds ? 0 : static_cast<double>(SDL_GetTicksNS() - lastPassTicks) / 1e9;
+    const bool running = gui.isRunning();
+    double wait = secondsUntilRunIsDue(loop, gui, simulator);
+    if (quietPasses < SETTLING_PASSES || imguiWantsAnotherFrame()) wait = 0;
+    if (wait == std::numeric_limits<double>::infinity()) {
         // A tooltip shows once the mouse has rested on its widget a moment: no event marks that
         // moment, so the loop looks again until the tooltip is up.
         const ImGuiContext& g = *GImGui;
         const bool tooltipDue = g.HoverItemDelayIdPreviousFrame != 0 &&
                                 g.HoverItemDelayTimer < g.Style.HoverDelayNormal + TOOLTIP_MARGIN_SECONDS;
-        sleepUntilEvent(tooltipDue ? TOOLTIP_POLL_MS : ImGui::GetIO().WantTextInput ? CURSOR_BLINK_MS : -1);
+        if (tooltipDue)
+            wait = TOOLTIP_POLL_MS / 1000.0;
+        else if (ImGui::GetIO().WantTextInput)
+            wait = CURSOR_BLINK_MS / 1000.0;
+        else
+            return wait;
+    }
+    const double frame = 1.0 / (running ? RUNNING_FRAMES_PER_SECOND : INTERACTIVE_FRAMES_PER_SECOND);
+    return std::max(wait, frame - sinceLastPass);
+}
+
+void Application::waitForNextPass(double atMostSeconds) {
+    // Flushed once a pass, the narration in a file or pipe is never more than a frame behind.
+    std::cout.flush();
+    const double wait = std::min(secondsUntilNextPass(), atMostSeconds);
+    if (wait <= 0) return;
+    if (wait == std::numeric_limits<double>::infinity()) {
+        sleepUntilEvent(-1);
         return;
     }
-    if (vsync) return; // presenting the frame waited for the display
-    const Uint64 elapsed = SDL_GetTicksNS() - lastPassTicks;
-    if (elapsed < FRAME_NS) SDL_DelayNS(FRAME_NS - elapsed);
+    sleepUntilEvent(static_cast<Sint32>(std::ceil(wait * 1000)));
 }
 
 // Without a display SDL would look for events every millisecond; a slower look costs less and
@@ -128,10 +198,10 @@ void Application::sleepUntilEvent(Sint32 timeoutMs) {
         return;
     }
     const Uint64 end = timeoutMs < 0 ? UINT64_MAX : SDL_GetTicks() + static_cast<Uint64>(timeoutMs);
-    while (SDL_GetTicks() < end) {
+    for (Uint64 now = SDL_GetTicks(); now < end; now = SDL_GetTicks()) {
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST)) return;
-        SDL_Delay(HEADLESS_POLL_MS);
+        SDL_Delay(static_cast<Uint32>(std::min<Uint64>(HEADLESS_POLL_MS, end - now)));
     }
 }
 

@@ -2,6 +2,7 @@
 // The program's spine: SDL start-up, the simulator and the Gui, the main loop, shut-down.
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -25,10 +26,15 @@ class Application {
     // One pass of the main loop: window events, program loading and run control, one frame.
     // Never waits: pacing is waitForNextPass's.
     void runPass();
-    // Between passes of the interactive loop: while nothing runs, sleeps until an event comes
-    // (or the text cursor is due to blink); while a program runs, keeps to the display's rate
-    // (vsync, or about 60 passes a second where the renderer has none).
-    void waitForNextPass();
+    // Between passes of the interactive loop: sleeps until an event comes or the next pass is
+    // due (secondsUntilNextPass), but not longer than atMostSeconds.
+    void waitForNextPass(double atMostSeconds = std::numeric_limits<double>::infinity());
+    // How long the loop may sleep before its next pass unless input comes first: until Play's next
+    // instruction, the text cursor's blink or a tooltip is due, or, while nothing runs and ImGui
+    // has settled, for ever (infinity). A frame is drawn only in a pass, so a window that plays
+    // one instruction a second draws about one frame a second. Passes come at most 60 times a
+    // second, and at most RUNNING_FRAMES_PER_SECOND times while a program runs.
+    double secondsUntilNextPass() const;
     bool isRunning() const { return loop.running; }
 
     SDL_Window& window;
@@ -41,12 +47,11 @@ class Application {
     std::optional<double> simulatedPassSeconds;
 
   private:
-    Application(SDL_Window& window, SDL_Renderer& renderer, bool display, bool vsync);
+    Application(SDL_Window& window, SDL_Renderer& renderer, bool display);
     double secondsSinceLastPass();
     void sleepUntilEvent(Sint32 timeoutMs);
 
     bool display;
-    bool vsync;
     Uint64 lastPassTicks = 0;
     // Passes since anything happened: an event, input still queued in ImGui (which hands a key's
     // press and release, or a click's, to different frames), or a request the main loop carried
@@ -54,6 +59,11 @@ class Application {
     // itself) before the loop may sleep.
     int quietPasses = 0;
 };
+
+// Where the first window opens: 1280 x 720 at a content scale of 1, grown by the display's scale
+// (2560 x 1440 on a 4K screen at 200 %), never larger than the part of the screen free for windows
+// (`usable`), and centred in it, so that no edge is off-screen.
+SDL_Rect firstWindowPlace(const SDL_Rect& usable, float contentScale);
 
 // Called after every pass of the main loop; tests use it to post events or inspect state.
 using PassObserver = std::function<void(Gui&, kestrin&)>;

@@ -152,6 +152,9 @@ bool Gui::init() {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext(nullptr);
     addSettingsHandler(*this);
+    // Every control can be reached from the keyboard: Tab and the arrows move the focus (drawn as a
+    // frame around the control), Space or Enter presses, Ctrl+Tab goes to the next window.
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     useSettingsFile();
     ImGui_ImplSDL3_InitForSDLRenderer(&window, &renderer);
     ImGui_ImplSDLRenderer3_Init(&renderer);

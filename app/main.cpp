@@ -6,8 +6,12 @@
 
 #include "app/application.h"
 #include "app/script/script_player.h"
+#include "log/console_log.h"
 
 int main(int argc, char** argv) {
+    // Narration into a file or a pipe is written a block at a time, as kestrin-run writes it; on a
+    // terminal line by line.
+    console::adaptToStreams();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::cout << "kestrin " KESTRIN_VERSION "\n";

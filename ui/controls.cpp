@@ -1,11 +1,62 @@
 // The Controls panel: running the program, and the memory editor beneath it.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 #include <imgui.h>
 
 #include "ui/panel_style.h"
 #include "ui/panels.h"
+
+namespace {
+
+// 1234567 as "1,234,567".
+std::string withThousands(std::uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string speedText(int speed) {
+    if (speed == RunControls::FULL_SPEED) return "full speed";
+    if (speed >= 1000 && speed % 1000 == 0)
+        return withThousands(static_cast<std::uint64_t>(speed / 1000)) + "k instr/s";
+    return std::to_string(speed) + " instr/s";
+}
+
+// The speed moves in steps: 1, 2, 5, 10 ... 1,000, then 10k, 100k, 1M a second and full speed. A
+// speed between two steps (from a script) shows as it is and sits on the step below it.
+void drawSpeedSlider(RunControls& controls) {
+    constexpr int LAST = static_cast<int>(std::size(RunControls::SPEED_STEPS)) - 1;
+    int step = 0;
+    for (int i = 0; i <= LAST; ++i)
+        if (RunControls::SPEED_STEPS[i] == RunControls::FULL_SPEED
+                ? controls.speed == RunControls::FULL_SPEED
+                : controls.speed >= RunControls::SPEED_STEPS[i] && controls.speed != RunControls::FULL_SPEED)
+            step = i;
+    const std::string shown = speedText(controls.speed);
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 10);
+    if (ImGui::SliderInt("Speed", &step, 0, LAST, shown.c_str(),
+                         ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput))
+        controls.setSpeed(RunControls::SPEED_STEPS[step]);
+}
+
+// While a program runs: how many instructions this run has executed and how fast. Narration
+// costs most of that time, so the hint says how to go faster.
+void drawRunFigures(const RunControls& controls, const kestrin& machine) {
+    if (controls.paused) return;
+    ImGui::Text("Running: %s instructions, %s per second", withThousands(controls.runInstructions).c_str(),
+                withThousands(static_cast<std::uint64_t>(controls.instructionsPerSecond)).c_str());
+    if (controls.unlimited() && machine.narration())
+        ImGui::TextDisabled("Untick Narrate (Console) to run at full speed, many times faster.");
+}
+
+} // namespace
 
 // Play, Execute All and the Steps are greyed while there is nothing to run: no program, or halted.
 // Step Back works on a halted machine too: it takes the HLT back.
@@ -22,13 +73,12 @@ void drawControls(RunControls& controls, const ProgramView& program, const kestr
     ImGui::SetItemTooltip("Play | Pause (F5)");
     helpMarker("Runs the program at the chosen speed until a breakpoint or HLT; Pause stops it. (F5)");
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 12);
-    ImGui::SliderInt("Speed", &controls.speed, RunControls::MIN_SPEED, RunControls::MAX_SPEED, "%d instr/s",
-                     ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
-    helpMarker("Instructions per second while playing. Execute All runs at full speed.");
+    drawSpeedSlider(controls);
+    helpMarker("Instructions per second while playing, from 1 to 1,000,000, or full speed (as Execute All).");
     if (ImGui::Button(controls.executeAll ? "Executed" : "Execute All")) requests.executeAllPressed();
     ImGui::SetItemTooltip("Runs at full speed (F5 pauses)");
     helpMarker("Runs the program at full speed until a breakpoint or HLT; Pause (F5) stops it.");
+    drawRunFigures(controls, machine);
 
     if (ImGui::Button("Step")) requests.stepPressed();
     ImGui::SetItemTooltip("Step (F10)");

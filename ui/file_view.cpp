@@ -21,6 +21,18 @@ const char* sourceName(const ProgramSource& source) {
     return "no program loaded";
 }
 
+// Whether the last item and a line above and below it are inside the list's view, or the list
+// cannot scroll further that way: the marked line moving within the view leaves the list where
+// it is (a scroll would take another frame to show).
+bool inViewWithMargin() {
+    const float margin = ImGui::GetTextLineHeightWithSpacing();
+    const float top = ImGui::GetWindowPos().y, bottom = top + ImGui::GetWindowHeight();
+    const bool aboveView = ImGui::GetItemRectMin().y - margin < top && ImGui::GetScrollY() > 0;
+    const bool belowView =
+        ImGui::GetItemRectMax().y + margin > bottom && ImGui::GetScrollY() < ImGui::GetScrollMaxY();
+    return !aboveView && !belowView;
+}
+
 // The gutter cell "##break<N>" toggles the line's breakpoint; the line's context menu runs to it.
 void drawFileLine(ProgramView& view, Requests& requests, const ListedLine& line, bool current, bool follow) {
     const float cell = ImGui::GetTextLineHeight();
@@ -46,7 +58,7 @@ void drawFileLine(ProgramView& view, Requests& requests, const ListedLine& line,
     ImGui::PushStyleColor(ImGuiCol_Header, CURRENT_BAR_COLOUR);
     ImGui::Selectable(label.c_str(), current);
     ImGui::PopStyleColor(current ? 2 : 1);
-    if (current && follow) ImGui::SetScrollHereY(0.5f);
+    if (current && follow && !inViewWithMargin()) ImGui::SetScrollHereY(0.5f);
     if (line.address && ImGui::BeginPopupContextItem()) {
         if (ImGui::MenuItem("Run to here")) requests.runToLine(line.number);
         if (ImGui::MenuItem(view.hasBreakpoint(line.number) ? "Remove breakpoint" : "Set breakpoint"))
@@ -57,7 +69,8 @@ void drawFileLine(ProgramView& view, Requests& requests, const ListedLine& line,
 
 // Each line shows a breakpoint cell, its number, the address of its first byte, and its text;
 // the line of the current instruction is marked with an arrow and a bar. The list scrolls freely
-// and follows the marked line only when it moves. Only the visible lines are laid out.
+// and follows the marked line only when it moves out of view, centring it then. Only the visible
+// lines are laid out.
 void drawFileList(ProgramView& view, Requests& requests, float height) {
     ImGui::BeginChild("FileContentChild", ImVec2(0, height));
     const bool follow =
@@ -125,7 +138,7 @@ void drawFailedProgram(ProgramView& view) {
 
 // The program in memory, line by line, with "Load File" always at hand in the header row.
 void drawFileView(ProgramView& view, Requests& requests, float height) {
-    ImGui::BeginChild("FileView", ImVec2(0, height), ImGuiChildFlags_Borders);
+    ImGui::BeginChild("FileView", ImVec2(0, height), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
     ImGui::Text("File View");
     ImGui::SameLine();
     if (ImGui::Button("Load File")) requests.openFileDialog = true;

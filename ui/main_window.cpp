@@ -1,3 +1,4 @@
+#include <cfloat>
 #include <string>
 
 #include <imgui.h>
@@ -123,7 +124,12 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
     ImGui::Separator();
 
     ImGui::Columns(2, "BottomCols", true);
-    ImGui::BeginChild("ButtonCtrl", ImVec2(0, 0), ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY);
+    // The Controls take the height they need up to half the row, and scroll beyond it (large
+    // fonts on a small screen), so that the Console under them always keeps room.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                        ImVec2(FLT_MAX, ImGui::GetContentRegionAvail().y * 0.5f));
+    ImGui::BeginChild("ButtonCtrl", ImVec2(0, 0),
+                      ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_NavFlattened);
     drawControls(gui.controls, gui.program, machine, gui.requests);
     drawMemoryEditor(gui.memoryPanel, machine.memory(), gui.requests);
     ImGui::EndChild();

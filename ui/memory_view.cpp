@@ -76,7 +76,7 @@ void drawByteEditor(MemoryPanel& panel, ImVec2 at, float width, Requests& reques
 void drawMemoryView(MemoryPanel& panel, const kestrin& machine, Requests& requests) {
     const Memory& memory = machine.memory();
     constexpr std::size_t ROW_BYTES = 16;
-    ImGui::BeginChild("MemoryView", ImVec2(0, 0), ImGuiChildFlags_Borders);
+    ImGui::BeginChild("MemoryView", ImVec2(0, 0), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
     ImGui::Text("Memory View / RAM View");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(ImGui::GetFontSize() * 3.5f);

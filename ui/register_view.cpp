@@ -194,7 +194,8 @@ void drawCpuRulesChoice(const kestrin& machine, Requests& requests) {
 // registers, flags and stack.
 void drawRegisterView(RegisterView& view, const ProgramView& program, const RunControls& controls,
                       const kestrin& machine, Requests& requests, float height) {
-    ImGui::BeginChild("RegisterView", ImVec2(0, height), ImGuiChildFlags_Borders);
+    ImGui::BeginChild("RegisterView", ImVec2(0, height),
+                      ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
     ImGui::Text("Register View");
     ImGui::SameLine();
     const std::uint16_t marked = markedAddress(machine);

@@ -12,6 +12,7 @@
 // the main loop loads and unloads programs, and every load either replaces the program, listing
 // and all, or changes nothing.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -109,13 +110,25 @@ struct CodeEditor {
 // The Controls panel: paused, or playing at `speed` instructions per second, or executing all at
 // full speed (executeAll). Halted and program-less machines are always paused.
 struct RunControls {
-    static constexpr int MIN_SPEED = 1, MAX_SPEED = 1000, DEFAULT_SPEED = 60;
+    // FULL_SPEED is Play without a limit, as fast as Execute All.
+    static constexpr int MIN_SPEED = 1, MAX_SPEED = 1'000'000, DEFAULT_SPEED = 60, FULL_SPEED = 0;
+    // The Speed slider's stops, slowest first: a decade in three steps up to 1,000 a second, then
+    // a decade a step, then no limit.
+    static constexpr int SPEED_STEPS[] = {1,   2,   5,     10,     20,      50,        60,        100,
+                                          200, 500, 1'000, 10'000, 100'000, 1'000'000, FULL_SPEED};
 
     void pause() {
         paused = true;
         executeAll = false;
         runUntil.reset();
     }
+    // Play's speed: FULL_SPEED, or a rate clamped to MIN_SPEED..MAX_SPEED.
+    void setSpeed(int instructionsPerSecond) {
+        speed = instructionsPerSecond == FULL_SPEED ? FULL_SPEED
+                                                    : std::clamp(instructionsPerSecond, MIN_SPEED, MAX_SPEED);
+    }
+    // Running without a limit: Execute All, or Play at full speed.
+    bool unlimited() const { return executeAll || speed == FULL_SPEED; }
 
     // Step Over and Step Out run at full speed, as Execute All does, until the routine they wait
     // for has returned: Step Over until the called routine returns to the instruction after the
@@ -134,6 +147,10 @@ struct RunControls {
     int speed = DEFAULT_SPEED;
     // The last run stopped at a breakpoint (until the machine moves again).
     bool stoppedAtBreakpoint = false;
+    // The run under way (reset when it starts): instructions executed, and their rate over the
+    // last half second or so.
+    std::uint64_t runInstructions = 0;
+    double instructionsPerSecond = 0;
 };
 
 // The Register View: the registers as they were before the last executed instruction, so that it
@@ -169,6 +186,13 @@ struct ConsolePanel {
     char search[64] = "";
     // How many lines the panel lists after its search (all lines without one).
     std::size_t linesListed = 0;
+    // The list follows its end until the user scrolls up, and again once they scroll back down,
+    // through any resize or zoom. The scroll the list had when last drawn, and the end of its
+    // lines and its height when it last followed the end.
+    bool followEnd = true;
+    float lastScrollY = 0;
+    float followedEnd = -1;
+    float followedHeight = -1;
 };
 
 // The Help menu's instruction reference (F1 opens it at the editor line's mnemonic) and

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "app/control/register_fields.h"
@@ -246,14 +247,16 @@ bool routineReturned(const RunControls::RunUntil& until, std::uint8_t opcode, co
 
 // Executes up to `count` instructions, stopping at HLT, at a stop address (except where the run
 // resumes), where Step Over or Step Out is done, or when the deadline has passed; the clock is
-// read once every 64 instructions.
-void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
-             kestrin& simulator, bool resuming) {
+// read once every 64 instructions. Returns how many it executed.
+std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
+                      kestrin& simulator, bool resuming) {
+    const std::uint64_t before = loop.steps;
+    const bool stopsAnywhere = !gui.program.stopAddresses.empty();
     for (std::uint64_t i = 0; i < count && canRun(simulator); ++i) {
-        if (!(resuming && i == 0) && gui.program.stopAddresses.contains(simulator.pc)) {
+        if (stopsAnywhere && !(resuming && i == 0) && gui.program.stopAddresses.contains(simulator.pc)) {
             gui.controls.stoppedAtBreakpoint = gui.program.runToAddress != simulator.pc;
             gui.controls.pause();
-            return;
+            break;
         }
         gui.registerView.beforeLastInstruction = simulator.values();
         gui.console.lines.beginGroup(true);
@@ -262,10 +265,30 @@ void execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loo
         ++loop.steps;
         if (gui.controls.runUntil && routineReturned(*gui.controls.runUntil, opcode, simulator)) {
             gui.controls.pause();
-            return;
+            break;
         }
-        if (i % 64 == 63 && Clock::now() >= deadline) return;
+        if (i % 64 == 63 && Clock::now() >= deadline) break;
     }
+    return loop.steps - before;
+}
+
+// The Controls panel's figures for the run under way: how many it executed, and how fast.
+void meterRun(MainLoopState& loop, RunControls& controls, bool resuming, double seconds,
+              std::uint64_t executed) {
+    if (resuming) {
+        controls.runInstructions = 0;
+        controls.instructionsPerSecond = 0;
+        loop.meterSeconds = 0;
+        loop.meterInstructions = 0;
+    } else {
+        loop.meterSeconds += seconds; // the time since the last pass: its frame included
+    }
+    controls.runInstructions += executed;
+    loop.meterInstructions += executed;
+    if (loop.meterSeconds < RATE_METER_SECONDS) return;
+    controls.instructionsPerSecond = static_cast<double>(loop.meterInstructions) / loop.meterSeconds;
+    loop.meterSeconds = 0;
+    loop.meterInstructions = 0;
 }
 
 // Full speed until the routine has returned, or a breakpoint or HLT stops the run first.
@@ -311,9 +334,8 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     const bool wasHalted = simulator.isHalted();
     const Requests::Run mode = gui.controls.executeAll ? Requests::Run::EXECUTE_ALL : Requests::Run::PLAY;
     const bool resuming = playing && !loop.wasPlaying;
-    const Clock::time_point deadline =
-        Clock::now() +
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(EXECUTE_ALL_SLICE_SECONDS));
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(loop.sliceSeconds));
     if (playing || gui.requests.step || gui.requests.stepBack || gui.requests.stepOver ||
         gui.requests.stepOut)
         gui.controls.stoppedAtBreakpoint = false;
@@ -337,8 +359,9 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         // The instruction at hand runs even when it has a breakpoint, as every resumed run does.
         runUntil({RunControls::RunUntil::Kind::RETURN_ABOVE, 0, simulator.sp.get()}, gui);
         execute(UINT64_MAX, deadline, loop, gui, simulator, true);
-    } else if (playing && gui.controls.executeAll) {
-        execute(UINT64_MAX, deadline, loop, gui, simulator, resuming);
+    } else if (playing && gui.controls.unlimited()) {
+        meterRun(loop, gui.controls, resuming, seconds,
+                 execute(UINT64_MAX, deadline, loop, gui, simulator, resuming));
     } else if (playing) {
         // Play owes speed x seconds instructions; the first is due as soon as Play is pressed. A
         // long stall (the window dragged, say) does not turn into a burst afterwards.
@@ -347,7 +370,8 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         loop.instructionBudget = std::min(loop.instructionBudget, std::max(1.0, speed / 4));
         const double due = std::floor(loop.instructionBudget + 1e-9);
         loop.instructionBudget = std::max(0.0, loop.instructionBudget - due);
-        execute(static_cast<std::uint64_t>(due), deadline, loop, gui, simulator, resuming);
+        meterRun(loop, gui.controls, resuming, seconds,
+                 execute(static_cast<std::uint64_t>(due), deadline, loop, gui, simulator, resuming));
     }
     if (!simulator.isHalted())
         loop.runBeforeHalt.reset();
@@ -375,6 +399,21 @@ InstructionAtHand instructionAtHand(const ProgramView& program, const kestrin& s
     char note[48];
     std::snprintf(note, sizeof note, "PC %04X is outside the listed program", marked);
     return {disassemble(simulator.memory(), marked).text, note};
+}
+
+void frameTook(MainLoopState& loop, double frameSeconds) {
+    loop.sliceSeconds =
+        std::clamp(frameSeconds * SLICES_PER_FRAME_TIME, EXECUTE_ALL_SLICE_SECONDS, LONGEST_SLICE_SECONDS);
+}
+
+double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, const kestrin& simulator) {
+    const RunControls& controls = gui.controls;
+    if (gui.requests.any()) return 0;
+    if (!gui.program.fileLoaded || controls.paused || simulator.isHalted())
+        return std::numeric_limits<double>::infinity();
+    if (controls.unlimited() || !loop.wasPlaying) return 0;
+    const double speed = std::clamp(controls.speed, RunControls::MIN_SPEED, RunControls::MAX_SPEED);
+    return std::max(0.0, (1.0 - loop.instructionBudget) / speed);
 }
 
 void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {

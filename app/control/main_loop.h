@@ -8,6 +8,16 @@
 #include "app/control/gui_state.h"
 #include "sim/kestrin.h"
 
+// While a program runs the window draws at most this many frames a second: enough to follow it,
+// little enough to leave the machine's cores to the program and everything else.
+inline constexpr double RUNNING_FRAMES_PER_SECOND = 30;
+// Execute All (and Play at full speed) gives each pass this much time and then lets the frame be
+// drawn: most of each thirtieth of a second goes to the program. Where drawing a frame takes
+// long (software rendering on a busy machine) the slice grows, up to a tenth of a second, so that
+// frames never take more than a fifth of the run's time.
+inline constexpr double EXECUTE_ALL_SLICE_SECONDS = 0.028, LONGEST_SLICE_SECONDS = 0.1;
+inline constexpr double SLICES_PER_FRAME_TIME = 4;
+
 struct MainLoopState {
     bool running = true;
     std::string memoryFileName = "memory.csv";
@@ -17,6 +27,11 @@ struct MainLoopState {
     // Instructions owed to Play at the chosen speed; fractions carry over to the next pass.
     double instructionBudget = 0;
     bool wasPlaying = false;
+    // How long Execute All runs in each pass (see EXECUTE_ALL_SLICE_SECONDS).
+    double sliceSeconds = EXECUTE_ALL_SLICE_SECONDS;
+    // The rate meter of the run under way: time and instructions since its last reading.
+    double meterSeconds = 0;
+    std::uint64_t meterInstructions = 0;
     // The marked address when the File View last followed it.
     std::optional<std::uint16_t> lastMarkedAddress;
     // The run that the machine was in when it halted (none: it was stepped into the HLT), taken up
@@ -24,8 +39,8 @@ struct MainLoopState {
     std::optional<Requests::Run> runBeforeHalt;
 };
 
-// Execute All gives each pass this much time and then lets the frame be drawn.
-inline constexpr double EXECUTE_ALL_SLICE_SECONDS = 0.012;
+// The Controls panel's instructions per second are read over this long.
+inline constexpr double RATE_METER_SECONDS = 0.5;
 
 // The address of the instruction the user is looking at: the next one to execute, or the HLT
 // that stopped the machine (HLT is one byte, and the program counter has already passed it).
@@ -46,3 +61,10 @@ InstructionAtHand instructionAtHand(const ProgramView& program, const kestrin& s
 // at the chosen speed for `seconds` (the time since the last pass), or Execute All for one slice; then marks
 // the current line.
 void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds);
+// The window drew its last frame in frameSeconds: Execute All's slice follows it.
+void frameTook(MainLoopState& loop, double frameSeconds);
+
+// How long the main loop may wait (for input) before its next pass is due for the run: 0 while
+// the machine runs without a limit, the time until Play's next instruction is due while it plays,
+// infinity while nothing runs. The window draws a frame only when a pass is due or input came.
+double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, const kestrin& simulator);

@@ -1,7 +1,8 @@
 #pragma once
 // What ImGui laid out in the last frame, recorded through its test-engine hooks (compiled in,
 // and switched on by the script player and the tests): each item's id, label, rectangle in
-// screen coordinates, the top-level window it belongs to, and whether it is in view.
+// screen coordinates, the window it was laid out in and the top-level window that holds it, and
+// whether it is in view.
 
 #include <string>
 #include <vector>

@@ -23,6 +23,18 @@ unsigned long parseNumber(const std::string& text, int base, unsigned long minim
     return value;
 }
 
+// A wait's length: seconds, with a fraction if need be, up to an hour.
+double parseSeconds(const std::string& text) {
+    constexpr double MOST = 3600;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value >= 0) ||
+        value > MOST)
+        throw DriverError("the number of seconds must be from 0 to 3600 (such as 2 or 0.5), not \"" + text +
+                          "\"");
+    return value;
+}
+
 // \n, \t and \\ in a type command's text.
 std::string unescape(const std::string& text) {
     std::string result;
@@ -84,6 +96,13 @@ void ScriptPlayer::run(const std::string& line) {
             driver.pass();
         if (!application.simulator.isHalted())
             throw DriverError("the machine has not halted after " + argument + " frames");
+    } else if (command == "wait") {
+        driver.runInRealTime(parseSeconds(argument));
+    } else if (command == "speed") {
+        application.gui.controls.setSpeed(
+            argument == "full" ? RunControls::FULL_SPEED
+                               : static_cast<int>(parseNumber(argument, 10, RunControls::MIN_SPEED,
+                                                              RunControls::MAX_SPEED, "the speed")));
     } else if (command == "choose-file") {
         needArgument();
         application.gui.fileChoice.answerNextWith(argument);

@@ -9,6 +9,8 @@
 //   key NAME             a key or chord: Enter, F5, Ctrl+Enter
 //   frames N             run N passes of the main loop
 //   until-halted N       run passes until the machine halts; an error if it has not after N
+//   wait SECONDS         let the window run in real time, Play's clock included
+//   speed N              Play's speed: N instructions per second (1 to 1000000), or "full"
 //   choose-file PATH     the next open-file dialog answers PATH without showing
 //   save-as PATH         the next save-file dialog (Ctrl+S) answers PATH without showing
 //   state                print the STATE line of the window's machine on standard output

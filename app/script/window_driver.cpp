@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -62,6 +64,16 @@ void WindowDriver::pass(int count) {
         recordedItems().clear();
         application.runPass();
     }
+}
+
+void WindowDriver::runInRealTime(double seconds) {
+    const std::optional<double> scripted = std::exchange(application.simulatedPassSeconds, std::nullopt);
+    const Uint64 end = SDL_GetTicksNS() + static_cast<Uint64>(seconds * 1e9);
+    for (Uint64 now = SDL_GetTicksNS(); now < end && application.isRunning(); now = SDL_GetTicksNS()) {
+        application.waitForNextPass(static_cast<double>(end - now) / 1e9);
+        pass();
+    }
+    application.simulatedPassSeconds = scripted;
 }
 
 const RecordedItem& WindowDriver::find(const std::string& label) const {

@@ -22,6 +22,9 @@ class WindowDriver {
 
     // Runs whole passes of the main loop: events, run control, one frame.
     void pass(int count = 1);
+    // Lets the window run as it does for a user for this many seconds of real time: passes when
+    // they are due, sleeping between them, Play's clock the real one.
+    void runInRealTime(double seconds);
     // The one widget whose label is LABEL (the text before any "##"), or whose hidden id is LABEL
     // (with its "##"), in the last frame.
     const RecordedItem& find(const std::string& label) const;

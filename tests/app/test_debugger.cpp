@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/control/console_ring.h"
@@ -348,9 +349,17 @@ TEST_F(Debugger, EveryControlIsVisibleFrom1024x600To4K) {
                 return true;
         return false;
     };
-    const char* const controls[] = {"Play",           "Speed",          "Execute All", "Step",
-                                    "Step Back",      "Reset",          "Reload",      "##Memory Location: ",
-                                    "##Memory Input", "##Memory Value", "Narrate",     "##consoleSearch"};
+    // The Controls scroll when they need more than half their row: the run buttons are at the top,
+    // the memory editor at the end.
+    const char* const runControls[] = {"Play",  "Speed",  "Execute All", "Step",           "Step Back",
+                                       "Reset", "Reload", "Narrate",     "##consoleSearch"};
+    const char* const memoryControls[] = {"##Memory Location: ", "##Memory Input", "##Memory Value"};
+    const auto scrollControls = [&](bool toEnd) {
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (std::string_view(window->Name).find("ButtonCtrl") != std::string_view::npos)
+                ImGui::SetScrollY(window, toEnd ? window->ScrollMax.y : 0.0f);
+        ui.pass(2);
+    };
     const char* const views[] = {"Load File", "Open Code Editor", "Go to",    "Intel 8085", "##regA",
                                  "##regPC",   "##regSP",          "##regHL",  "##flagS",    "##flagCY",
                                  "##stack0",  "##stack7",         "##break2", "##break12"};
@@ -380,8 +389,12 @@ TEST_F(Debugger, EveryControlIsVisibleFrom1024x600To4K) {
         ui.type("MVI A, 1\nHLT\n");
         ui.click("Assemble");
         ASSERT_TRUE(ui.gui().editor.showAssembledCode);
-        for (const char* label : controls)
+        for (const char* label : runControls)
             EXPECT_FALSE(covered(inView(label))) << label;
+        scrollControls(true);
+        for (const char* label : memoryControls)
+            EXPECT_FALSE(covered(inView(label))) << label;
+        scrollControls(false);
         if (size.width == 1024) {
             const std::string shot = tempPath("debugger-1024x600.bmp");
             ui.screenshot(shot);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,18 +194,27 @@ TEST_F(GuiScenario, ExecuteAllRunsAtFullSpeed) {
     EXPECT_TRUE(ui.shows("Play"));
 }
 
-// The Speed control sits beside Play; dragged to the far right it runs 1,000 a second.
+// The Speed control sits beside Play and moves in steps: dragged to the far right it runs at full
+// speed, to the far left at one a second.
 TEST_F(GuiScenario, SpeedControlBesidePlay) {
     const RecordedItem play = ui.item("Play"), speed = ui.item("Speed");
     EXPECT_EQ(play.rect.Min.y, speed.rect.Min.y);
     EXPECT_EQ(ui.gui().controls.speed, 60);
     enterProgram("loop:\ninr a\njmp loop\n");
     ui.drag("Speed", 2000.0f);
-    EXPECT_EQ(ui.gui().controls.speed, 1000);
+    EXPECT_EQ(ui.gui().controls.speed, RunControls::FULL_SPEED);
     ui.click("Play");
     const std::uint64_t before = ui.loop().steps;
     ui.pass(6);
-    EXPECT_GT(ui.loop().steps - before, 80u);
+    EXPECT_GT(ui.loop().steps - before, 10'000u);
+    EXPECT_GE(ui.gui().controls.runInstructions, ui.loop().steps - before);
+    ui.click("Pause");
+
+    ui.drag("Speed", -4000.0f);
+    EXPECT_EQ(ui.gui().controls.speed, 1);
+    // Above 1,000 a second the steps are 10k, 100k and 1M before full speed.
+    const auto last = std::end(RunControls::SPEED_STEPS);
+    EXPECT_EQ(std::vector<int>(last - 5, last), (std::vector<int>{1'000, 10'000, 100'000, 1'000'000, 0}));
 }
 
 // Load File is there with a program loaded; the chosen file replaces the program in the pass
