@@ -24,6 +24,10 @@ void FileChoice::ask(SDL_Window& window, Purpose purpose) {
         answer(token, chosen, 0);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    askBrowser(purpose, token);
+    return;
+#endif
     const SDL_PropertiesID properties = SDL_CreateProperties();
     const bool save = purpose == Purpose::SAVE;
     SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING,
