@@ -126,6 +126,9 @@ EM_JS(void, markFirstFrame, (), {
     console.log('FIRST-FRAME ' + Math.round(performance.now()) + ' ms');
 });
 
+// Frames drawn so far: the browser test waits for frames, not for fixed times.
+EM_JS(void, countFrame, (), { window.kestrinFrames = (window.kestrinFrames || 0) + 1; });
+
 EM_JS(void, reportScriptEnd, (int status), { window.kestrinScript = {done: true, status: status}; });
 
 // Module.kestrinCommand(LINE) queues a script line and resolves with its output once a frame has
@@ -359,6 +362,7 @@ void frame() {
         if (page.keepInStorage) keepInStorage(application.gui);
     }
     handDownloadsToBrowser();
+    countFrame();
     if (!page.firstFrameDrawn) {
         page.firstFrameDrawn = true;
         markFirstFrame();

@@ -1,0 +1,136 @@
+// make web-test: the page of dist/web in Debian's headless Chromium, driven as a student would.
+//   node web-test.js URL EXPECTED_STATE EXPECTED_MEMORY SCREENSHOT
+// 1. URL?script=first-program plays the docs script: the browser's console must receive the
+//    README's STATE and MEMORY lines, and the script must end without error.
+// 2. URL itself: the time from navigation to the first drawn frame is measured; the first program
+//    is typed with real key events into the editor, Assemble and Step are pressed with real mouse
+//    events, and the state line must show the machine after one step (the script's first STATE
+//    line, which it prints at that very point). A screenshot is kept for review.
+// Software rendering draws a few frames a second here: every wait is for frames or for the page's
+// answer, never a fixed sleep.
+'use strict';
+const puppeteer = require('puppeteer-core');
+
+const [url, expectedState, expectedMemory, screenshot] = process.argv.slice(2);
+const CHROMIUM = process.env.KESTRIN_CHROMIUM || '/usr/bin/chromium';
+const LONG = 300000;
+const failures = [];
+const fail = (what) => {
+  console.error(`[web-test] FAIL: ${what}`);
+  failures.push(what);
+};
+const say = (what) => console.log(`[web-test] ${what}`);
+
+async function openPage(browser, address, consoleLines) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1280, height: 800, deviceScaleFactor: 1});
+  page.on('console', (message) => consoleLines.push(message.text()));
+  page.on('pageerror', (error) => consoleLines.push(`PAGE ERROR ${error.message}`));
+  await page.goto(address, {waitUntil: 'load', timeout: LONG});
+  return page;
+}
+
+// Waits until the page has drawn `count` more frames.
+async function frames(page, count) {
+  const start = await page.evaluate(() => window.kestrinFrames || 0);
+  await page.waitForFunction((target) => (window.kestrinFrames || 0) >= target, {timeout: LONG, polling: 50},
+                             start + count);
+}
+
+// One script line on the running window, through the page's Module.kestrinCommand.
+async function command(page, line) {
+  return page.evaluate((text) => Module.kestrinCommand(text), line);
+}
+
+// Presses the widget with real mouse events: move, button down, button up, each in its own frame.
+async function press(page, label) {
+  const answer = await command(page, `locate ${label}`);
+  const match = /ITEM (\S+) (\S+) (\S+) (\S+)/.exec(answer.output);
+  if (!answer.ok || !match) throw new Error(`no widget "${label}" on the page: ${answer.output}`);
+  const [x, y, width, height] = match.slice(1).map(Number);
+  await page.mouse.move(x + width / 2, y + height / 2);
+  await frames(page, 2);
+  await page.mouse.down();
+  await frames(page, 2);
+  await page.mouse.up();
+  await frames(page, 3);
+}
+
+async function scriptedRun(browser) {
+  const lines = [];
+  const page = await openPage(browser, `${url}?script=first-program`, lines);
+  await page.waitForFunction(() => window.kestrinScript && window.kestrinScript.done, {timeout: LONG, polling: 100});
+  const status = await page.evaluate(() => window.kestrinScript.status);
+  if (status !== 0) fail(`?script=first-program ended with status ${status}: ${lines.slice(-3).join(' | ')}`);
+  if (!lines.includes(expectedState)) fail(`?script=first-program: the console never received "${expectedState}"`);
+  if (!lines.includes(expectedMemory)) fail(`?script=first-program: the console never received "${expectedMemory}"`);
+  const narrated = lines.filter((line) => /^(Memory|Loaded at|Fetched|Executing)/.test(line));
+  if (narrated.length > 0) fail(`narration reached the browser's console without ?console=1: "${narrated[0]}"`);
+  const states = lines.filter((line) => line.startsWith('STATE '));
+  say(`?script=first-program: ${states.length} STATE lines, "${expectedState}" among them`);
+  await page.close();
+  return states[0];
+}
+
+async function typedRun(browser, stateAfterStep) {
+  const lines = [];
+  const started = Date.now();
+  const page = await openPage(browser, url, lines);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload({waitUntil: 'load', timeout: LONG});
+  await page.waitForFunction(() => window.kestrinFirstFrame !== undefined, {timeout: LONG, polling: 20});
+  const firstFrame = await page.evaluate(() => window.kestrinFirstFrame);
+  say(`first drawn frame ${Math.round(firstFrame)} ms after navigation (page open to frame: ${Date.now() - started} ms` +
+      ' with the page loaded twice)');
+  await frames(page, 3);
+
+  await press(page, 'Open Code Editor');
+  await press(page, '##sourcecode');
+  for (const line of ['; add two numbers and keep the sum', 'mvi a, 5', 'mvi b, 7', 'add b', 'sta 2000h', 'hlt']) {
+    await page.keyboard.type(line, {delay: 5});
+    await page.keyboard.press('Enter');
+    await frames(page, 1);
+  }
+  await frames(page, 3);
+  await press(page, 'Assemble');
+  const memory = await command(page, 'memory 0 9');
+  if (!memory.output.includes('MEMORY 0000: 3E 05 06 07 80 32 00 20 76'))
+    fail(`the typed program did not assemble into memory: ${memory.output.trim()}`);
+  await press(page, 'Load into Memory');
+  await press(page, 'Step');
+  const state = (await command(page, 'state')).output.trim();
+  if (state !== stateAfterStep) fail(`after the typed program's first Step the state is "${state}", not "${stateAfterStep}"`);
+  else say(`typed, assembled and stepped with real key and mouse events: ${state}`);
+  if (!/ A=05 .*PC=0002 .*STEPS=1$/.test(state)) fail(`one step of MVI A, 5 should leave A=05 PC=0002: "${state}"`);
+  const kept = await page.evaluate(() => localStorage.getItem('kestrin.editor') || '');
+  if (!kept.toLowerCase().includes('mvi b, 7')) fail(`the editor's text is not kept in localStorage: "${kept}"`);
+  await page.screenshot({path: screenshot});
+  say(`screenshot: ${screenshot}`);
+  const errors = lines.filter((line) => line.startsWith('PAGE ERROR'));
+  if (errors.length > 0) fail(errors[0]);
+  await page.close();
+  return firstFrame;
+}
+
+(async () => {
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--window-size=1280,800'],
+    protocolTimeout: LONG,
+  });
+  try {
+    const stateAfterStep = await scriptedRun(browser);
+    await typedRun(browser, stateAfterStep);
+  } catch (error) {
+    fail(error.message);
+  } finally {
+    await browser.close();
+  }
+  if (failures.length > 0) {
+    console.error(`[web-test] ${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  say('all checks passed');
+})();
