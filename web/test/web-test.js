@@ -84,12 +84,31 @@ async function typedRun(browser, stateAfterStep) {
       ' with the page loaded twice)');
   await frames(page, 3);
 
+  try {
+    await work(page, stateAfterStep);
+  } finally {
+    await page.screenshot({path: screenshot});
+    say(`screenshot: ${screenshot}`);
+  }
+  const errors = lines.filter((line) => line.startsWith('PAGE ERROR'));
+  if (errors.length > 0) fail(errors[0]);
+  await page.close();
+  return firstFrame;
+}
+
+// The first program typed, assembled and stepped as a student does it.
+async function work(page, stateAfterStep) {
   await press(page, 'Open Code Editor');
   await press(page, '##sourcecode');
   for (const line of ['; add two numbers and keep the sum', 'mvi a, 5', 'mvi b, 7', 'add b', 'sta 2000h', 'hlt']) {
-    await page.keyboard.type(line, {delay: 5});
+    // ImGui takes a key's press and release, and the character it types, in frames of their own;
+    // at a few frames a second that is a frame or two per key, so each key waits for its frame.
+    for (const character of line) {
+      await page.keyboard.type(character);
+      await frames(page, 1);
+    }
     await page.keyboard.press('Enter');
-    await frames(page, 1);
+    await frames(page, 2);
   }
   await frames(page, 3);
   await press(page, 'Assemble');
@@ -104,12 +123,6 @@ async function typedRun(browser, stateAfterStep) {
   if (!/ A=05 .*PC=0002 .*STEPS=1$/.test(state)) fail(`one step of MVI A, 5 should leave A=05 PC=0002: "${state}"`);
   const kept = await page.evaluate(() => localStorage.getItem('kestrin.editor') || '');
   if (!kept.toLowerCase().includes('mvi b, 7')) fail(`the editor's text is not kept in localStorage: "${kept}"`);
-  await page.screenshot({path: screenshot});
-  say(`screenshot: ${screenshot}`);
-  const errors = lines.filter((line) => line.startsWith('PAGE ERROR'));
-  if (errors.length > 0) fail(errors[0]);
-  await page.close();
-  return firstFrame;
 }
 
 (async () => {
