@@ -29,14 +29,23 @@ readme_line() { grep -m1 -E "^ +$1" README.md | sed 's/^ *//'; }
 FIRST_STATE=$(readme_line 'STATE A=0C')
 FIRST_MEMORY=$(readme_line 'MEMORY 2000: 0C')
 
+# Served as a static host would: the page's folder, and a script of a teacher's beside it.
+WORK=$(mktemp -d)
+server=""
+trap 'if [ -n "$server" ]; then kill $server 2>/dev/null || true; fi; rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/site/scripts"
+cp -r "$DIST/web/." "$WORK/site/"
+printf 'click Open Code Editor\nclick ##sourcecode\ntype mvi a, 5\\nhlt\\n\nclick Assemble\nclick Load into Memory\nclick Step\nstate\n' \
+  >"$WORK/site/scripts/step.script"
+MULTIPLY_STATE=$(readme_line 'STATE A=2A')
+
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 --directory "$DIST/web" "$port" >"$CACHE/web/http.log" 2>&1 &
+python3 -m http.server --bind 127.0.0.1 --directory "$WORK/site" "$port" >"$CACHE/web/http.log" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
   python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
   sleep 0.1
 done
 say "serving $DIST/web on http://127.0.0.1:$port/"
 NODE_PATH=$npm_dir/node_modules node web/test/web-test.js "http://127.0.0.1:$port/" "$FIRST_STATE" "$FIRST_MEMORY" \
-  "$DIST/kestrin-$VERSION-web.png"
+  "$DIST/kestrin-$VERSION-web.png" "$WORK" "$ROOT/tests/programs/multiply.asm" "$MULTIPLY_STATE"

@@ -57,13 +57,14 @@ EM_JS(void, showFilePicker, (void* token), {
     const input = document.createElement('input');
     input.type = 'file';
     input.accept = '.asm,.hex,.ihx,.bin,.s,.txt';
+    input.style.display = 'none';
+    document.body.appendChild(input);
     let answered = false;
     const answer = (path) => {
         if (answered) return;
         answered = true;
-        const text = path === null ? 0 : stringToNewUTF8(path);
-        Module._kestrinFileChosen(token, text);
-        if (text) Module._free(text);
+        input.remove();
+        Module._kestrinFileChosen(token, path === null ? 0 : stringToNewUTF8(path));
     };
     input.addEventListener('cancel', () => answer(null));
     input.addEventListener('change', () => {
@@ -376,10 +377,11 @@ void enterExamplesFolder() {
 
 } // namespace
 
-// The browser's answer to the file picker.
-extern "C" EMSCRIPTEN_KEEPALIVE void kestrinFileChosen(void* token, const char* path) {
-    const char* const chosen[] = {path, nullptr};
-    FileChoice::answer(token, chosen, 0);
+// The browser's answer to the file picker: the path (allocated by the page, freed here) or null.
+extern "C" EMSCRIPTEN_KEEPALIVE void kestrinFileChosen(void* token, char* path) {
+    const std::optional<std::string> chosen = takeText(path);
+    const char* const list[] = {chosen ? chosen->c_str() : nullptr, nullptr};
+    FileChoice::answer(token, list, 0);
 }
 
 // Save writes into /downloads; the next frame hands the file to the browser.

@@ -6,12 +6,19 @@
 //    is typed with real key events into the editor, Assemble and Step are pressed with real mouse
 //    events, and the state line must show the machine after one step (the script's first STATE
 //    line, which it prints at that very point). A screenshot is kept for review.
+// 3. The browser's ways: Save downloads the editor's text; after a reload the editor's text is
+//    back from localStorage; Load File takes a file through the browser's file picker.
+// 4. ?script=URL on the same host, with ?console=1 (narration then reaches the console too), and
+//    a script from another host refused.
 // Software rendering draws a few frames a second here: every wait is for frames or for the page's
 // answer, never a fixed sleep.
 'use strict';
 const puppeteer = require('puppeteer-core');
 
-const [url, expectedState, expectedMemory, screenshot] = process.argv.slice(2);
+const fs = require('fs');
+const path = require('path');
+
+const [url, expectedState, expectedMemory, screenshot, workFolder, multiplyFile, multiplyState] = process.argv.slice(2);
 const CHROMIUM = process.env.KESTRIN_CHROMIUM || '/usr/bin/chromium';
 const LONG = 300000;
 const failures = [];
@@ -125,6 +132,66 @@ async function work(page, stateAfterStep) {
   if (!kept.toLowerCase().includes('mvi b, 7')) fail(`the editor's text is not kept in localStorage: "${kept}"`);
 }
 
+async function waitForFile(file) {
+  for (let i = 0; i < 600 && !fs.existsSync(file); ++i) await new Promise((resolve) => setTimeout(resolve, 100));
+  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null;
+}
+
+// Save, a reload, and Load File, on the page the typed run left in localStorage.
+async function browserWays(browser) {
+  const lines = [];
+  const page = await openPage(browser, url, lines);
+  const downloads = path.join(workFolder, 'downloads');
+  fs.mkdirSync(downloads, {recursive: true});
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  await frames(page, 3);
+  await press(page, 'Open Code Editor');
+  await press(page, 'Assemble');
+  const memory = await command(page, 'memory 0 9');
+  if (!memory.output.includes('MEMORY 0000: 3E 05 06 07 80 32 00 20 76'))
+    fail(`after a reload the editor's text did not come back from localStorage: ${memory.output.trim()}`);
+  else say('after a reload the editor holds the typed program again (localStorage)');
+  await press(page, 'Load into Memory');
+  await press(page, 'Save');
+  const saved = await waitForFile(path.join(downloads, 'program.asm'));
+  if (saved === null || !saved.includes('mvi b, 7')) fail(`Save did not download the editor's text: ${saved}`);
+  else say('Save downloaded program.asm with the editor\'s text');
+
+  const [chooser] = await Promise.all([page.waitForFileChooser({timeout: LONG}), press(page, 'Load File')]);
+  await chooser.accept([multiplyFile]);
+  await frames(page, 3);
+  await press(page, 'Execute All');
+  await frames(page, 3);
+  const state = (await command(page, 'state')).output.trim();
+  if (state !== multiplyState) fail(`Load File through the file picker: "${state}", not "${multiplyState}"`);
+  else say(`Load File through the browser's file picker ran ${path.basename(multiplyFile)}: ${state}`);
+  await page.close();
+}
+
+// ?script=URL from the page's own host (with ?console=1), and one from elsewhere.
+async function scriptAddresses(browser) {
+  let lines = [];
+  let page = await openPage(browser, `${url}?script=scripts/step.script&console=1`, lines);
+  await page.waitForFunction(() => window.kestrinScript && window.kestrinScript.done, {timeout: LONG, polling: 100});
+  let status = await page.evaluate(() => window.kestrinScript.status);
+  const state = lines.find((line) => line.startsWith('STATE '));
+  if (status !== 0 || !state || !/ A=05 .*PC=0002 /.test(state))
+    fail(`?script=scripts/step.script: status ${status}, ${state}: ${lines.slice(-2).join(' | ')}`);
+  else say(`?script=scripts/step.script (same host): ${state}`);
+  if (!lines.some((line) => line.startsWith('Executing Opcode: 3e')))
+    fail('?console=1 did not bring the narration to the browser\'s console');
+  await page.close();
+  lines = [];
+  page = await openPage(browser, `${url}?script=http://example.invalid/x.script`, lines);
+  await page.waitForFunction(() => window.kestrinScript && window.kestrinScript.done, {timeout: LONG, polling: 100});
+  status = await page.evaluate(() => window.kestrinScript.status);
+  const refusal = lines.find((line) => line.includes('only scripts from this page'));
+  if (status !== 1 || !refusal) fail(`a script from another host was not refused: status ${status}`);
+  else say(`a script from another host is refused: ${refusal}`);
+  await page.close();
+}
+
 (async () => {
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM,
@@ -136,6 +203,8 @@ async function work(page, stateAfterStep) {
   try {
     const stateAfterStep = await scriptedRun(browser);
     await typedRun(browser, stateAfterStep);
+    await browserWays(browser);
+    await scriptAddresses(browser);
   } catch (error) {
     fail(error.message);
   } finally {
