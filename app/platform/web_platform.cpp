@@ -34,6 +34,8 @@
 #include "app/file_dialog.h"
 #include "app/script/script_player.h"
 
+// The page's JavaScript side; clang-format would take it for C++.
+// clang-format off
 EM_JS_DEPS(kestrin_web, "$stringToNewUTF8,$UTF8ToString,$FS");
 
 // The URL's parameter NAME, or null; the caller frees it.
@@ -151,6 +153,8 @@ EM_JS(void, answerCommand, (bool ok, const char* output), {
     if (pending) pending.resolve({ok: ok, output: UTF8ToString(output)});
 });
 
+// clang-format on
+
 namespace {
 
 constexpr const char* EXAMPLES_FOLDER = "/examples";
@@ -225,7 +229,8 @@ void restoreFromStorage(Gui& gui) {
     ImGui::GetIO().IniFilename = nullptr; // settings live in localStorage, not in a file
     if (const std::optional<std::string> settings = takeText(storedText(SETTINGS_KEY)))
         ImGui::LoadIniSettingsFromMemory(settings->c_str(), settings->size());
-    if (const std::optional<std::string> text = takeText(storedText(EDITOR_KEY))) gui.editor.codeBuffer = *text;
+    if (const std::optional<std::string> text = takeText(storedText(EDITOR_KEY)))
+        gui.editor.codeBuffer = *text;
     page.storedEditorText = gui.editor.codeBuffer;
     page.keepInStorage = true;
 }
@@ -288,8 +293,8 @@ void startScript(const std::string& name) {
         return;
     }
     if (!isSameOrigin(name.c_str())) {
-        page.consoleErr << "kestrin: cannot read the script " << name << " (only scripts from this page's host)"
-                        << std::endl;
+        page.consoleErr << "kestrin: cannot read the script " << name
+                        << " (only scripts from this page's host)" << std::endl;
         scriptEnded(1);
         return;
     }
@@ -334,8 +339,8 @@ void answerCommands() {
             try {
                 const RecordedItem& item = player.driver.find(line->substr(7));
                 char text[96];
-                std::snprintf(text, sizeof text, "ITEM %.1f %.1f %.1f %.1f\n", item.rect.Min.x, item.rect.Min.y,
-                              item.rect.GetWidth(), item.rect.GetHeight());
+                std::snprintf(text, sizeof text, "ITEM %.1f %.1f %.1f %.1f\n", item.rect.Min.x,
+                              item.rect.Min.y, item.rect.GetWidth(), item.rect.GetHeight());
                 outStream << text << std::flush;
             } catch (const DriverError& error) {
                 errStream << error.what() << std::endl;
@@ -407,7 +412,8 @@ int main() {
     enterExamplesFolder();
     page.application = Application::start();
     if (!page.application) {
-        page.consoleErr << "kestrin: the window could not start in this browser (WebGL missing?)" << std::endl;
+        page.consoleErr << "kestrin: the window could not start in this browser (WebGL missing?)"
+                        << std::endl;
         return 1;
     }
     offerCommands();
