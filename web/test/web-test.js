@@ -8,7 +8,8 @@
 //    line, which it prints at that very point). A screenshot is kept for review.
 // 3. The browser's ways: Save downloads the editor's text; after a reload the editor's text is
 //    back from localStorage; Load File takes a file through the browser's file picker.
-// 4. ?script=URL on the same host, with ?console=1 (narration then reaches the console too), and
+// 4. The canvas fills the page at a device pixel ratio of 2 and follows a resize.
+// 5. ?script=URL on the same host, with ?console=1 (narration then reaches the console too), and
 //    a script from another host refused.
 // Software rendering draws a few frames a second here: every wait is for frames or for the page's
 // answer, never a fixed sleep.
@@ -87,8 +88,8 @@ async function typedRun(browser, stateAfterStep) {
   await page.reload({waitUntil: 'load', timeout: LONG});
   await page.waitForFunction(() => window.kestrinFirstFrame !== undefined, {timeout: LONG, polling: 20});
   const firstFrame = await page.evaluate(() => window.kestrinFirstFrame);
-  say(`first drawn frame ${Math.round(firstFrame)} ms after navigation (page open to frame: ${Date.now() - started} ms` +
-      ' with the page loaded twice)');
+  say(`first drawn frame ${Math.round(firstFrame)} ms after navigation (a reload, the files in the browser's cache;` +
+      ` ${Date.now() - started} ms for both loads)`);
   await frames(page, 3);
 
   try {
@@ -169,6 +170,23 @@ async function browserWays(browser) {
   await page.close();
 }
 
+// The canvas's pixels: the page's size times the device pixel ratio, before and after a resize.
+async function pixelDensity(browser) {
+  const page = await openPage(browser, url, []);
+  const canvasSize = () => page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    return `${canvas.width}x${canvas.height}`;
+  });
+  for (const [width, height] of [[1000, 700], [800, 560]]) {
+    await page.setViewport({width, height, deviceScaleFactor: 2});
+    await frames(page, 3);
+    const size = await canvasSize();
+    if (size !== `${width * 2}x${height * 2}`) fail(`a ${width}x${height} page at pixel ratio 2 has a ${size} canvas`);
+    else say(`a ${width}x${height} page at pixel ratio 2: a ${size} canvas`);
+  }
+  await page.close();
+}
+
 // ?script=URL from the page's own host (with ?console=1), and one from elsewhere.
 async function scriptAddresses(browser) {
   let lines = [];
@@ -204,6 +222,7 @@ async function scriptAddresses(browser) {
     const stateAfterStep = await scriptedRun(browser);
     await typedRun(browser, stateAfterStep);
     await browserWays(browser);
+    await pixelDensity(browser);
     await scriptAddresses(browser);
   } catch (error) {
     fail(error.message);
