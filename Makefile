@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 RECONFIGURE = $(if $(strip $(CMAKE_FLAGS)),reconfigure)
 
 .PHONY: all deps build run test test-asan conformance format format-check bench fuzz fuzz-long clean reconfigure \
-  deps-dist dist dist-test
+  deps-dist dist dist-test deps-web web web-test
 
 all: build
 
@@ -97,6 +97,17 @@ dist: deps-dist
 
 dist-test: dist
 	@bash scripts/dist-test.sh
+
+# The window in the browser (dist/web/), built with Debian 13's Emscripten in a root of its own,
+# and tested in Debian's headless Chromium (all cached in KESTRIN_DEPS).
+deps-web:
+	@bash scripts/install-deps.sh web
+
+web: deps-web
+	@JOBS=$(JOBS) bash scripts/web.sh
+
+web-test: web
+	@bash scripts/web-test.sh
 
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
 format:

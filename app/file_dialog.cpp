@@ -35,6 +35,10 @@ void FileChoice::ask(SDL_Window& window, Purpose purpose, Files files) {
         answer(token, chosen, 0);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    askBrowser(purpose, token);
+    return;
+#endif
     const SDL_PropertiesID properties = SDL_CreateProperties();
     const bool save = purpose == Purpose::SAVE;
     const bool memory = files == Files::MEMORY;

@@ -39,3 +39,10 @@ class FileChoice {
     std::shared_ptr<Slot> slot = std::make_shared<Slot>();
     std::optional<std::string> scriptedAnswer;
 };
+
+#ifdef __EMSCRIPTEN__
+// In the browser (app/platform/web_platform.cpp) there is no native dialog: Open shows the
+// browser's file picker, Save hands the written file to the browser as a download. Either answers
+// through FileChoice::answer with the token.
+void askBrowser(FileChoice::Purpose purpose, void* token);
+#endif

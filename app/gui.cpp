@@ -217,6 +217,10 @@ void Gui::render() {
 void Gui::paint() {
     SDL_SetRenderDrawColor(&renderer, 45, 45, 45, 255);
     SDL_RenderClear(&renderer);
+    // On a high-density display (a browser's devicePixelRatio of 2, a Retina screen) ImGui lays
+    // out in window coordinates and SDL draws in pixels: the render scale maps one to the other.
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    SDL_SetRenderScale(&renderer, scale.x, scale.y);
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), &renderer);
 }
 

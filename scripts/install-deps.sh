@@ -9,6 +9,9 @@
 #    cache; the project's CMake build compiles them (and checks both versions again).
 #  - With the argument `dist` (make dist, make dist-test): MinGW-w64, Wine, debootstrap and zip,
 #    and SDL 3.2.10 as static libraries, cross-built for Windows and for Linux, into the cache.
+#  - With the argument `web` (make web, make web-test): a Debian 13 root with its Emscripten,
+#    SDL 3.2.10 built there for the browser and Dear ImGui's sources beside it (all in the cache),
+#    and Debian's Chromium, Node.js and npm for the browser test.
 #
 # Source packages come from Debian's own archive through a private apt configuration kept in the
 # cache folder, so the machine's apt sources stay untouched. A cache holding another version is
@@ -266,9 +269,88 @@ ensure_sdl3_static() {
     -DSDL_X11_SHARED=OFF
 }
 
+# --- The browser (make web) ---
+# Debian 12's Emscripten (3.1.6) is too old for SDL 3.2; Debian 13's (3.1.69) builds it. It is
+# installed into a Debian 13 root of its own, kept in the cache; the root's /deps holds SDL built
+# for the browser and Dear ImGui's sources, as KESTRIN_DEPS does on the machine itself.
+WEB_APT_PACKAGES=(debootstrap chromium python3)
+WEB_ROOT=$CACHE/web/root
+
+in_web_root() {
+  chroot "$WEB_ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"
+}
+
+ensure_web_root() {
+  if [ -f "$WEB_ROOT.complete" ]; then return; fi
+  rm -rf "$WEB_ROOT"
+  mkdir -p "$CACHE/web"
+  local log=$CACHE/web/root.log
+  # make dist-test's clean Debian 13 root, when it exists, saves running debootstrap again; it is
+  # copied, never changed.
+  if [ -f "$CACHE/debian-roots/trixie.complete" ]; then
+    say "copying the clean Debian 13 root for Emscripten (once)"
+    cp -a "$CACHE/debian-roots/trixie" "$WEB_ROOT"
+  else
+    say "making a Debian 13 root with debootstrap for Emscripten (once, several minutes)"
+    local uri
+    uri=$(archive_uri)
+    [ -n "$uri" ] || fail "no Debian archive address found for debootstrap"
+    logged "making a Debian 13 root" "$log" debootstrap --variant=minbase trixie "$WEB_ROOT" "$uri" || exit 1
+  fi
+  cp /etc/resolv.conf "$WEB_ROOT/etc/resolv.conf"
+  say "installing Debian 13's emscripten into it (once)"
+  logged "updating the root's package lists" "$log" in_web_root apt-get update || exit 1
+  logged "installing emscripten in the Debian 13 root" "$log" in_web_root env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends emscripten cmake ninja-build || exit 1
+  in_web_root apt-get clean
+  touch "$WEB_ROOT.complete"
+}
+
+# SDL 3.2.10 from the same Debian source package as the desktop's, as a static library for the
+# browser (emcmake): the window draws through WebGL.
+ensure_sdl3_web() {
+  local prefix=$WEB_ROOT/deps/sdl3
+  if cached_version_is "$prefix" $SDL_VERSION; then
+    return
+  fi
+  rm -rf "$prefix" "$WEB_ROOT/deps/sdl3-build"
+  mkdir -p "$WEB_ROOT/deps"
+  private_apt_update
+  local version
+  version=$(fetch_pinned_source libsdl3 $SDL_VERSION "$WEB_ROOT/deps/sdl3-src")
+  say "building SDL $version for the browser with Emscripten (a few minutes, once)"
+  logged "configuring SDL for the browser" "$CACHE/web/sdl3-configure.log" \
+    in_web_root emcmake cmake -S /deps/sdl3-src -B /deps/sdl3-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX=/deps/sdl3 -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
+    -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_VULKAN=OFF || exit 1
+  logged "building SDL for the browser" "$CACHE/web/sdl3-build.log" in_web_root cmake --build /deps/sdl3-build || exit 1
+  logged "installing SDL for the browser" "$CACHE/web/sdl3-install.log" in_web_root cmake --install /deps/sdl3-build ||
+    exit 1
+  cp "$WEB_ROOT/deps/sdl3-src/LICENSE.txt" "$prefix/LICENSE-SDL.txt"
+  echo "$version" >"$prefix/.complete"
+  rm -rf "$WEB_ROOT/deps/sdl3-build" "$WEB_ROOT/deps/sdl3-src"
+}
+
+# The very Dear ImGui sources the desktop build compiles.
+ensure_imgui_web() {
+  if cached_version_is "$WEB_ROOT/deps/imgui" $IMGUI_VERSION &&
+    cmp -s "$CACHE/imgui/.complete" "$WEB_ROOT/deps/imgui/.complete"; then
+    return
+  fi
+  rm -rf "$WEB_ROOT/deps/imgui"
+  mkdir -p "$WEB_ROOT/deps"
+  cp -a "$CACHE/imgui" "$WEB_ROOT/deps/imgui"
+}
+
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = dist ]; then
   APT_PACKAGES+=("${DIST_APT_PACKAGES[@]}")
+fi
+if [ "${1:-}" = web ]; then
+  APT_PACKAGES+=("${WEB_APT_PACKAGES[@]}")
+  # Debian's Node.js and npm, unless a Node.js with its npm is installed already (another
+  # distribution's nodejs package carries npm itself and conflicts with Debian's).
+  command -v node >/dev/null && command -v npm >/dev/null || APT_PACKAGES+=(nodejs npm)
 fi
 install_apt_packages
 ensure_sdl3
@@ -276,4 +358,9 @@ ensure_imgui
 if [ "${1:-}" = dist ]; then
   ensure_sdl3_windows
   ensure_sdl3_static
+fi
+if [ "${1:-}" = web ]; then
+  ensure_web_root
+  ensure_sdl3_web
+  ensure_imgui_web
 fi

@@ -60,11 +60,11 @@ std::string memoryLine(const Memory& memory, std::uint16_t address, std::size_t 
     return line;
 }
 
-void print(const std::string& line) {
-    std::cout << line << '\n' << std::flush;
-}
-
 } // namespace
+
+void ScriptPlayer::print(const std::string& line) {
+    output << line << '\n' << std::flush;
+}
 
 void ScriptPlayer::run(const std::string& line) {
     const std::size_t space = line.find(' ');
@@ -150,21 +150,23 @@ void ScriptPlayer::run(const std::string& line) {
 int ScriptPlayer::play(std::istream& script) {
     driver.pass(2); // the first frames lay the window out
     int number = 0;
-    for (std::string line; std::getline(script, line);) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        try {
-            run(line.substr(first));
-        } catch (const DriverError& error) {
-            std::cout.flush();
-            std::cerr << "script line " << std::dec << number << ": " << line << "\n"
-                      << error.what() << std::endl;
-            return 1;
-        }
-    }
+    for (std::string line; std::getline(script, line);)
+        if (!playLine(++number, line)) return 1;
     return 0;
+}
+
+bool ScriptPlayer::playLine(int number, std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') return true;
+    try {
+        run(line.substr(first));
+    } catch (const DriverError& error) {
+        output.flush();
+        errors << "script line " << std::dec << number << ": " << line << "\n" << error.what() << std::endl;
+        return false;
+    }
+    return true;
 }
 
 int runScript(const std::string& path) {

@@ -22,22 +22,33 @@
 //   shot PATH            save a screenshot (BMP)
 //   # ...                a comment; blank lines are skipped too
 
-#include <iosfwd>
+#include <iostream>
 #include <string>
 
 #include "app/script/window_driver.h"
 
 class ScriptPlayer {
   public:
-    explicit ScriptPlayer(Application& application) : driver(application) {}
+    // The STATE and MEMORY lines go to output, a failing line's report to errors.
+    explicit ScriptPlayer(Application& application, std::ostream& output = std::cout,
+                          std::ostream& errors = std::cerr)
+        : driver(application), output(output), errors(errors) {}
 
     // Plays the script to its end and returns 0, or stops at the first failing line, reports it
     // on standard error with its number and text, and returns 1.
     int play(std::istream& script);
+    // Plays line number `number` of a script (a blank line or a comment does nothing); returns
+    // false after reporting the failure as play does. The browser plays a script line by line.
+    bool playLine(int number, std::string line);
     // Runs one command line; throws DriverError when it fails.
     void run(const std::string& line);
 
     WindowDriver driver;
+
+  private:
+    void print(const std::string& line);
+    std::ostream& output;
+    std::ostream& errors;
 };
 
 // Starts the window and plays the script file in it: 0 at its end, 1 when a line failed or the

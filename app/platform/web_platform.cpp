@@ -1,0 +1,428 @@
+// Kestrin in the browser: the same window, built with Emscripten. What the desktop does through the
+// operating system is done here the browser's way:
+//   - the main loop is handed to the browser, which calls one pass per animation frame;
+//   - Load File opens the browser's file picker; Save (Ctrl+S, Save as HEX...) downloads the file;
+//   - the editor's text and the settings are kept in the browser's localStorage;
+//   - the page's canvas fills the browser window (index.html's style), and SDL follows its
+//     resizing and device pixel ratio;
+//   - narration goes to the Console panel, and to the browser's console only with ?console=1;
+//   - ?script=NAME plays docs/NAME.script (preloaded in /examples), ?script=URL a script from the
+//     same host, as kestrin --script does; STATE and MEMORY lines and errors reach the browser's
+//     console, and window.kestrinScript says when the script ended and how.
+// The page also offers Module.kestrinCommand(LINE), which plays one script line on the running
+// window and resolves to what it printed (the browser test reads `state` and finds widgets so).
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/application.h"
+#include "app/file_dialog.h"
+#include "app/script/script_player.h"
+
+// The page's JavaScript side; clang-format would take it for C++.
+// clang-format off
+EM_JS_DEPS(kestrin_web, "$stringToNewUTF8,$UTF8ToString,$FS");
+
+// The URL's parameter NAME, or null; the caller frees it.
+EM_JS(char*, urlParameter, (const char* name), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    return value === null ? 0 : stringToNewUTF8(value);
+});
+
+// Whether a script address is on the page's own host (the page loads nothing from elsewhere).
+EM_JS(bool, isSameOrigin, (const char* address), {
+    try {
+        return new URL(UTF8ToString(address), location.href).origin === location.origin;
+    } catch (e) {
+        return false;
+    }
+});
+
+// The browser's file picker. The chosen file is copied into /uploads and its path handed to
+// kestrinFileChosen with the dialog's token; a cancelled picker hands over null.
+EM_JS(void, showFilePicker, (void* token), {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.asm,.hex,.ihx,.bin,.s,.txt';
+    input.style.display = 'none';
+    document.body.appendChild(input);
+    let answered = false;
+    const answer = (path) => {
+        if (answered) return;
+        answered = true;
+        input.remove();
+        Module._kestrinFileChosen(token, path === null ? 0 : stringToNewUTF8(path));
+    };
+    input.addEventListener('cancel', () => answer(null));
+    input.addEventListener('change', () => {
+        const file = input.files[0];
+        if (!file) return answer(null);
+        file.arrayBuffer().then((bytes) => {
+            FS.mkdirTree('/uploads');
+            const path = '/uploads/' + file.name.split('/').join('_');
+            FS.writeFile(path, new Uint8Array(bytes));
+            answer(path);
+        }, () => answer(null));
+    });
+    input.click();
+});
+
+// Every file written into /downloads becomes a download in the browser and is removed. Intel HEX
+// (Save as HEX...) is known by its first record; anything else is the editor's source.
+EM_JS(void, handDownloadsToBrowser, (), {
+    let names;
+    try {
+        names = FS.readdir('/downloads').filter((name) => name !== '.' && name !== '..');
+    } catch (e) {
+        return;
+    }
+    for (const name of names) {
+        const path = '/downloads/' + name;
+        const bytes = FS.readFile(path);
+        FS.unlink(path);
+        const hex = bytes.length > 0 && bytes[0] === 0x3a;
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+        link.download = hex ? 'program.hex' : 'program.asm';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }
+});
+
+EM_JS(char*, storedText, (const char* key), {
+    let value = null;
+    try {
+        value = localStorage.getItem(UTF8ToString(key));
+    } catch (e) {
+    }
+    return value === null ? 0 : stringToNewUTF8(value);
+});
+
+EM_JS(void, storeText, (const char* key, const char* text), {
+    try {
+        localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
+    } catch (e) {
+        // Storage full or switched off: the text is simply not kept.
+    }
+});
+
+// The first drawn frame's time since the navigation started, for the browser test.
+EM_JS(void, markFirstFrame, (), {
+    window.kestrinFirstFrame = performance.now();
+    console.log('FIRST-FRAME ' + Math.round(performance.now()) + ' ms');
+});
+
+// Frames drawn so far: the browser test waits for frames, not for fixed times.
+EM_JS(void, countFrame, (), { window.kestrinFrames = (window.kestrinFrames || 0) + 1; });
+
+EM_JS(void, reportScriptEnd, (int status), { window.kestrinScript = {done: true, status: status}; });
+
+// Module.kestrinCommand(LINE) queues a script line and resolves with its output once a frame has
+// played it.
+EM_JS(void, offerCommands, (), {
+    Module.kestrinQueue = [];
+    Module.kestrinCommand = (line) => new Promise((resolve) => Module.kestrinQueue.push({line, resolve}));
+});
+
+EM_JS(char*, nextCommand, (), {
+    if (!Module.kestrinQueue || Module.kestrinQueue.length === 0) return 0;
+    Module.kestrinAnswering = Module.kestrinQueue.shift();
+    return stringToNewUTF8(Module.kestrinAnswering.line);
+});
+
+EM_JS(void, answerCommand, (bool ok, const char* output), {
+    const pending = Module.kestrinAnswering;
+    Module.kestrinAnswering = null;
+    if (pending) pending.resolve({ok: ok, output: UTF8ToString(output)});
+});
+
+// clang-format on
+
+namespace {
+
+constexpr const char* EXAMPLES_FOLDER = "/examples";
+constexpr const char* DOWNLOADS_FOLDER = "/downloads";
+constexpr const char* EDITOR_KEY = "kestrin.editor";
+constexpr const char* SETTINGS_KEY = "kestrin.settings";
+
+// Takes a string the JavaScript side allocated.
+std::optional<std::string> takeText(char* text) {
+    if (text == nullptr) return std::nullopt;
+    std::string result(text);
+    std::free(text);
+    return result;
+}
+
+std::optional<std::string> parameter(const char* name) {
+    return takeText(urlParameter(name));
+}
+
+// Narration is copied into the Console panel by its tap; without ?console=1 the streams discard
+// it, since millions of lines would stall the browser's console.
+class DiscardingBuffer : public std::streambuf {
+  protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// A script line's output goes both to the browser's console and to the command that asked.
+class TeeBuffer : public std::streambuf {
+  public:
+    TeeBuffer(std::streambuf& console, std::string& copy) : console(console), copy(copy) {}
+
+  protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return c;
+        copy += static_cast<char>(c);
+        return console.sputc(static_cast<char>(c));
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        copy.append(text, static_cast<std::size_t>(count));
+        return console.sputn(text, count);
+    }
+    int sync() override { return console.pubsync(); }
+
+  private:
+    std::streambuf& console;
+    std::string& copy;
+};
+
+struct Page {
+    std::unique_ptr<Application> application;
+    // The browser's console, whatever happens to std::cout and std::cerr.
+    std::ostream consoleOut{nullptr};
+    std::ostream consoleErr{nullptr};
+    DiscardingBuffer discard;
+
+    // The script of ?script=, played one line per frame.
+    std::unique_ptr<ScriptPlayer> script;
+    std::vector<std::string> scriptLines;
+    std::size_t nextLine = 0;
+    bool scriptLoaded = false;
+
+    bool firstFrameDrawn = false;
+    bool keepInStorage = false;
+    std::string storedEditorText;
+};
+
+Page page;
+
+// What the browser keeps between visits, put back before the first frame.
+void restoreFromStorage(Gui& gui) {
+    ImGui::GetIO().IniFilename = nullptr; // settings live in localStorage, not in a file
+    if (const std::optional<std::string> settings = takeText(storedText(SETTINGS_KEY)))
+        ImGui::LoadIniSettingsFromMemory(settings->c_str(), settings->size());
+    if (const std::optional<std::string> text = takeText(storedText(EDITOR_KEY)))
+        gui.editor.codeBuffer = *text;
+    page.storedEditorText = gui.editor.codeBuffer;
+    page.keepInStorage = true;
+}
+
+void keepInStorage(Gui& gui) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.WantSaveIniSettings) {
+        storeText(SETTINGS_KEY, ImGui::SaveIniSettingsToMemory());
+        io.WantSaveIniSettings = false;
+    }
+    if (gui.editor.codeBuffer != page.storedEditorText) {
+        page.storedEditorText = gui.editor.codeBuffer;
+        storeText(EDITOR_KEY, page.storedEditorText.c_str());
+    }
+}
+
+void scriptEnded(int status) {
+    page.script.reset();
+    page.scriptLines.clear();
+    // The window goes on as the user's: the real clock, double clicks, no recording.
+    Application& application = *page.application;
+    application.simulatedPassSeconds.reset();
+    ImGui::GetIO().MouseDoubleClickTime = ImGuiIO().MouseDoubleClickTime;
+    GImGui->TestEngineHookItems = false;
+    recordedItems().clear();
+    reportScriptEnd(status);
+}
+
+void takeScript(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        page.scriptLines.push_back(line);
+    page.scriptLoaded = true;
+}
+
+void scriptDownloaded(void*, void* data, int size) {
+    takeScript(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)));
+}
+
+void scriptNotDownloaded(void* address) {
+    page.consoleErr << "kestrin: cannot read the script " << static_cast<const char*>(address) << std::endl;
+    scriptEnded(1);
+}
+
+// NAME is a bundled script (docs/NAME.script); anything with a slash or a dot an address.
+void startScript(const std::string& name) {
+    page.script = std::make_unique<ScriptPlayer>(*page.application, page.consoleOut, page.consoleErr);
+    if (name.find_first_of("/.") == std::string::npos) {
+        const std::string path = std::string(EXAMPLES_FOLDER) + "/" + name + ".script";
+        std::ifstream file(path);
+        if (!file) {
+            page.consoleErr << "kestrin: cannot read the script " << name << " (no " << name
+                            << ".script among the examples)" << std::endl;
+            scriptEnded(1);
+            return;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        takeScript(text.str());
+        return;
+    }
+    if (!isSameOrigin(name.c_str())) {
+        page.consoleErr << "kestrin: cannot read the script " << name
+                        << " (only scripts from this page's host)" << std::endl;
+        scriptEnded(1);
+        return;
+    }
+    static std::string address;
+    address = name;
+    emscripten_async_wget_data(address.c_str(), address.data(), scriptDownloaded, scriptNotDownloaded);
+}
+
+// One line of the script each frame, after the two frames that lay the window out.
+void playScriptLine() {
+    if (!page.scriptLoaded) {
+        page.script->driver.pass();
+        return;
+    }
+    if (page.nextLine == 0) page.script->driver.pass(2);
+    if (page.nextLine == page.scriptLines.size()) {
+        scriptEnded(0);
+        return;
+    }
+    const std::size_t number = page.nextLine++;
+    if (!page.script->playLine(static_cast<int>(number + 1), page.scriptLines[number])) scriptEnded(1);
+}
+
+// A line from Module.kestrinCommand, played on the running window by a player of its own.
+void answerCommands() {
+    const std::optional<std::string> line = takeText(nextCommand());
+    if (!line) return;
+    std::string output;
+    TeeBuffer out(*page.consoleOut.rdbuf(), output);
+    TeeBuffer err(*page.consoleErr.rdbuf(), output);
+    std::ostream outStream(&out);
+    std::ostream errStream(&err);
+    Application& application = *page.application;
+    const char* const iniFile = ImGui::GetIO().IniFilename;
+    const float doubleClick = ImGui::GetIO().MouseDoubleClickTime;
+    bool ok = true;
+    {
+        ScriptPlayer player(application, outStream, errStream);
+        if (line->rfind("locate ", 0) == 0) {
+            // Where a widget is, in the page's CSS pixels: "ITEM x y width height".
+            player.driver.pass();
+            try {
+                const RecordedItem& item = player.driver.find(line->substr(7));
+                char text[96];
+                std::snprintf(text, sizeof text, "ITEM %.1f %.1f %.1f %.1f\n", item.rect.Min.x,
+                              item.rect.Min.y, item.rect.GetWidth(), item.rect.GetHeight());
+                outStream << text << std::flush;
+            } catch (const DriverError& error) {
+                errStream << error.what() << std::endl;
+                ok = false;
+            }
+        } else {
+            ok = player.playLine(0, *line);
+        }
+    }
+    ImGui::GetIO().IniFilename = iniFile;
+    ImGui::GetIO().MouseDoubleClickTime = doubleClick;
+    application.simulatedPassSeconds.reset();
+    GImGui->TestEngineHookItems = false;
+    recordedItems().clear();
+    answerCommand(ok, output.c_str());
+}
+
+void frame() {
+    Application& application = *page.application;
+    if (page.script) {
+        playScriptLine();
+    } else {
+        answerCommands();
+        application.runPass();
+        if (page.keepInStorage) keepInStorage(application.gui);
+    }
+    handDownloadsToBrowser();
+    countFrame();
+    if (!page.firstFrameDrawn) {
+        page.firstFrameDrawn = true;
+        markFirstFrame();
+    }
+}
+
+// The examples and scripts are preloaded into /examples; relative paths in scripts start there.
+void enterExamplesFolder() {
+    if (chdir(EXAMPLES_FOLDER) != 0) std::perror("kestrin: /examples");
+}
+
+} // namespace
+
+// The browser's answer to the file picker: the path (allocated by the page, freed here) or null.
+extern "C" EMSCRIPTEN_KEEPALIVE void kestrinFileChosen(void* token, char* path) {
+    const std::optional<std::string> chosen = takeText(path);
+    const char* const list[] = {chosen ? chosen->c_str() : nullptr, nullptr};
+    FileChoice::answer(token, list, 0);
+}
+
+// Save writes into /downloads; the next frame hands the file to the browser.
+void askBrowser(FileChoice::Purpose purpose, void* token) {
+    if (purpose == FileChoice::Purpose::OPEN) {
+        showFilePicker(token);
+        return;
+    }
+    ::mkdir(DOWNLOADS_FOLDER, 0755);
+    const std::string path = std::string(DOWNLOADS_FOLDER) + "/program";
+    const char* const chosen[] = {path.c_str(), nullptr};
+    FileChoice::answer(token, chosen, 0);
+}
+
+int main() {
+    page.consoleOut.rdbuf(std::cout.rdbuf());
+    page.consoleErr.rdbuf(std::cerr.rdbuf());
+    const std::optional<std::string> console = parameter("console");
+    if (!console || *console != "1") {
+        std::cout.rdbuf(&page.discard);
+        std::cerr.rdbuf(&page.discard);
+    }
+    enterExamplesFolder();
+    page.application = Application::start();
+    if (!page.application) {
+        page.consoleErr << "kestrin: the window could not start in this browser (WebGL missing?)"
+                        << std::endl;
+        return 1;
+    }
+    offerCommands();
+    if (const std::optional<std::string> script = parameter("script"))
+        startScript(*script);
+    else
+        restoreFromStorage(page.application->gui);
+    // The browser calls frame() once per animation frame from now on; main returns at once and
+    // the page lives on.
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# `make web-test`: serves dist/web on 127.0.0.1 and drives Debian's headless Chromium through it
+# with puppeteer-core (web/test/web-test.js, pinned in web/test/package-lock.json, installed from
+# the npm registry into the cache without a browser download): the docs script played by
+# ?script=first-program, then the first program typed and stepped with real key and mouse events.
+# The screenshot is kept as dist/kestrin-VERSION-web.png; the time to the first frame is printed.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ROOT"
+CACHE=${KESTRIN_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrin-deps}
+DIST=${DIST:-dist}
+VERSION=$(sed -n 's/^project(Kestrin VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -f "$DIST/web/index.html" ] || { echo "web-test: run make web first" >&2; exit 1; }
+say() { echo "[web-test] $*"; }
+
+# puppeteer-core, once per version of the lock file.
+npm_dir=$CACHE/web/npm
+if ! cmp -s web/test/package-lock.json "$npm_dir/package-lock.json" || [ ! -d "$npm_dir/node_modules" ]; then
+  say "installing puppeteer-core from npm into $npm_dir"
+  rm -rf "$npm_dir"
+  mkdir -p "$npm_dir"
+  cp web/test/package.json web/test/package-lock.json "$npm_dir/"
+  (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund >npm.log 2>&1) ||
+    { tail -20 "$npm_dir/npm.log" >&2; rm -rf "$npm_dir/node_modules"; exit 1; }
+fi
+
+# The README's own lines: what the first program's script prints.
+readme_line() { grep -m1 -E "^ +$1" README.md | sed 's/^ *//'; }
+FIRST_STATE=$(readme_line 'STATE A=0C')
+FIRST_MEMORY=$(readme_line 'MEMORY 2000: 0C')
+
+# Served as a static host would: the page's folder, and a script of a teacher's beside it.
+WORK=$(mktemp -d)
+server=""
+trap 'if [ -n "$server" ]; then kill $server 2>/dev/null || true; fi; rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/site/scripts"
+cp -r "$DIST/web/." "$WORK/site/"
+printf 'click Open Code Editor\nclick ##sourcecode\ntype mvi a, 5\\nhlt\\n\nclick Assemble\nclick Load into Memory\nclick Step\nstate\n' \
+  >"$WORK/site/scripts/step.script"
+MULTIPLY_STATE=$(readme_line 'STATE A=2A')
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server --bind 127.0.0.1 --directory "$WORK/site" "$port" >"$CACHE/web/http.log" 2>&1 &
+server=$!
+for _ in $(seq 50); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
+  sleep 0.1
+done
+say "serving $DIST/web on http://127.0.0.1:$port/"
+NODE_PATH=$npm_dir/node_modules node web/test/web-test.js "http://127.0.0.1:$port/" "$FIRST_STATE" "$FIRST_MEMORY" \
+  "$DIST/kestrin-$VERSION-web.png" "$WORK" "$ROOT/tests/programs/multiply.asm" "$MULTIPLY_STATE"
