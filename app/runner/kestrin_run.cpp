@@ -24,6 +24,7 @@
 #include "io/file_writer.h"
 #include "log/console_log.h"
 #include "log/excerpt.h"
+#include "log/stream_check.h"
 #include "sim/cpm.h"
 #include "sim/kestrin.h"
 #include "sim/lab_run.h"
@@ -325,36 +326,18 @@ void endQuietlyOnAClosedPipe() {
 #endif
 }
 
-// ": No space left on device", or nothing when the system gave no reason.
-std::string causeText(int error) {
-    if (error == 0) return "";
-    return ": " + std::generic_category().message(error);
-}
-
-// Whether everything written to a standard stream reached it. A full disk or /dev/full refuses
-// the data only when the buffer is flushed, so this flushes first; errno then holds the reason.
-bool streamFailed(std::ostream& stream, std::FILE* file) {
-    stream.flush();
-    const bool flushFailed = std::fflush(file) != 0;
-    return flushFailed || stream.fail() || std::ferror(file);
-}
-
 // The last thing the runner does: a lost STATE line or lost narration must not pass for a
 // successful run. The failure is told once, on the stream that still works; a closed pipe is not
 // told at all.
 int checkedExit(int status) {
-    errno = 0;
-    const bool outFailed = streamFailed(std::cout, stdout);
-    const int outCause = errno;
-    errno = 0;
-    const bool errFailed = streamFailed(std::cerr, stderr);
-    const int errCause = errno;
-    if (!outFailed && !errFailed) return status;
-    if (outCause == EPIPE || errCause == EPIPE) return EXIT_ERROR;
-    if (outFailed && !errFailed)
-        std::cerr << "kestrin-run: standard output could not be written" << causeText(outCause) << std::endl;
-    else if (errFailed && !outFailed)
-        std::cout << "kestrin-run: standard error could not be written" << causeText(errCause) << std::endl;
+    const StreamCheck out = checkStream(std::cout, stdout);
+    const StreamCheck err = checkStream(std::cerr, stderr);
+    if (!out.failed && !err.failed) return status;
+    if (out.cause == EPIPE || err.cause == EPIPE) return EXIT_ERROR;
+    if (out.failed && !err.failed)
+        std::cerr << "kestrin-run: standard output could not be written" << causeText(out.cause) << std::endl;
+    else if (err.failed && !out.failed)
+        std::cout << "kestrin-run: standard error could not be written" << causeText(err.cause) << std::endl;
     return EXIT_ERROR;
 }
 

@@ -140,13 +140,15 @@ TEST(Mends, SmallestFixtures) {
     }
 }
 
-// A line of ten million characters: one error, its line and message each cut to 200 characters.
+// A line of ten million characters: one error, its line and message each cut to 200 characters,
+// with their real length.
 TEST(Mends, AHugeLineIsReportedOnceAndCut) {
     const std::string name(10'000'000, 'X');
     const Assembly assembly = assemble({"MVI A, " + name});
     ASSERT_FALSE(assembly.ok());
-    EXPECT_EQ(assembly.error->line, ("MVI A, " + name).substr(0, 200) + "...");
-    EXPECT_EQ(assembly.error->message, ("Undefined symbol: " + name).substr(0, 200) + "...");
+    EXPECT_EQ(assembly.error->line, ("MVI A, " + name).substr(0, 200) + "... (10000007 characters)");
+    EXPECT_EQ(assembly.error->message,
+              ("Undefined symbol: " + name).substr(0, 200) + "... (10000018 characters)");
 
     // Signs are counted, not recursed into: a million of them cannot exhaust the stack.
     const Assembly signs = assemble({"MVI A, " + std::string(1'000'000, '-') + "1"}, {0, Syntax::EXTENDED});
