@@ -348,7 +348,7 @@ void reportError(const std::string& text) {
 
 // The program as the editor would hand it over: read as text, its lines collected as the editor
 // does. The editor's buffer cannot hold a NUL, so a text with one is refused, not cut short.
-std::vector<std::string> editorLines(const std::string& path, Syntax syntax) {
+NumberedLines editorLines(const std::string& path, Syntax syntax) {
     std::string text;
     try {
         text = readSourceText(path);
@@ -360,8 +360,8 @@ std::vector<std::string> editorLines(const std::string& path, Syntax syntax) {
         reportError("Assembler Error: " + *nul);
         throw LoadError(*nul);
     }
-    auto lines = collectEditorLines(text, syntax);
-    if (lines.empty()) {
+    NumberedLines lines = collectNumberedEditorLines(text, syntax);
+    if (lines.lines.empty()) {
         reportError(std::string("Assembler Error: ") + NO_VALID_INSTRUCTIONS);
         throw LoadError(NO_VALID_INSTRUCTIONS);
     }
@@ -425,10 +425,11 @@ void loadProgram(kestrin& simulator, const Options& options) {
     try {
         if (const ProgramFormat format = options.programFormat(); format != ProgramFormat::ASSEMBLY)
             simulator.loadProgramImage(options.program, format);
-        else if (options.editor)
-            simulator.loadProgramLines(editorLines(options.program, options.syntax), startAddress,
-                                       options.syntax, options.radix);
-        else
+        else if (options.editor) {
+            NumberedLines source = editorLines(options.program, options.syntax);
+            simulator.loadProgramLines(std::move(source.lines), startAddress, options.syntax, options.radix,
+                                       std::move(source.numbers));
+        } else
             simulator.loadProgramFile(options.program, startAddress, options.syntax, options.radix);
     } catch (const LoadError& error) {
         if (options.listing && error.assembly()) writeListing(*error.assembly(), *options.listing);

@@ -73,7 +73,14 @@ const std::vector<HintCase> hintCases = {
      Syntax::STANDARD,
      "hint: labels keep their letter case: the label is written loop"},
     {{"LOOP :"}, Syntax::STANDARD, "hint: write the label without a blank before its colon: LOOP:"},
-    {{"MVI A, FOO"}, Syntax::STANDARD, ""},
+    {{"MVI A, FOO"},
+     Syntax::STANDARD,
+     "hint: nothing defines FOO: a label is a line of its own (FOO:); FOO EQU value needs the extended "
+     "syntax"},
+    {{"MVI A, FOO"},
+     Syntax::EXTENDED,
+     "hint: nothing defines FOO: write a label (FOO:) or a constant (FOO EQU value)"},
+    {{"MVI A, -5"}, Syntax::STANDARD, ""},
     // What students write most, from programs meant for other tools and kits.
     {{"JMP START", "MVI A, 1", "START: NOP"},
      Syntax::STANDARD,
@@ -259,6 +266,8 @@ TEST(AllErrors, TheListingHoldsThemBesideTheirLines) {
     EXPECT_EQ(listingText(assembly), "0000  3E 05      MVI A, 5\n"
                                      "0002             JMP FOO\n"
                                      "      error: Undefined symbol: FOO\n"
+                                     "      hint: nothing defines FOO: a label is a line of its own (FOO:); "
+                                     "FOO EQU value needs the extended syntax\n"
                                      "0002  76         HLT\n"
                                      "Total size: 3 bytes\n");
 }
