@@ -57,7 +57,7 @@ bench: build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_LONG_SECONDS ?= 600
-FUZZ_TARGETS = line:512 program:4096 memory_file:4096 execute:65536
+FUZZ_TARGETS = line:512 program:4096 memory_file:4096 execute:65536 script:70000
 # fuzz_execute is about whole memories: without these, libFuzzer grows its inputs a few bytes at a
 # time and a short run never gets past a few dozen bytes of machine code. Its corpus starts with
 # full 64 KB memories of random bytes, made afresh for each build folder.
@@ -69,7 +69,7 @@ $(FUZZ_BUILD)/CMakeCache.txt: $(RECONFIGURE) | deps
 	  -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_line fuzz_program fuzz_memory_file fuzz_execute
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_line fuzz_program fuzz_memory_file fuzz_execute fuzz_script
 	@set -e; for entry in $(FUZZ_TARGETS); do \
 	  name=$${entry%%:*}; maxlen=$${entry##*:}; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \

@@ -1,28 +1,53 @@
 // Kestrin: an Intel 8085 simulator for learning assembly. `kestrin --script FILE` plays a script
-// of user actions on the window, `kestrin --version` prints the version; other command-line
-// arguments are ignored.
+// of user actions on the window (`--script-timeout SECONDS` ends it when it runs longer),
+// `kestrin --version` prints the version; other command-line arguments are ignored.
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "app/application.h"
 #include "app/script/script_player.h"
+#include "app/script/script_text.h"
 #include "log/console_log.h"
+#include "log/excerpt.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 64;
+
+int usageError(const std::string& text) {
+    std::cerr << "kestrin: " << text << "\n";
+    return EXIT_USAGE;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Narration into a file or a pipe is written a block at a time, as kestrin-run writes it; on a
     // terminal line by line.
     console::adaptToStreams();
+    std::optional<std::string> script;
+    std::optional<double> timeLimit;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::cout << "kestrin " KESTRIN_VERSION "\n";
             return 0;
         }
-        if (std::strcmp(argv[i], "--script") != 0) continue;
-        if (i + 1 == argc) {
-            std::cerr << "kestrin: --script needs a FILE\n";
-            return 64;
+        if (std::strcmp(argv[i], "--script") == 0) {
+            if (i + 1 == argc) return usageError("--script needs a FILE");
+            script = argv[++i];
+        } else if (std::strcmp(argv[i], "--script-timeout") == 0) {
+            if (i + 1 == argc) return usageError("--script-timeout needs a number of SECONDS");
+            const std::string seconds = argv[++i];
+            timeLimit = parseScriptTimeout(seconds);
+            if (!timeLimit)
+                return usageError(
+                    "--script-timeout needs a number of seconds above 0 (at most a year), not '" +
+                    excerpt(seconds) + "'");
         }
-        return runScript(argv[i + 1]);
     }
+    if (timeLimit && !script) return usageError("--script-timeout limits a script: give --script FILE too");
+    if (script) return runScript(*script, timeLimit);
     return runApplication();
 }

@@ -7,6 +7,7 @@
 #include "asm/extended_syntax.h"
 #include "asm/hints.h"
 #include "asm/program_builder.h"
+#include "log/excerpt.h"
 
 namespace {
 
@@ -74,11 +75,6 @@ std::vector<std::optional<std::uint16_t>> Assembly::lineAddresses() const {
     return addresses;
 }
 
-std::string clipForReport(const std::string& text) {
-    if (text.size() <= MAX_REPORTED_CHARACTERS) return text;
-    return text.substr(0, MAX_REPORTED_CHARACTERS) + "...";
-}
-
 Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& options) {
     Assembly result;
     result.startAddress = options.start;
@@ -95,8 +91,8 @@ Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& 
     const HintContext context{options.syntax, result.symbols, lines, options.shownLineNumbers};
     for (const LineFailure& failure : failures.all()) {
         const std::string line = preparedFor(lines[failure.index], options.syntax);
-        result.errors.push_back(AssemblyError{clipForReport(failure.message), clipForReport(line),
-                                              failure.index + 1, hintFor(line, failure.message, context)});
+        result.errors.push_back(AssemblyError{excerpt(failure.message), excerpt(line), failure.index + 1,
+                                              hintFor(line, failure.message, context)});
     }
     if (!result.errors.empty()) result.error = result.errors.front();
     return result;

@@ -80,10 +80,6 @@ struct Assembly {
     std::size_t size() const { return bytes.size(); }
 };
 
-// The longest part of a line or message an error report repeats; the rest becomes "...".
-inline constexpr std::size_t MAX_REPORTED_CHARACTERS = 200;
-std::string clipForReport(const std::string& text);
-
 inline constexpr const char* NO_CODE_MESSAGE = "No code found: the program is empty";
 inline constexpr const char* DOES_NOT_FIT_MESSAGE = "Program does not fit in memory";
 

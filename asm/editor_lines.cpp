@@ -30,3 +30,20 @@ std::optional<std::string> nulByteError(std::string_view text) {
     const std::size_t column = lineStart == std::string_view::npos ? nul + 1 : nul - lineStart;
     return "NUL byte at line " + std::to_string(line) + ", column " + std::to_string(column);
 }
+
+// Each text line is collected on its own so that every kept line knows its number.
+NumberedLines collectNumberedEditorLines(std::string_view text, Syntax syntax) {
+    text = text.substr(0, text.find('\0'));
+    NumberedLines result;
+    std::size_t number = 0;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        ++number;
+        for (std::string& line : collectEditorLines(text.substr(begin, end - begin), syntax)) {
+            result.lines.push_back(std::move(line));
+            result.numbers.push_back(number);
+        }
+        begin = end + 1;
+    }
+    return result;
+}

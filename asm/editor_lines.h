@@ -17,6 +17,13 @@ inline constexpr const char* NO_VALID_INSTRUCTIONS = "No valid instructions foun
 // where letter case matters only in labels and in character and string data, lines keep their case.
 std::vector<std::string> collectEditorLines(std::string_view text, Syntax syntax = Syntax::STANDARD);
 
+// The same lines, each with its 1-based number in the text (which counts the dropped ones).
+struct NumberedLines {
+    std::vector<std::string> lines;
+    std::vector<std::size_t> numbers;
+};
+NumberedLines collectNumberedEditorLines(std::string_view text, Syntax syntax = Syntax::STANDARD);
+
 // A text handed over as editor text (not typed into the editor's buffer) must not hold a NUL: the
 // buffer would end there and the rest would silently vanish. The message places the first one
 // ("NUL byte at line 2, column 5"), or nullopt.

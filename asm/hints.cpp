@@ -9,6 +9,7 @@
 #include "asm/extended_syntax.h"
 #include "asm/instruction_table.h"
 #include "asm/lexer.h"
+#include "log/excerpt.h"
 
 namespace {
 
@@ -171,6 +172,17 @@ std::string unexpectedCharacterHint(const std::string& line, const std::string& 
     return "hint: that character has no meaning here; ; starts a comment";
 }
 
+// A name the program defines nowhere, and no likelier cause fits: how a symbol gets defined.
+std::string undefinedSymbolHint(const std::string& symbol, bool standard) {
+    if (symbol.empty() || !isWordCharacter(symbol[0]) || isAsciiDigit(symbol[0])) return "";
+    const std::string name = excerpt(symbol);
+    if (standard)
+        return "hint: nothing defines " + name + ": a label is a line of its own (" + name + ":); " + name +
+               " EQU value needs the extended syntax";
+    return "hint: nothing defines " + name + ": write a label (" + name + ":) or a constant (" + name +
+           " EQU value)";
+}
+
 } // namespace
 
 std::string hintFor(const std::string& line, const std::string& message, const HintContext& context) {
@@ -221,5 +233,6 @@ std::string hintFor(const std::string& line, const std::string& message, const H
     if (const auto hint = unexpectedTokenHint(message); !hint.empty()) return hint;
     if (const auto word = titleWord(line))
         return "hint: " + *word + " is not an 8085 mnemonic; a title or a note needs ; in front";
+    if (const auto name = after(message, "Undefined symbol: ")) return undefinedSymbolHint(*name, standard);
     return "";
 }

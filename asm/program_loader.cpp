@@ -65,8 +65,9 @@ Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fil
 }
 
 Assembly ProgramLoader::loadLines(const ByteWriter& write, const std::vector<std::string>& lines,
-                                  std::uint16_t& start, Syntax syntax, NumberRadix radix) {
-    Assembly assembly = assemble(lines, {start, syntax, radix});
+                                  std::uint16_t& start, Syntax syntax, NumberRadix radix,
+                                  std::vector<std::size_t> shownLineNumbers) {
+    Assembly assembly = assemble(lines, {start, syntax, radix, std::move(shownLineNumbers)});
     if (!assembly.ok()) fail(std::move(assembly));
     start = writeProgramBytes(write, assembly.bytes, start);
     symbolTable = SymbolTable(assembly.symbols.begin(), assembly.symbols.end());

@@ -57,5 +57,6 @@ class ProgramLoader {
     Assembly loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
                       Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL);
     Assembly loadLines(const ByteWriter& write, const std::vector<std::string>& lines, std::uint16_t& start,
-                       Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL);
+                       Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL,
+                       std::vector<std::size_t> shownLineNumbers = {});
 };

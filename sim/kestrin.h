@@ -26,8 +26,11 @@ class kestrin : public Cpu {
     void insertData(const std::string& fileName);
     // Assemble, then (only on success) write the bytes into memory with their narration. A failure
     // reports on standard error, throws LoadError and leaves memory and loadedProgram() as they were.
+    // shownLineNumbers: each line's number as the user sees it, where lines were left out (the
+    // editor's blank and comment lines); hints that name another line use it.
     void loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress,
-                          Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL);
+                          Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL,
+                          std::vector<std::size_t> shownLineNumbers = {});
     void loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax = Syntax::STANDARD,
                          NumberRadix radix = NumberRadix::DECIMAL);
     // A memory image (Intel HEX or binary), loaded all or nothing like a program; its listing is

@@ -171,7 +171,8 @@ std::string_view asText(const std::vector<char>& bytes) {
 
 void Memory::loadFromFile(const std::string& fileName) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(fileName, ignored))
+    // The name is UTF-8; a path made from the plain string would read it in Windows' own code page.
+    if (std::filesystem::is_directory(utf8Path(fileName), ignored))
         throw notFound(fileName, std::make_error_code(std::errc::is_a_directory));
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
     if (!file) throw notFound(fileName, std::error_code(errno, std::generic_category()));

@@ -119,7 +119,8 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
         if (source.kind == ProgramSource::Kind::FILE)
             loadFile(simulator, source, start);
         else
-            simulator.loadProgramLines(source.lines, start, source.syntax, source.radix);
+            simulator.loadProgramLines(source.lines, start, source.syntax, source.radix,
+                                       {source.lineNumbers.begin(), source.lineNumbers.end()});
     } catch (const LoadError& error) {
         return describe(error, source);
     }

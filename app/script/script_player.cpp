@@ -1,27 +1,27 @@
 #include "app/script/script_player.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <system_error>
 
 #include "app/control/state_line.h"
+#include "log/excerpt.h"
+#include "log/stream_check.h"
 #include "sim/lab_run.h"
 
 namespace {
 
-// A whole number in the given base that fits in [minimum, maximum], or a DriverError.
-unsigned long parseNumber(const std::string& text, int base, unsigned long minimum, unsigned long maximum,
-                          const char* what) {
-    unsigned long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < minimum ||
-        value > maximum)
-        throw DriverError(std::string(what) + " must be " + (base == 16 ? "hexadecimal" : "a whole number") +
-                          " from " + std::to_string(minimum) + " to " + std::to_string(maximum) + ", not \"" +
-                          text + "\"");
-    return value;
-}
+// Windows would read in text mode (CR LF as LF, Ctrl-Z as the end) and has no O_CLOEXEC.
+#ifdef _WIN32
+constexpr int READ_FLAGS = O_RDONLY | O_BINARY;
+#else
+constexpr int READ_FLAGS = O_RDONLY | O_CLOEXEC;
+#endif
 
 // A wait's length: seconds, with a fraction if need be, up to an hour.
 double parseSeconds(const std::string& text) {
@@ -33,20 +33,6 @@ double parseSeconds(const std::string& text) {
         throw DriverError("the number of seconds must be from 0 to 3600 (such as 2 or 0.5), not \"" + text +
                           "\"");
     return value;
-}
-
-// \n, \t and \\ in a type command's text.
-std::string unescape(const std::string& text) {
-    std::string result;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            result += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        result += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-    }
-    return result;
 }
 
 std::string memoryLine(const Memory& memory, std::uint16_t address, std::size_t count) {
@@ -67,9 +53,9 @@ void ScriptPlayer::print(const std::string& line) {
 }
 
 void ScriptPlayer::run(const std::string& line) {
-    const std::size_t space = line.find(' ');
-    const std::string command = line.substr(0, space);
-    const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+    const ScriptCommand parsed = splitCommand(line);
+    const std::string& command = parsed.name;
+    const std::string& argument = parsed.argument;
     Application& application = driver.application;
     const auto needArgument = [&] {
         if (argument.empty()) throw DriverError(command + " needs an argument");
@@ -112,11 +98,8 @@ void ScriptPlayer::run(const std::string& line) {
     } else if (command == "state") {
         print(stateLine(application.simulator.values(), application.loop.steps));
     } else if (command == "memory") {
-        const std::size_t gap = argument.find(' ');
-        const auto address =
-            static_cast<std::uint16_t>(parseNumber(argument.substr(0, gap), 16, 0, 0xFFFF, "ADDR"));
-        const std::string count = gap == std::string::npos ? "" : argument.substr(gap + 1);
-        print(memoryLine(application.simulator.memory(), address, parseNumber(count, 10, 1, 65536, "COUNT")));
+        const MemoryRange range = parseMemoryRange(argument);
+        print(memoryLine(application.simulator.memory(), range.address, range.count));
     } else if (command == "interrupt") {
         const std::optional<InterruptLine> raised = interruptLineNamed(argument);
         if (!raised) throw DriverError("LINE must be trap, 7.5, 6.5 or 5.5, not \"" + argument + "\"");
@@ -147,36 +130,120 @@ void ScriptPlayer::run(const std::string& line) {
     }
 }
 
-int ScriptPlayer::play(std::istream& script) {
-    driver.pass(2); // the first frames lay the window out
-    int number = 0;
-    for (std::string line; std::getline(script, line);)
-        if (!playLine(++number, line)) return 1;
-    return 0;
-}
-
+// A line of a script played on its own (the browser plays a script a line per frame); a blank line
+// or a comment does nothing. A failure is reported as play reports it.
 bool ScriptPlayer::playLine(int number, std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') return true;
     try {
         run(line.substr(first));
-    } catch (const DriverError& error) {
+    } catch (const ScriptError& error) {
         output.flush();
-        errors << "script line " << std::dec << number << ": " << line << "\n" << error.what() << std::endl;
+        errors << "script line " << std::dec << number << ": " << excerpt(line) << "\n"
+               << error.what() << std::endl;
         return false;
     }
     return true;
 }
 
-int runScript(const std::string& path) {
-    std::ifstream script(path);
-    if (!script) {
-        std::cerr << "kestrin: cannot read the script " << path << std::endl;
+int ScriptPlayer::play(std::istream& script) {
+    ScriptReader reader([&](char* buffer, std::size_t size) {
+        script.read(buffer, static_cast<std::streamsize>(size));
+        return static_cast<std::size_t>(script.gcount());
+    });
+    return play(reader);
+}
+
+int ScriptPlayer::play(ScriptReader& script) {
+    std::optional<ScriptLine> line;
+    try {
+        if (guard) guard->check();
+        driver.pass(2); // the first frames lay the window out
+        while ((line = script.next())) {
+            run(line->command);
+            if (const StreamCheck output = checkStream(std::cout, stdout); output.failed)
+                return reportLost(output.cause);
+            if (guard) guard->check();
+        }
+    } catch (const ScriptStopped& stopped) {
+        // Told once, then the window closes as at the end of a script.
+        if (guard) guard->reported();
+        reportFailure(line, script, stopped);
+        return stopped.status;
+    } catch (const ScriptReadError& error) {
+        output.flush();
+        errors << "kestrin: cannot read the script " << excerpt(path) << "\n" << error.what() << std::endl;
+        return 1;
+    } catch (const ScriptError& error) {
+        // The line that failed: one that ran, or the one too long to be read whole.
+        if (!line || line->number != script.lineNumber()) line.reset();
+        reportFailure(line, script, error);
+        return 1;
+    }
+    return 0;
+}
+
+// "script line N: " and the line, then the reason; a line too long to be read is repeated as far
+// as it was read.
+void ScriptPlayer::reportFailure(const std::optional<ScriptLine>& line, const ScriptReader& script,
+                                 const std::exception& error) const {
+    output.flush();
+    if (line)
+        errors << "script line " << std::dec << line->number << ": " << excerpt(line->text) << "\n";
+    else if (script.lineNumber() > 0 && !script.lineRead().empty())
+        errors << "script line " << std::dec << script.lineNumber() << ": "
+               << excerptOfLonger(script.lineRead(), MAX_SCRIPT_LINE) << "\n";
+    else
+        errors << "kestrin: ";
+    errors << error.what() << std::endl;
+}
+
+// Narration and the STATE and MEMORY lines that did not reach standard output fail the script.
+int ScriptPlayer::reportLost(int cause) const {
+    errors << "kestrin: standard output could not be written" << causeText(cause) << std::endl;
+    return 1;
+}
+
+namespace {
+
+// The script read straight from its descriptor: a read error keeps its cause (a directory, an I/O
+// error) instead of looking like the end of the file, and a line from a pipe is played as soon as
+// it arrives.
+struct ScriptFile {
+    explicit ScriptFile(const std::string& path) : descriptor(::open(path.c_str(), READ_FLAGS)) {}
+    ~ScriptFile() {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+
+    std::size_t read(char* buffer, std::size_t size) {
+        for (;;) {
+            const auto got = ::read(descriptor, buffer, static_cast<unsigned>(size));
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw ScriptReadError(std::generic_category().message(errno));
+        }
+    }
+
+    int descriptor;
+};
+
+} // namespace
+
+int runScript(const std::string& path, std::optional<double> timeLimitSeconds) {
+    // Before SDL starts: SDL leaves signals alone that already have a handler.
+    ScriptGuard guard(timeLimitSeconds);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ScriptFile file(path);
+    if (file.descriptor < 0) {
+        std::cerr << "kestrin: cannot read the script " << excerpt(path) << "\n"
+                  << std::generic_category().message(errno) << std::endl;
         return 1;
     }
     const std::unique_ptr<Application> application = Application::start();
     if (!application) return -1;
-    ScriptPlayer player(*application);
-    return player.play(script);
+    ScriptPlayer player(*application, std::cout, std::cerr, &guard, path);
+    ScriptReader reader([&](char* buffer, std::size_t size) { return file.read(buffer, size); });
+    return player.play(reader);
 }

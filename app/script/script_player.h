@@ -21,36 +21,57 @@
 //   sid 0|1              set the SID pin that RIM reads
 //   shot PATH            save a screenshot (BMP)
 //   # ...                a comment; blank lines are skipped too
+//
+// A line holds at most 64 KB. SIGINT and SIGTERM end a script within a second (status 130 and
+// 143), and so does its time limit (--script-timeout, status 1).
 
+#include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "app/script/script_stop.h"
+#include "app/script/script_text.h"
 #include "app/script/window_driver.h"
 
 class ScriptPlayer {
   public:
-    // The STATE and MEMORY lines go to output, a failing line's report to errors.
+    // The STATE and MEMORY lines go to output, reports of failures to errors. guard, when given, is
+    // asked before every pass whether the script must stop; path names the script in reports.
     explicit ScriptPlayer(Application& application, std::ostream& output = std::cout,
-                          std::ostream& errors = std::cerr)
-        : driver(application), output(output), errors(errors) {}
+                          std::ostream& errors = std::cerr, ScriptGuard* guard = nullptr,
+                          std::string path = "")
+        : driver(application), output(output), errors(errors), guard(guard), path(std::move(path)) {
+        if (guard != nullptr) driver.beforePass = [guard] { guard->check(); };
+    }
 
-    // Plays the script to its end and returns 0, or stops at the first failing line, reports it
-    // on standard error with its number and text, and returns 1.
+    // Plays the script to its end and returns 0. Stops at the first failing line, reports it on
+    // standard error with its number and text, and returns 1; so it does when the script cannot be
+    // read or standard output cannot be written. Stopped by a signal, it returns 130 or 143.
+    int play(ScriptReader& script);
+    // The same for a script held in a stream (a test's text).
     int play(std::istream& script);
     // Plays line number `number` of a script (a blank line or a comment does nothing); returns
     // false after reporting the failure as play does. The browser plays a script line by line.
     bool playLine(int number, std::string line);
-    // Runs one command line; throws DriverError when it fails.
+    // Runs one command line (without leading blanks); throws ScriptError when it fails.
     void run(const std::string& line);
 
     WindowDriver driver;
 
   private:
     void print(const std::string& line);
+    void reportFailure(const std::optional<ScriptLine>& line, const ScriptReader& script,
+                       const std::exception& error) const;
+    int reportLost(int cause) const;
+
     std::ostream& output;
     std::ostream& errors;
+    ScriptGuard* guard;
+    std::string path;
 };
 
-// Starts the window and plays the script file in it: 0 at its end, 1 when a line failed or the
-// file cannot be read, -1 when the window cannot start.
-int runScript(const std::string& path);
+// Starts the window and plays the script file in it: 0 at its end, 1 when a line failed, the file
+// cannot be read, standard output cannot be written or the time limit (in seconds) ran out, 130
+// or 143 after SIGINT or SIGTERM, -1 when the window cannot start.
+int runScript(const std::string& path, std::optional<double> timeLimitSeconds = std::nullopt);

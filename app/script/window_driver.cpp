@@ -61,6 +61,7 @@ WindowDriver::WindowDriver(Application& application) : application(application) 
 
 void WindowDriver::pass(int count) {
     for (int i = 0; i < count; ++i) {
+        if (beforePass) beforePass();
         recordedItems().clear();
         application.runPass();
     }

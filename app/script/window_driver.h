@@ -3,15 +3,16 @@
 // widget found by its label, characters and keys typed, screenshots taken. The script player
 // (kestrin --script) and the window tests share it.
 
-#include <stdexcept>
+#include <functional>
 #include <string>
 
 #include "app/application.h"
 #include "app/script/item_recorder.h"
+#include "app/script/script_text.h"
 
 // A widget that cannot be found or pressed, a key that has no name, text with no field to go to.
-class DriverError : public std::runtime_error {
-    using std::runtime_error::runtime_error;
+class DriverError : public ScriptError {
+    using ScriptError::ScriptError;
 };
 
 class WindowDriver {
@@ -46,6 +47,9 @@ class WindowDriver {
     void screenshot(const std::string& path);
 
     Application& application;
+    // Called before every pass; the script player stops a script from here (a signal, its time
+    // limit), however many passes a command asked for.
+    std::function<void()> beforePass;
 
   private:
     void moveMouse(ImVec2 position);

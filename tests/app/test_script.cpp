@@ -194,7 +194,8 @@ TEST(Script, ScreenshotMemoryAndAFileChosenWithoutADialog) {
 TEST(Script, ScriptThatCannotBeReadOrIsMissing) {
     const ProgramRun missing = runKestrin("--script /no/such/script");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.errors, std::vector<std::string>{"kestrin: cannot read the script /no/such/script"});
+    EXPECT_EQ(missing.errors, (std::vector<std::string>{"kestrin: cannot read the script /no/such/script",
+                                                        "No such file or directory"}));
     const ProgramRun usage = runKestrin("--script");
     EXPECT_EQ(usage.status, 64);
     EXPECT_EQ(usage.errors, std::vector<std::string>{"kestrin: --script needs a FILE"});

@@ -137,7 +137,11 @@ struct FailureCase {
 };
 
 const std::vector<FailureCase> failureCases = {
-    {{"  MVI A, FOO ; load"}, "MVI A, FOO", "Undefined symbol: FOO"},
+    {{"  MVI A, FOO ; load"},
+     "MVI A, FOO",
+     "Undefined symbol: FOO",
+     "hint: nothing defines FOO: a label is a line of its own (FOO:); FOO EQU value needs the extended "
+     "syntax"},
     {{"MVI a, 5"},
      "MVI a, 5",
      "Undefined symbol: a",
@@ -153,7 +157,11 @@ const std::vector<FailureCase> failureCases = {
     {{"MVI A, -5"}, "MVI A, -5", "Undefined symbol: -5"},
     {{"ORG 2000H"}, "ORG 2000H", "Unknown instruction: ORG", "hint: ORG is a directive of " + EXTENDED},
     {{"db 5"}, "db 5", "Unknown instruction: DB", "hint: DB is a directive of " + EXTENDED},
-    {{"FOO BAR, 5"}, "FOO BAR, 5", "Undefined symbol: BAR"},
+    {{"FOO BAR, 5"},
+     "FOO BAR, 5",
+     "Undefined symbol: BAR",
+     "hint: nothing defines BAR: a label is a line of its own (BAR:); BAR EQU value needs the extended "
+     "syntax"},
     {{"LOOP :"},
      "LOOP :",
      "Unexpected token type: 5 at line 1, column 6",
@@ -199,9 +207,11 @@ TEST(ProgramLoader, ReportsEveryErrorInLineOrder) {
         ASSERT_NE(error.assembly(), nullptr);
         EXPECT_EQ(error.assembly()->errors.size(), 2u);
     }
-    EXPECT_EQ(capture.stderrText(), "Error in line: MVI A, FOO\nUndefined symbol: FOO\nError in line: DB 5\n"
-                                    "Unknown instruction: DB\nhint: DB is a directive of " +
-                                        EXTENDED + "\n");
+    EXPECT_EQ(capture.stderrText(),
+              "Error in line: MVI A, FOO\nUndefined symbol: FOO\nhint: nothing defines FOO: a label is a "
+              "line of its own (FOO:); FOO EQU value needs the extended syntax\nError in line: DB 5\n"
+              "Unknown instruction: DB\nhint: DB is a directive of " +
+                  EXTENDED + "\n");
 }
 
 // A failed load writes nothing: memory and the last program stay as they were.
@@ -230,7 +240,9 @@ TEST(ProgramLoader, LabelsOfTheLastLoadAreGoneAtTheNext) {
     kestrin sim;
     sim.loadProgramLines({"OLD:", "NOP"}, 0);
     EXPECT_THROW(sim.loadProgramLines({"JMP OLD"}, 0), LoadError);
-    EXPECT_EQ(capture.stderrText(), "Error in line: JMP OLD\nUndefined symbol: OLD\n");
+    EXPECT_EQ(capture.stderrText(),
+              "Error in line: JMP OLD\nUndefined symbol: OLD\nhint: nothing defines OLD: a label is a line "
+              "of its own (OLD:); OLD EQU value needs the extended syntax\n");
 }
 
 class ProgramFiles : public ::testing::Test {

@@ -73,7 +73,14 @@ const std::vector<HintCase> hintCases = {
      Syntax::STANDARD,
      "hint: labels keep their letter case: the label is written loop"},
     {{"LOOP :"}, Syntax::STANDARD, "hint: write the label without a blank before its colon: LOOP:"},
-    {{"MVI A, FOO"}, Syntax::STANDARD, ""},
+    {{"MVI A, FOO"},
+     Syntax::STANDARD,
+     "hint: nothing defines FOO: a label is a line of its own (FOO:); FOO EQU value needs the extended "
+     "syntax"},
+    {{"MVI A, FOO"},
+     Syntax::EXTENDED,
+     "hint: nothing defines FOO: write a label (FOO:) or a constant (FOO EQU value)"},
+    {{"MVI A, -5"}, Syntax::STANDARD, ""},
     // What students write most, from programs meant for other tools and kits.
     {{"JMP START", "MVI A, 1", "START: NOP"},
      Syntax::STANDARD,
@@ -140,13 +147,15 @@ TEST(Mends, SmallestFixtures) {
     }
 }
 
-// A line of ten million characters: one error, its line and message each cut to 200 characters.
+// A line of ten million characters: one error, its line and message each cut to 200 characters,
+// with their real length.
 TEST(Mends, AHugeLineIsReportedOnceAndCut) {
     const std::string name(10'000'000, 'X');
     const Assembly assembly = assemble({"MVI A, " + name});
     ASSERT_FALSE(assembly.ok());
-    EXPECT_EQ(assembly.error->line, ("MVI A, " + name).substr(0, 200) + "...");
-    EXPECT_EQ(assembly.error->message, ("Undefined symbol: " + name).substr(0, 200) + "...");
+    EXPECT_EQ(assembly.error->line, ("MVI A, " + name).substr(0, 200) + "... (10000007 characters)");
+    EXPECT_EQ(assembly.error->message,
+              ("Undefined symbol: " + name).substr(0, 200) + "... (10000018 characters)");
 
     // Signs are counted, not recursed into: a million of them cannot exhaust the stack.
     const Assembly signs = assemble({"MVI A, " + std::string(1'000'000, '-') + "1"}, {0, Syntax::EXTENDED});
@@ -257,6 +266,8 @@ TEST(AllErrors, TheListingHoldsThemBesideTheirLines) {
     EXPECT_EQ(listingText(assembly), "0000  3E 05      MVI A, 5\n"
                                      "0002             JMP FOO\n"
                                      "      error: Undefined symbol: FOO\n"
+                                     "      hint: nothing defines FOO: a label is a line of its own (FOO:); "
+                                     "FOO EQU value needs the extended syntax\n"
                                      "0002  76         HLT\n"
                                      "Total size: 3 bytes\n");
 }

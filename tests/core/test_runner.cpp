@@ -102,7 +102,8 @@ TEST_F(Runner, LoadErrorsGiveTheLoaderMessagesAndStatusOne) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"nothere.asm", "Error: Cant Open the File ... nothere.asm\nNo such file or directory\n"},
         {"empty.asm", "Error: No Code Found ... \n"},
-        {"bad.asm", "Error in line: MVI A, FOO\nUndefined symbol: FOO\n"},
+        {"bad.asm", "Error in line: MVI A, FOO\nUndefined symbol: FOO\nhint: nothing defines FOO: a label is "
+                    "a line of its own (FOO:); FOO EQU value needs the extended syntax\n"},
         {"--editor nothere.asm", "Error: Cant Open the File ... nothere.asm\nNo such file or directory\n"},
         {"--editor .", "Error: Cant Open the File ... .\nIs a directory\n"},
         {".", "Error: Cant Open the File ... .\nIs a directory\n"},
@@ -207,19 +208,34 @@ TEST_F(Runner, EveryErrorIsToldAndListed) {
     write("bad.asm", "MVI A, FOO\nNOP\nJMP START\nSTART: HLT\n");
     const RunResult result = run("--quiet --listing bad.lst bad.asm");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("Error in line: MVI A, FOO\nUndefined symbol: FOO\nError in line: JMP START\n"
-                               "Undefined symbol: START\nhint: line 4 defines START: beside an instruction",
-                               0),
-              0u)
+    EXPECT_EQ(
+        result.err.rfind(
+            "Error in line: MVI A, FOO\nUndefined symbol: FOO\nhint: nothing defines FOO: a label is a line "
+            "of its own (FOO:); FOO EQU value needs the extended syntax\nError in line: JMP START\n"
+            "Undefined symbol: START\nhint: line 4 defines START: beside an instruction",
+            0),
+        0u)
         << result.err;
     EXPECT_NE(result.err.find("Error in line: START: HLT\nUnexpected token type: 5 at line 1, column 6\n"),
               std::string::npos);
     const std::string listing = readFile(folder / "bad.lst");
-    EXPECT_EQ(
-        listing.rfind(
-            "0000             MVI A, FOO\n      error: Undefined symbol: FOO\n0000  00         NOP\n", 0),
-        0u)
+    EXPECT_EQ(listing.rfind("0000             MVI A, FOO\n      error: Undefined symbol: FOO\n      hint: "
+                            "nothing defines FOO: a label is a line of its own (FOO:); FOO EQU value needs "
+                            "the extended syntax\n0000  00         NOP\n",
+                            0),
+              0u)
         << listing;
+}
+
+// --editor drops blank and comment lines, as the editor does; a hint still names the line by its
+// number in the file.
+TEST_F(Runner, EditorHintsNameTheLineOfTheFile) {
+    write("editor.asm", "; jump ahead\n\njmp start\n\nstart: nop\n");
+    const RunResult result = run("--quiet --editor editor.asm");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Undefined symbol: START\nhint: line 5 defines START: beside an instruction"),
+              std::string::npos)
+        << result.err;
 }
 
 // Warnings only with --warnings, so that the output stays as it was; --radix 16 reads 5000 as 5000H.

@@ -10,6 +10,7 @@
 #include "asm/assembly.h"
 #include "asm/lexer.h"
 #include "asm/parser.h"
+#include "log/excerpt.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -44,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Assembly assembly = assemble({line}, {0xFFFE, syntax});
         if (assembly.ok() == assembly.error.has_value()) __builtin_trap();
         if (assembly.lines.size() > 1) __builtin_trap();
-        if (assembly.error && (assembly.error->line.size() > MAX_REPORTED_CHARACTERS + 3 ||
-                               assembly.error->message.size() > MAX_REPORTED_CHARACTERS + 3))
+        // Cut to 200 characters and "... (N characters)".
+        constexpr std::size_t MOST = MAX_ECHOED_CHARACTERS + 40;
+        if (assembly.error && (assembly.error->line.size() > MOST || assembly.error->message.size() > MOST))
             __builtin_trap();
     }
     return 0;
