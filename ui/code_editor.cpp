@@ -128,8 +128,13 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
         ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
                            CodeEditor::MAX_CODE_LENGTH);
     if (editor.editorError) {
-        if (const int line = drawLoadFailure(*editor.editorError, editor.selectedErrorLine); line > 0)
-            editor.editorLineToSelect = editor.selectedErrorLine = line;
+        const FailureAction action =
+            drawLoadFailure(*editor.editorError, editor.selectedErrorLine, "Assemble in extended syntax");
+        if (action.clickedLine > 0) editor.editorLineToSelect = editor.selectedErrorLine = action.clickedLine;
+        if (action.loadExtended) {
+            requests.loadInExtendedSyntax(true);
+            settingsChanged();
+        }
     }
     if (!editor.saveMessage.empty()) {
         if (editor.saveFailed)

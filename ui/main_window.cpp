@@ -29,7 +29,8 @@ void textOnBar(const char* text, const ImVec4& bar) {
 // Why a load failed: the message, the line it failed in (number and text) and what may help.
 // A program with more than one error lists them all under it, one row each: the line number in
 // the program, the message, then the hint. Clicking a row asks for its line.
-int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
+FailureAction drawLoadFailure(const LoadFailure& failure, int selectedLine, const char* extendedLabel) {
+    FailureAction action;
     if (failure.lineNumber > 0)
         ImGui::TextColored(ERROR_COLOUR, "Assembler Error in line %d: %s", failure.lineNumber,
                            failure.message.c_str());
@@ -37,9 +38,15 @@ int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
         ImGui::TextColored(ERROR_COLOUR, "Assembler Error: %s", failure.message.c_str());
     if (!failure.lineText.empty()) ImGui::TextColored(ERROR_COLOUR, "    %s", failure.lineText.c_str());
     if (!failure.hint.empty()) ImGui::TextColored(ERROR_COLOUR, "hint: %s", failure.hint.c_str());
-    if (failure.errors.size() < 2) return 0;
+    if (failure.assemblesInExtendedSyntax) {
+        ImGui::TextColored(WARNING_COLOUR, "It assembles in the extended syntax.");
+        ImGui::SameLine();
+        action.loadExtended = ImGui::Button(extendedLabel);
+        ImGui::SetItemTooltip(
+            "Ticks \"Extended syntax\" under the code editor and loads the program that way");
+    }
+    if (failure.errors.size() < 2) return action;
     ImGui::TextColored(ERROR_COLOUR, "%zu errors (click one to show its line):", failure.errors.size());
-    int clicked = 0;
     for (std::size_t i = 0; i < failure.errors.size(); ++i) {
         const SourceError& error = failure.errors[i];
         const std::string row = "line " + std::to_string(error.lineNumber) + ": " + error.message +
@@ -47,7 +54,7 @@ int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
         // The selected row keeps the usual text colour: red on the selection bar is hard to read.
         const bool selected = error.lineNumber > 0 && error.lineNumber == selectedLine;
         if (!selected) ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOUR);
-        if (ImGui::Selectable(row.c_str(), selected)) clicked = error.lineNumber;
+        if (ImGui::Selectable(row.c_str(), selected)) action.clickedLine = error.lineNumber;
         if (!selected) ImGui::PopStyleColor();
         if (!error.hint.empty()) {
             ImGui::Indent();
@@ -55,7 +62,7 @@ int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
             ImGui::Unindent();
         }
     }
-    return clicked;
+    return action;
 }
 
 namespace {
@@ -73,7 +80,8 @@ void handleShortcuts(GuiState& gui, const kestrin& machine) {
         gui.program.toggleBreakpoint(program.fileLines[static_cast<std::size_t>(program.currentLine)].number);
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_O)) requests.openFileDialog = true;
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) requests.saveFileDialog = true;
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_R) && !program.source.isNone()) requests.reload();
+    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_R) && !program.reloadSource().isNone())
+        requests.reload();
     // Ctrl + and Ctrl - whether or not Shift is needed for "+" on the keyboard; Ctrl 0 undoes them.
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl &&

@@ -49,8 +49,20 @@ struct ProgramView {
     std::vector<ListedLine> fileLines;
     // What may not mean what the student meant (LDA 5000 for 5000H), shown under the program.
     std::vector<SourceError> warnings;
-    // The last Load File or Reload that failed; nothing is loaded while it is on show.
+    // The last Load File or Reload that failed, and what it tried to load. The program in memory
+    // (if any) stays loaded, listed and running as it was; while the failure is on show, Reload
+    // tries the failed source again, so a file mended on disk comes in with one press.
     std::optional<LoadFailure> fileLoadError;
+    ProgramSource failedSource;
+    // What Reload loads: the failed source while its failure is on show, else the program's own.
+    const ProgramSource& reloadSource() const {
+        return fileLoadError && !failedSource.isNone() ? failedSource : source;
+    }
+    // The failure is put away; Reload means the loaded program again.
+    void dismissLoadError() {
+        fileLoadError.reset();
+        failedSource = ProgramSource();
+    }
     // The failing line the File View shows selected among the failed program's lines (the first
     // error's, then the one clicked in the error list), and whether to scroll to it.
     int selectedErrorLine = 0;
@@ -167,6 +179,12 @@ struct Requests {
     void reload() { reloadProgram = true; }
     void assemblePressed() { assemble = true; }
     void chooseFile(std::string path) { chosenFile = std::move(path); }
+    // "Load in the extended syntax" beside a failure that the extended syntax would mend: ticks the
+    // Extended syntax box, then Reload or Assemble loads the program that way.
+    void loadInExtendedSyntax(bool fromEditor) {
+        switchToExtendedSyntax = true;
+        fromEditor ? assemblePressed() : reload();
+    }
     void runToLine(int lineNumber) { runTo = lineNumber; }
     // The memory editor's byte, written without narration, as a user's edit is not the program's.
     void writeMemory(std::uint16_t address, std::uint8_t value) { memoryWrites.push_back({address, value}); }
@@ -175,9 +193,9 @@ struct Requests {
 
     // A panel asked for something the main loop has not yet done.
     bool any() const {
-        return run || step || stepBack || resetProgram || reloadProgram || assemble || chosenFile || runTo ||
-               !memoryWrites.empty() || rules || narration || openFileDialog || saveFileDialog ||
-               saveHexDialog || zoom;
+        return run || step || stepBack || resetProgram || reloadProgram || assemble ||
+               switchToExtendedSyntax || chosenFile || runTo || !memoryWrites.empty() || rules || narration ||
+               openFileDialog || saveFileDialog || saveHexDialog || zoom;
     }
 
     std::optional<Run> run;
@@ -186,6 +204,7 @@ struct Requests {
     bool resetProgram = false;
     bool reloadProgram = false;
     bool assemble = false;
+    bool switchToExtendedSyntax = false;
     std::optional<std::string> chosenFile;
     std::optional<int> runTo;
     std::vector<MemoryWrite> memoryWrites;

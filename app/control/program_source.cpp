@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "asm/assembly.h"
 #include "asm/editor_lines.h"
 #include "asm/program_image.h"
 #include "asm/program_loader.h"
@@ -78,6 +79,23 @@ void loadFile(kestrin& simulator, const ProgramSource& source, std::uint16_t sta
         simulator.loadProgramImage(source.path, format);
 }
 
+// A program written for another 8085 tool fails in the standard syntax on its first label or
+// directive; whether the extended syntax takes it is worth saying beside the error. Only a
+// program that was read and assembled is tried (not a file that could not be read, nor an image),
+// and only on paper: nothing is written into memory.
+bool assemblesInExtendedSyntax(const ProgramSource& source, const LoadError& error, std::uint16_t start) {
+    if (source.syntax != Syntax::STANDARD || error.assembly() == nullptr) return false;
+    try {
+        if (source.kind == ProgramSource::Kind::FILE && fileFormat(source.path) != ProgramFormat::ASSEMBLY)
+            return false;
+        const std::vector<std::string> lines =
+            source.kind == ProgramSource::Kind::FILE ? readSourceLines(source.path) : source.lines;
+        return assemble(lines, {start, Syntax::EXTENDED, source.radix}).ok();
+    } catch (const std::exception&) {
+        return false; // the file changed or vanished since: nothing to suggest
+    }
+}
+
 } // namespace
 
 ProgramSource ProgramSource::file(std::string path, Syntax syntax, NumberRadix radix) {
@@ -121,7 +139,9 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
         else
             simulator.loadProgramLines(source.lines, start, source.syntax, source.radix);
     } catch (const LoadError& error) {
-        return describe(error, source);
+        LoadFailure failure = describe(error, source);
+        failure.assemblesInExtendedSyntax = assemblesInExtendedSyntax(source, error, start);
+        return failure;
     }
     return listedLines(source, simulator.loadedProgram());
 }

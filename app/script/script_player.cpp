@@ -83,11 +83,9 @@ void ScriptPlayer::run(const std::string& line) {
             driver.pass();
         if (!application.simulator.isHalted())
             throw DriverError("the machine has not halted after " + argument + " frames");
-    } else if (command == "choose-file") {
-        needArgument();
+    } else if (command == "choose-file") { // without a path: Cancel
         application.gui.fileChoice.answerNextWith(argument);
     } else if (command == "save-as") {
-        needArgument();
         application.gui.saveChoice.answerNextWith(argument);
     } else if (command == "state") {
         print(stateLine(application.simulator.values(), application.loop.steps));

@@ -9,8 +9,8 @@
 //   key NAME             a key or chord: Enter, F5, Ctrl+Enter
 //   frames N             run N passes of the main loop
 //   until-halted N       run passes until the machine halts; an error if it has not after N
-//   choose-file PATH     the next open-file dialog answers PATH without showing
-//   save-as PATH         the next save-file dialog (Ctrl+S) answers PATH without showing
+//   choose-file [PATH]   the next open-file dialog answers PATH without showing; no PATH: Cancel
+//   save-as [PATH]       the next save-file dialog (Ctrl+S) answers PATH; no PATH: Cancel
 //   state                print the STATE line of the window's machine on standard output
 //   memory ADDR COUNT    print "MEMORY aaaa: xx xx ..." (ADDR hexadecimal, COUNT decimal)
 //   shot PATH            save a screenshot (BMP)
