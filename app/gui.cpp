@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -148,14 +149,22 @@ void Gui::paint() {
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), &renderer);
 }
 
-// The editor's text as it stands, with an end of line after the last line.
+// The editor's text as it stands, with an end of line after the last line, written whole or not
+// at all: a full disk keeps the old file and says why.
 void Gui::saveEditorText(const std::string& path) {
-    std::ofstream file(path, std::ios::binary);
-    file << editor.codeBuffer.c_str();
-    if (!editor.codeBuffer.empty() && editor.codeBuffer.back() != '\n') file << '\n';
-    file.close();
-    editor.saveFailed = !file;
-    editor.saveMessage = (editor.saveFailed ? "Cannot write " : "Saved to ") + path;
+    std::string text = editor.codeBuffer;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    try {
+        writeFileAtomically(path, text);
+        editor.saveFailed = false;
+        editor.saveMessage = "Saved to " + path;
+        editor.filePath = path;
+        editor.savedText = editor.codeBuffer;
+        ImGui::MarkIniSettingsDirty(); // the file is remembered for the next run
+    } catch (const FileWriteError& error) {
+        editor.saveFailed = true;
+        editor.saveMessage = "Cannot write " + path + ": " + error.cause();
+    }
 }
 
 // The bytes of the program in memory, as the last successful load placed them, starting where it
@@ -172,9 +181,40 @@ void Gui::saveProgramHex(const std::string& path) {
     }
 }
 
+// Standard output or error that can no longer be written (its reader gone, a full disk): the
+// stream is pointed at the null device, so narration there stops costing anything and the run
+// goes on; the Console panel keeps showing it. Said once.
+void Gui::watchConsole() {
+#ifdef _WIN32
+    constexpr const char* NULL_DEVICE = "NUL";
+#else
+    constexpr const char* NULL_DEVICE = "/dev/null";
+#endif
+    struct Stream {
+        std::FILE* file;
+        const char* name;
+    };
+    for (const Stream& stream : {Stream{stdout, "Standard output"}, Stream{stderr, "Standard error"}}) {
+        if (!std::ferror(stream.file)) continue;
+        if (std::freopen(NULL_DEVICE, "w", stream.file) != nullptr) std::clearerr(stream.file);
+        std::cout.clear();
+        std::cerr.clear();
+        windowNotices.push_back(
+            std::string(stream.name) +
+            " cannot be written any more: the narration shows in the Console panel only.");
+    }
+}
+
 void Gui::takeWindowRequests() {
+    watchConsole();
     if (std::exchange(requests.openFileDialog, false)) fileChoice.ask(window);
-    if (std::exchange(requests.saveFileDialog, false)) saveChoice.ask(window, FileChoice::Purpose::SAVE);
+    if (std::exchange(requests.saveFileDialog, false)) {
+        if (editor.filePath.empty())
+            saveChoice.ask(window, FileChoice::Purpose::SAVE);
+        else
+            saveEditorText(editor.filePath);
+    }
+    if (std::exchange(requests.saveAsDialog, false)) saveChoice.ask(window, FileChoice::Purpose::SAVE);
     if (const std::optional<float> factor = std::exchange(requests.zoom, std::nullopt)) zoom(*factor);
     if (std::optional<std::string> path = fileChoice.take()) requests.chooseFile(std::move(*path));
     if (std::optional<std::string> path = saveChoice.take()) saveEditorText(*path);

@@ -39,6 +39,8 @@ class Gui : public GuiState {
     void saveEditorText(const std::string& path);
     // The program in memory as Intel HEX ("Save as HEX..." in the File View), written atomically.
     void saveProgramHex(const std::string& path);
+    // Stops narrating to a console stream that can no longer be written, and says so.
+    void watchConsole();
     // Ctrl +, Ctrl - and Ctrl 0: the user's font size, on top of the display's content scale.
     void zoom(float factor);
 

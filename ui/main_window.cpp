@@ -80,6 +80,7 @@ void handleShortcuts(GuiState& gui, const kestrin& machine) {
         gui.program.toggleBreakpoint(program.fileLines[static_cast<std::size_t>(program.currentLine)].number);
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_O)) requests.openFileDialog = true;
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) requests.saveFileDialog = true;
+    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S)) requests.saveAsDialog = true;
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_R) && !program.reloadSource().isNone())
         requests.reload();
     // Ctrl + and Ctrl - whether or not Shift is needed for "+" on the keyboard; Ctrl 0 undoes them.
@@ -93,6 +94,18 @@ void handleShortcuts(GuiState& gui, const kestrin& machine) {
     if (io.KeyCtrl &&
         (ImGui::IsKeyPressed(ImGuiKey_0, false) || ImGui::IsKeyPressed(ImGuiKey_Keypad0, false)))
         requests.zoom = 0.0f;
+}
+
+// Each notice on its own line, in the warning colour, with a button that puts it away.
+void drawWindowNotices(std::vector<std::string>& notices) {
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        const bool dismissed = ImGui::SmallButton("OK##notice");
+        ImGui::PopID();
+        ImGui::SameLine();
+        ImGui::TextColored(WARNING_COLOUR, "%s", notices[i].c_str());
+        if (dismissed) notices.erase(notices.begin() + static_cast<std::ptrdiff_t>(i--));
+    }
 }
 
 } // namespace
@@ -123,6 +136,7 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
         gui.editor.toggle();
     ImGui::SameLine();
     ImGui::TextDisabled("Or load a file with Load File in the File View");
+    drawWindowNotices(gui.windowNotices);
     ImGui::Separator();
 
     ImGui::Columns(2, "BottomCols", true);

@@ -115,6 +115,11 @@ struct CodeEditor {
     // What the last save (Ctrl+S) did, shown under the editor.
     std::string saveMessage;
     bool saveFailed = false;
+    // The file the text was last saved to (Ctrl+S writes there again; empty: Save asks where),
+    // and the text as it was then: anything else is unsaved.
+    std::string filePath;
+    std::string savedText;
+    bool hasUnsavedText() const { return codeBuffer != savedText; }
 };
 
 // The Controls panel: paused, or playing at `speed` instructions per second, or executing all at
@@ -195,7 +200,7 @@ struct Requests {
     bool any() const {
         return run || step || stepBack || resetProgram || reloadProgram || assemble ||
                switchToExtendedSyntax || chosenFile || runTo || !memoryWrites.empty() || rules || narration ||
-               openFileDialog || saveFileDialog || saveHexDialog || zoom;
+               openFileDialog || saveFileDialog || saveAsDialog || saveHexDialog || zoom;
     }
 
     std::optional<Run> run;
@@ -212,7 +217,9 @@ struct Requests {
     std::optional<bool> narration;
     // For the window: the open-file and save-file dialogs, and the font zoom (0 undoes it).
     bool openFileDialog = false;
+    // Save writes the editor's text to its file again, or asks for one; Save As always asks.
     bool saveFileDialog = false;
+    bool saveAsDialog = false;
     // "Save as HEX...": the save-file dialog for the program in memory as Intel HEX.
     bool saveHexDialog = false;
     std::optional<float> zoom;
@@ -234,4 +241,7 @@ class GuiState {
     MemoryPanel memoryPanel;
     ConsolePanel console;
     Requests requests;
+    // What the window could not do for itself (keep its settings, write to its console), said
+    // once above the panels until dismissed.
+    std::vector<std::string> windowNotices;
 };

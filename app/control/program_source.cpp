@@ -1,13 +1,16 @@
 #include "app/control/program_source.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "asm/assembly.h"
 #include "asm/editor_lines.h"
 #include "asm/program_image.h"
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
+#include "io/file_writer.h"
 #include "sim/kestrin.h"
 
 namespace {
@@ -58,6 +61,21 @@ LoadFailure describe(const LoadError& error, const ProgramSource& source) {
     for (ListedLine& line : failure.lines)
         line.address.reset(); // nothing of a failed program is in memory
     return failure;
+}
+
+// Reading a FIFO waits for a writer, and the window with it; a device may never end. Only a
+// regular file (or a link to one) is read as a program; a folder, or a path that does not
+// exist, is left to the reader, which names the system's cause.
+const char* notAFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(utf8Path(path), error);
+    switch (status.type()) {
+    case std::filesystem::file_type::fifo: return "a FIFO (named pipe), not a file";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block: return "a device, not a file";
+    case std::filesystem::file_type::socket: return "a socket, not a file";
+    default: return nullptr;
+    }
 }
 
 // Load File takes assembly source, Intel HEX and binary images: a .hex, .ihx or .bin extension
@@ -128,6 +146,14 @@ ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax, Number
 
 LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
     if (source.isNone()) return LoadFailure{"No program to load", 0, "", "", {}, {}};
+    if (source.kind == ProgramSource::Kind::FILE)
+        if (const char* what = notAFile(source.path))
+            return LoadFailure{"Cannot open the file: " + source.path + " (" + what + ")",
+                               0,
+                               "",
+                               "Choose a program file.",
+                               {},
+                               {}};
     if (source.kind == ProgramSource::Kind::EDITOR && source.lines.empty())
         return LoadFailure{
             NO_VALID_INSTRUCTIONS, 0, "", "Type at least one instruction, for example HLT.", {}, {}};

@@ -67,45 +67,60 @@ struct Case {
 TEST_F(NothingLost, CancelAndEveryFailedLoadLeaveTheRunningProgramAsItWas) {
     using R = Case::Reported;
     const std::vector<Case> cases = {
-        {"Cancel in Load File", [](NothingLost&, GuiHarness& ui) {
+        {"Cancel in Load File",
+         [](NothingLost&, GuiHarness& ui) {
              ui.gui().fileChoice.answerNextWith("");
              ui.click("Load File");
-         }, R::NOWHERE, ""},
-        {"Cancel in the editor's Save", [](NothingLost&, GuiHarness& ui) {
+         },
+         R::NOWHERE, ""},
+        {"Cancel in the editor's Save",
+         [](NothingLost&, GuiHarness& ui) {
              ui.click("Open Code Editor");
              ui.gui().saveChoice.answerNextWith("");
              ui.click("Save");
-         }, R::NOWHERE, ""},
-        {"Cancel in Save as HEX", [](NothingLost&, GuiHarness& ui) {
+         },
+         R::NOWHERE, ""},
+        {"Cancel in Save as HEX",
+         [](NothingLost&, GuiHarness& ui) {
              ui.gui().hexChoice.answerNextWith("");
              ui.click("Save as HEX...");
-         }, R::NOWHERE, ""},
-        {"Load File of a program with an error", [](NothingLost& test, GuiHarness& ui) {
+         },
+         R::NOWHERE, ""},
+        {"Load File of a program with an error",
+         [](NothingLost& test, GuiHarness& ui) {
              test.folder.write("broken.asm", "NOP\nJMP NOWHERE\n");
              ui.gui().fileChoice.answerNextWith(test.path("broken.asm"));
              ui.click("Load File");
-         }, R::FILE_VIEW, "Undefined symbol: NOWHERE"},
-        {"Load File of a missing file", [](NothingLost& test, GuiHarness& ui) {
+         },
+         R::FILE_VIEW, "Undefined symbol: NOWHERE"},
+        {"Load File of a missing file",
+         [](NothingLost& test, GuiHarness& ui) {
              ui.gui().fileChoice.answerNextWith(test.path("missing.asm"));
              ui.click("Load File");
-         }, R::FILE_VIEW, "Cannot open the file: "},
-        {"Load File of a folder", [](NothingLost& test, GuiHarness& ui) {
+         },
+         R::FILE_VIEW, "Cannot open the file: "},
+        {"Load File of a folder",
+         [](NothingLost& test, GuiHarness& ui) {
              std::filesystem::create_directories(test.folder / "folder.asm");
              ui.gui().fileChoice.answerNextWith(test.path("folder.asm"));
              ui.click("Load File");
-         }, R::FILE_VIEW, "Cannot open the file: "},
-        {"Load File of a broken HEX record", [](NothingLost& test, GuiHarness& ui) {
+         },
+         R::FILE_VIEW, "Cannot open the file: "},
+        {"Load File of a broken HEX record",
+         [](NothingLost& test, GuiHarness& ui) {
              test.folder.write("broken.hex", ":030010003E057600\n:00000001FF\n");
              ui.gui().fileChoice.answerNextWith(test.path("broken.hex"));
              ui.click("Load File");
-         }, R::FILE_VIEW, "bad checksum"},
-        {"Reload of the file broken on disk", [](NothingLost& test, GuiHarness& ui) {
+         },
+         R::FILE_VIEW, "bad checksum"},
+        {"Reload of the file broken on disk",
+         [](NothingLost& test, GuiHarness& ui) {
              test.folder.write("looping.asm", "MVI A, 1\nLOOP:\nINR Q\nJMP LOOP\n");
              ui.click("Reload");
-         }, R::FILE_VIEW, "Undefined symbol: Q"},
-        {"Assemble of a typo", [](NothingLost&, GuiHarness& ui) {
-             ui.enterProgram("mvi q, 1\nhlt\n");
-         }, R::EDITOR, ""},
+         },
+         R::FILE_VIEW, "Undefined symbol: Q"},
+        {"Assemble of a typo", [](NothingLost&, GuiHarness& ui) { ui.enterProgram("mvi q, 1\nhlt\n"); },
+         R::EDITOR, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
