@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "app/settings_location.h"
 #include "asm/intel_hex.h"
+#include "asm/source_file.h"
 #include "io/file_writer.h"
 #include "ui/panels.h"
 
@@ -50,6 +52,8 @@ void readSetting(ImGuiContext*, ImGuiSettingsHandler* handler, void*, const char
     if (std::sscanf(line, "ExtendedSyntax=%d", &flag) == 1) gui.editor.extendedSyntax = flag != 0;
     if (std::sscanf(line, "Radix=%d", &flag) == 1 && (flag == 10 || flag == 16))
         gui.editor.hexadecimalNumbers = flag == 16;
+    if (std::strncmp(line, "EditorFile=", 11) == 0) gui.editor.filePath = line + 11;
+    if (std::sscanf(line, "EditorSaved=%d", &flag) == 1) gui.keptTextWasSaved = flag != 0;
     if (std::sscanf(line, "CpuRules=%15s", name) == 1)
         for (const RulesName& entry : RULES_NAMES)
             if (std::strcmp(name, entry.name) == 0) gui.requests.setRules(entry.rules);
@@ -64,7 +68,9 @@ void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer
     out->appendf("ExtendedSyntax=%d\n", gui.editor.extendedSyntax ? 1 : 0);
     out->appendf("CpuRules=%s\n", rules);
     out->appendf("Zoom=%.2f\n", static_cast<double>(gui.fontZoom));
-    out->appendf("Radix=%d\n\n", static_cast<int>(gui.editor.radix()));
+    out->appendf("Radix=%d\n", static_cast<int>(gui.editor.radix()));
+    if (!gui.editor.filePath.empty()) out->appendf("EditorFile=%s\n", gui.editor.filePath.c_str());
+    out->appendf("EditorSaved=%d\n\n", gui.editor.hasUnsavedText() ? 0 : 1);
 }
 
 void addSettingsHandler(Gui& gui) {
@@ -94,6 +100,8 @@ bool Gui::init() {
 }
 
 void Gui::shutdown() {
+    keepEditorText(true);
+    saveSettingsFile(true);
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();
     ImGui::DestroyContext(ImGui::GetCurrentContext());
@@ -131,10 +139,95 @@ void Gui::newFrame() {
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
+    if (!editorTextRestored) restoreEditorText(settingsFileInUse()); // after the settings
+    keepEditorText(false);
+    saveSettingsFile(false);
+    for (std::string& problem : takeSettingsProblems())
+        windowNotices.push_back(std::move(problem));
+}
+
+void Gui::restoreEditorText(const std::string& settingsFile) {
+    editorTextRestored = true;
+    if (settingsFile.empty()) return; // a played script keeps nothing
+    keptTextPath = utf8Name(utf8Path(settingsFile).parent_path() / "editor.asm");
+    try {
+        editor.codeBuffer = readFileBytes(keptTextPath, CodeEditor::MAX_CODE_LENGTH);
+        keptText = editor.codeBuffer;
+        if (keptTextWasSaved) editor.savedText = editor.codeBuffer;
+    } catch (const SourceFileError& error) {
+        if (std::filesystem::exists(utf8Path(keptTextPath))) {
+            windowNotices.push_back("The editor's text of the last run could not be read from " +
+                                    keptTextPath + " (" + error.cause() + "); it is left as it is.");
+            keptTextPath.clear();
+        }
+    }
+}
+
+// Written at most every two seconds while the student types, and once more at the end.
+void Gui::keepEditorText(bool now) {
+    constexpr Uint64 KEEP_EVERY_MS = 2000;
+    if (keptTextPath.empty() || editor.codeBuffer == keptText) return;
+    if (!now && SDL_GetTicks() - keptTicks < KEEP_EVERY_MS) return;
+    keptTicks = SDL_GetTicks();
+    try {
+        writeFileAtomically(keptTextPath, editor.codeBuffer);
+        keptText = editor.codeBuffer;
+    } catch (const FileWriteError& error) {
+        windowNotices.push_back("The editor's text cannot be kept for the next run in " + keptTextPath +
+                                " (" + error.cause() + "); save it to a file.");
+        keptTextPath.clear();
+    }
+}
+
+bool Gui::mayClose() {
+    if (closeConfirmed || !editor.hasUnsavedText()) return true;
+    askBeforeClosing = true;
+    return false;
+}
+
+void Gui::confirmClose() {
+    closeConfirmed = true;
+    askBeforeClosing = false;
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+// The editor's text is kept for the next run anyway, but no file holds it: the student may want
+// it in one before leaving.
+void Gui::drawCloseQuestion() {
+    constexpr const char* TITLE = "Unsaved code";
+    if (askBeforeClosing && !ImGui::IsPopupOpen(TITLE)) ImGui::OpenPopup(TITLE);
+    if (!ImGui::BeginPopupModal(TITLE, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::Text("The code editor holds text that is not saved to a file.");
+    ImGui::TextDisabled("Kestrin keeps it for its next start, but no file of yours holds it.");
+    if (ImGui::Button("Save and Close")) {
+        if (editor.filePath.empty()) {
+            closeAfterSave = true;
+            saveChoice.ask(window, FileChoice::Purpose::SAVE);
+        } else {
+            saveEditorText(editor.filePath);
+            if (!editor.saveFailed) confirmClose();
+        }
+        askBeforeClosing = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Close without Saving")) {
+        confirmClose();
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+        askBeforeClosing = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
 }
 
 void Gui::draw() {
     drawMainWindow(*this, simulator);
+    drawCloseQuestion();
 }
 
 void Gui::render() {
@@ -217,7 +310,12 @@ void Gui::takeWindowRequests() {
     if (std::exchange(requests.saveAsDialog, false)) saveChoice.ask(window, FileChoice::Purpose::SAVE);
     if (const std::optional<float> factor = std::exchange(requests.zoom, std::nullopt)) zoom(*factor);
     if (std::optional<std::string> path = fileChoice.take()) requests.chooseFile(std::move(*path));
-    if (std::optional<std::string> path = saveChoice.take()) saveEditorText(*path);
+    if (std::optional<std::string> path = saveChoice.take()) {
+        saveEditorText(*path);
+        if (std::exchange(closeAfterSave, false) && !editor.saveFailed) confirmClose();
+    } else if (closeAfterSave && !saveChoice.isAsking()) {
+        closeAfterSave = false; // the dialog was cancelled: the window stays
+    }
     if (std::exchange(requests.saveHexDialog, false) && program.fileLoaded)
         hexChoice.ask(window, FileChoice::Purpose::SAVE);
     if (std::optional<std::string> path = hexChoice.take()) saveProgramHex(*path);

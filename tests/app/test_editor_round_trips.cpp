@@ -120,3 +120,66 @@ TEST_F(EditorRoundTrips, WindowsOpenBesideTheRegistersAndCloseFromTheKeyboard) {
 }
 
 } // namespace
+
+namespace {
+
+void pushQuit() {
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+} // namespace
+
+// Closing the window with text no file holds asks first: Cancel keeps the window, "Save and
+// Close" writes the editor's file and closes; an editor whose text is saved closes at once.
+TEST_F(EditorRoundTrips, ClosingWithUnsavedTextAsks) {
+    typeIntoEditor("mvi a, 1\nhlt\n");
+    pushQuit();
+    ui.pass(2);
+    EXPECT_TRUE(ui.loop().running);
+    ASSERT_TRUE(ui.shows("Close without Saving"));
+    ui.click("Cancel");
+    EXPECT_TRUE(ui.loop().running);
+    EXPECT_FALSE(ui.shows("Close without Saving"));
+
+    const std::string path = (folder / "kept.asm").string();
+    ui.gui().saveChoice.answerNextWith(path);
+    pushQuit();
+    ui.pass(2);
+    ui.click("Save and Close");
+    ui.pass(2);
+    EXPECT_EQ(readFile(path), "mvi a, 1\nhlt\n");
+    EXPECT_FALSE(ui.loop().running);
+}
+
+TEST_F(EditorRoundTrips, ClosingWithSavedOrNoTextDoesNotAsk) {
+    pushQuit();
+    ui.pass();
+    EXPECT_FALSE(ui.loop().running);
+}
+
+// The editor's text is kept beside the settings between runs, and so is the file it was saved to,
+// so that Ctrl+S after a restart writes there again.
+TEST_F(EditorRoundTrips, TheEditorsTextIsKeptBetweenRuns) {
+    const std::string settings = (folder / "imgui.ini").string();
+    const std::string saved = (folder / "saved.asm").string();
+    Gui& gui = ui.gui();
+    gui.keptTextPath = (folder / "editor.asm").string();
+    typeIntoEditor("mvi b, 2\nhlt");
+    gui.saveChoice.answerNextWith(saved);
+    ui.key("Ctrl+S");
+    ui.type("\n; more");
+    gui.keepEditorText(true);
+    EXPECT_EQ(readFile(folder / "editor.asm"), "mvi b, 2\nhlt\n; more");
+    const std::string written = ImGui::SaveIniSettingsToMemory();
+    EXPECT_NE(written.find("EditorFile=" + saved + "\nEditorSaved=0\n"), std::string::npos) << written;
+
+    // The next run: the settings, then the text.
+    gui.editor = CodeEditor();
+    ImGui::LoadIniSettingsFromMemory(written.c_str());
+    gui.restoreEditorText(settings);
+    EXPECT_EQ(gui.editor.codeBuffer, "mvi b, 2\nhlt\n; more");
+    EXPECT_EQ(gui.editor.filePath, saved);
+    EXPECT_TRUE(gui.editor.hasUnsavedText());
+}

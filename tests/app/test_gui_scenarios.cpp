@@ -351,6 +351,7 @@ TEST_F(GuiScenario, PanelsFollowTheWindowSize) {
 
 TEST_F(GuiScenario, ClosingTheWindowWhileRunningStillExecutesThatPass) {
     enterProgram("inr a\njmp 0\n");
+    ui.gui().editor.savedText = ui.gui().editor.codeBuffer; // as if saved: closing does not ask
     ui.click("Play");
     const std::uint64_t before = ui.loop().steps;
     SDL_Event quit{};
