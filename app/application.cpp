@@ -139,7 +139,7 @@ void Application::runPass() {
     SDL_Event event;
     ++quietPasses;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_EVENT_QUIT) loop.running = false;
+        if (event.type == SDL_EVENT_QUIT && gui.mayClose()) loop.running = false;
         gui.processEvent(event);
         quietPasses = 0;
     }

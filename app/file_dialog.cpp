@@ -79,7 +79,9 @@ void SDLCALL FileChoice::answer(void* token, const char* const* fileList, int) {
     {
         const std::lock_guard lock(answered.guard);
         answered.asking = false;
-        if (fileList != nullptr && fileList[0] != nullptr) answered.chosen = fileList[0];
+        // Cancel is an empty list, or (zenity) a list of one empty name: nothing chosen either way.
+        if (fileList != nullptr && fileList[0] != nullptr && fileList[0][0] != '\0')
+            answered.chosen = fileList[0];
     }
     // Wakes the main loop, which may be asleep waiting for events while nothing runs.
     if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {

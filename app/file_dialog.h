@@ -13,7 +13,8 @@
 class FileChoice {
   public:
     // Opens the dialog unless one is already open; returns at once. After answerNextWith, the
-    // next dialog is not shown and answers that path at once (the script player's choose-file).
+    // next dialog is not shown and answers that path at once (the script player's choose-file);
+    // an empty path answers as Cancel does.
     // Save asks for a file to write (the editor's Ctrl+S); Open for one to read.
     enum class Purpose { OPEN, SAVE };
     // What the files hold: programs (.asm, .hex, .bin) or memory files (.csv).

@@ -41,6 +41,16 @@ class Gui : public GuiState {
     void saveProgramHex(const std::string& path);
     // Every non-zero byte of memory as a memory file ("Save Memory..."), written atomically.
     void saveMemoryFile(const std::string& path);
+    // Stops narrating to a console stream that can no longer be written, and says so.
+    void watchConsole();
+    // The window's close button (SDL's quit event): true when nothing would be lost; with editor
+    // text that no file holds, asks first and returns false ("Save and Close" or "Close without
+    // Saving" send the quit event again).
+    bool mayClose();
+    // The editor's text is kept between runs in a file beside the settings (none while a script
+    // plays): restored on the first frame, written again a little after each change and at the end.
+    void restoreEditorText(const std::string& settingsFile);
+    void keepEditorText(bool now);
     // Ctrl +, Ctrl - and Ctrl 0: the user's font size, on top of the display's content scale.
     void zoom(float factor);
 
@@ -65,7 +75,21 @@ class Gui : public GuiState {
     float fontZoom = 1.0f;
     float appliedScale = 0.0f;
 
+    // The file the editor's text is kept in between runs, empty when none is; its text as last
+    // kept; whether the text kept last time had been saved to the editor's file.
+    std::string keptTextPath;
+    std::string keptText;
+    bool editorTextRestored = false;
+    bool keptTextWasSaved = false;
+    Uint64 keptTicks = 0;
+    // The question asked when the window is closed with unsaved editor text.
+    bool askBeforeClosing = false;
+    bool closeConfirmed = false;
+    bool closeAfterSave = false;
+
   private:
     void applyScale();
+    void drawCloseQuestion();
+    void confirmClose();
     ImGuiStyle baseStyle;
 };

@@ -1,6 +1,13 @@
 // Kestrin: an Intel 8085 simulator for learning assembly. `kestrin --script FILE` plays a script
 // of user actions on the window (`--script-timeout SECONDS` ends it when it runs longer),
 // `kestrin --version` prints the version; other command-line arguments are ignored.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -21,9 +28,31 @@ int usageError(const std::string& text) {
     return EXIT_USAGE;
 }
 
+#ifndef _WIN32
+// Started with standard input, output or error closed (2>&-), the first file the window opens
+// would take that number, and narration would be written into it (or a script read from it be
+// closed under the player). Each missing one is opened on the null device instead.
+void openMissingStandardStreams() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+    }
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+    openMissingStandardStreams();
+    // A console whose reader is gone (kestrin | head) must not end the window and the student's
+    // work with it: writes to it fail instead, and the window stops narrating there.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     // Narration into a file or a pipe is written a block at a time, as kestrin-run writes it; on a
     // terminal line by line.
     console::adaptToStreams();

@@ -1,8 +1,13 @@
 #include "app/settings_location.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+#include "asm/source_file.h"
+#include "io/file_writer.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -17,10 +22,6 @@ namespace {
 constexpr const char* SETTINGS_FILE = "imgui.ini";
 
 // Paths are UTF-8 throughout Kestrin; std::filesystem takes them as such only from char8_t.
-std::filesystem::path utf8Path(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 std::optional<std::string> processEnvironment(const char* name) {
 #ifdef _WIN32
     // The wide environment holds the user's folder names exactly, whatever the code page.
@@ -47,6 +48,16 @@ bool isAbsolute(const std::string& path, SettingsPlatform platform) {
 }
 
 std::string filePath;
+// The settings file Kestrin reads and writes (empty: none, as while a script plays), whether it
+// may be written, and the problems not yet reported.
+std::string settingsInUse;
+bool settingsWritable = true;
+std::vector<std::string> problems;
+
+void report(const std::string& problem) {
+    std::fprintf(stderr, "kestrin: %s\n", problem.c_str());
+    problems.push_back(problem);
+}
 
 } // namespace
 
@@ -83,16 +94,62 @@ void useSettingsFile() {
 }
 
 void prepareSettingsFile() {
-    const ImGuiContext& context = *GImGui;
-    if (context.SettingsLoaded || context.IO.IniFilename == nullptr) return;
-    const std::filesystem::path file = utf8Path(context.IO.IniFilename);
-    std::error_code ignored; // a folder that cannot be made only means the settings are not kept
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    if (std::filesystem::exists(file, ignored) ||
-        !std::filesystem::is_regular_file(OLD_SETTINGS_FILE, ignored))
+    ImGuiContext& context = *GImGui;
+    if (context.SettingsLoaded) return;
+    // A new context: nothing of an earlier one's file carries over.
+    settingsInUse.clear();
+    settingsWritable = true;
+    if (context.IO.IniFilename == nullptr) return;
+    // From here on the file is Kestrin's to read and write; the library only keeps the settings.
+    settingsInUse = context.IO.IniFilename;
+    context.IO.IniFilename = nullptr;
+    const std::filesystem::path file = utf8Path(settingsInUse);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error)
+        report("Settings are not kept: the folder " + utf8Name(file.parent_path()) + " cannot be made (" +
+               error.message() + ").");
+    const bool exists = std::filesystem::exists(file, error) || std::filesystem::is_symlink(file, error);
+    const bool fromOldFile = !exists && std::filesystem::is_regular_file(OLD_SETTINGS_FILE, error);
+    if (!exists && !fromOldFile) return;
+    const std::string source = exists ? settingsInUse : OLD_SETTINGS_FILE;
+    std::string text;
+    try {
+        text = readFileBytes(source, MAX_SETTINGS_BYTES);
+    } catch (const SourceFileError& failure) {
+        settingsWritable = !exists; // an unreadable settings file is left as it is
+        report("Settings could not be read from " + source + " (" + failure.cause() + ")" +
+               (exists ? "; the file is left as it is and not replaced." : "."));
         return;
-    // Marks the settings as loaded: the library's first frame reads nothing more, and its
-    // next save writes them to the new file.
-    ImGui::LoadIniSettingsFromDisk(OLD_SETTINGS_FILE);
-    ImGui::MarkIniSettingsDirty();
+    }
+    if (text.find('\0') != std::string::npos) {
+        settingsWritable = !exists;
+        report("Settings could not be read from " + source + " (not a text file)" +
+               (exists ? "; the file is left as it is and not replaced." : "."));
+        return;
+    }
+    ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+    // Settings read from the old file are written to the new one at the next save.
+    if (fromOldFile) ImGui::MarkIniSettingsDirty();
+}
+
+void saveSettingsFile(bool now) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (!io.WantSaveIniSettings && !now) return;
+    io.WantSaveIniSettings = false;
+    if (settingsInUse.empty() || !settingsWritable) return;
+    try {
+        writeFileAtomically(settingsInUse, std::string_view(ImGui::SaveIniSettingsToMemory()));
+    } catch (const FileWriteError& failure) {
+        settingsWritable = false; // said once; the settings of this run are not kept
+        report("Settings could not be saved to " + settingsInUse + " (" + failure.cause() + ").");
+    }
+}
+
+const std::string& settingsFileInUse() {
+    return settingsInUse;
+}
+
+std::vector<std::string> takeSettingsProblems() {
+    return std::exchange(problems, {});
 }

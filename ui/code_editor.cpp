@@ -1,6 +1,9 @@
 #include <algorithm>
 
+#include <cstdio>
+
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "ui/panel_style.h"
 #include "ui/panels.h"
@@ -18,6 +21,23 @@ std::pair<int, int> lineRange(const char* text, int length, int lineNumber) {
     return {begin, end};
 }
 
+// Tab stops every 8 columns, as assemblers' listings and most editors set them.
+constexpr int TAB_WIDTH = 8;
+
+// A tab typed or pasted becomes the blanks to the next tab stop, so "MVI<TAB>A, 5" stays two
+// words and lines up as it did where it was written.
+void expandTabs(ImGuiInputTextCallbackData& data) {
+    int lineStart = 0;
+    for (int i = 0; i < data.BufTextLen; ++i) {
+        if (data.Buf[i] == '\n') lineStart = i + 1;
+        if (data.Buf[i] != '\t') continue;
+        const int blanks = TAB_WIDTH - (i - lineStart) % TAB_WIDTH;
+        data.DeleteChars(i, 1);
+        data.InsertChars(i, "        ", "        " + blanks);
+        i += blanks - 1;
+    }
+}
+
 // The editor's text lives in a std::string that grows with it (ImGui asks for room through the
 // resize event). A paste that would take it past MAX_CODE_LENGTH is undone, and the editor says
 // so. After a failed "Assemble" the failing line is selected.
@@ -29,6 +49,7 @@ int editorCallback(ImGuiInputTextCallbackData* data) {
         data->Buf = editor.codeBuffer.data();
         break;
     case ImGuiInputTextFlags_CallbackEdit:
+        expandTabs(*data);
         // The edited text is ImGui's own copy; codeBuffer still holds the text before the edit.
         editor.editorPasteRefused = static_cast<std::size_t>(data->BufTextLen) > CodeEditor::MAX_CODE_LENGTH;
         if (editor.editorPasteRefused) {
@@ -51,14 +72,58 @@ int editorCallback(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
-// A floating window that the application window has shrunk past, or that was dragged off its
-// edge, moves back inside.
-void keepInsideDisplay() {
-    const ImVec2 display = ImGui::GetIO().DisplaySize, position = ImGui::GetWindowPos(),
-                 size = ImGui::GetWindowSize();
+// A floating window that the application window has shrunk past, that was dragged off its edge
+// or that grew past it moves back inside. Called before the window begins, with the size it is
+// about to take (it sizes itself to last frame's contents), so that it never spends a frame
+// partly outside.
+void keepInsideDisplay(const char* name) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    if (window == nullptr || !window->WasActive) return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 display = ImGui::GetIO().DisplaySize, position = window->Pos;
+    // What the window laid out last frame, which it sizes itself to in this one.
+    const ImVec2 content(
+        std::max(window->DC.CursorMaxPos.x, window->DC.IdealMaxPos.x) - window->DC.CursorStartPos.x,
+        std::max(window->DC.CursorMaxPos.y, window->DC.IdealMaxPos.y) - window->DC.CursorStartPos.y);
+    const ImVec2 size(std::max(window->Size.x, content.x + style.WindowPadding.x * 2),
+                      std::min(display.y, content.y + style.WindowPadding.y * 2 + window->TitleBarHeight));
     const ImVec2 inside(std::clamp(position.x, 0.0f, std::max(0.0f, display.x - size.x)),
                         std::clamp(position.y, 0.0f, std::max(0.0f, display.y - size.y)));
-    if (inside.x != position.x || inside.y != position.y) ImGui::SetWindowPos(inside);
+    if (inside.x != position.x || inside.y != position.y) ImGui::SetNextWindowPos(inside);
+}
+
+// Room for the line numbers left of the text field: the cursor moves past it, and the numbers
+// are drawn once the field has laid out its scrolling.
+float lineNumberGutter(float height) {
+    const float width = ImGui::CalcTextSize("99999").x;
+    ImGui::Dummy(ImVec2(width, height));
+    ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+    return width;
+}
+
+// The number of each visible line of the text field just drawn, right-aligned in the gutter and
+// scrolled with the text. The field scrolls in a child window of its own, the last one opened.
+void drawLineNumbers(const std::string& text, float width, float height) {
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->DC.ChildWindows.empty()) return;
+    const float scroll = window->DC.ChildWindows.back()->Scroll.y;
+    const ImVec2 field = ImGui::GetItemRectMin();
+    const ImVec2 corner(field.x - width - ImGui::GetStyle().ItemInnerSpacing.x, field.y);
+    const float lineHeight = ImGui::GetFontSize();
+    const float top = field.y + ImGui::GetStyle().FramePadding.y - scroll;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->PushClipRect(corner, ImVec2(field.x, field.y + height), true);
+    const int first = std::max(0, static_cast<int>(scroll / lineHeight));
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    char number[12];
+    for (int line = first; line < lines && top + static_cast<float>(line) * lineHeight < field.y + height;
+         ++line) {
+        std::snprintf(number, sizeof number, "%d", line + 1);
+        const float x = field.x - ImGui::GetStyle().ItemInnerSpacing.x - ImGui::CalcTextSize(number).x;
+        draw->AddText(ImVec2(x, top + static_cast<float>(line) * lineHeight),
+                      ImGui::GetColorU32(ImGuiCol_TextDisabled), number);
+    }
+    draw->PopClipRect();
 }
 
 // How numbers without a suffix read. Scripts choose with `click ##radix-10` or `click ##radix-16`.
@@ -86,33 +151,50 @@ void drawRadixChoice(CodeEditor& editor) {
 // on success the program replaces the loaded one, on failure the error shows here.
 void drawCodeEditor(CodeEditor& editor, Requests& requests) {
     if (!editor.showCodeEditor) return;
-    // On first use it opens over the empty right part of the Register View, against the window's
-    // right edge, leaving the File View and the registers in sight; after that the library
-    // remembers where the user put it.
+    // On first use it opens over the Memory View, against the window's right edge under the
+    // middle strip, so the registers, the File View and the Controls stay in sight; after that
+    // the library remembers where the user put it. Its background is opaque: text behind it
+    // would show through the code.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.13f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
+    ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.5f + ImGui::GetFrameHeightWithSpacing()),
+                            ImGuiCond_FirstUseEver, ImVec2(1, 0));
+    keepInsideDisplay("8085 Code Editor");
+    ImGui::SetNextWindowBgAlpha(1.0f);
     ImGui::Begin("8085 Code Editor", &editor.showCodeEditor, ImGuiWindowFlags_AlwaysAutoResize);
-    keepInsideDisplay();
     ImGui::Text("Enter 8085 assembly code below (one instruction per line):");
     ImGui::Text("Example: MVI A, 1FH");
-    if (editor.editorLineToSelect > 0) ImGui::SetKeyboardFocusHere();
     const float FIELD_WIDTH = ImGui::GetFontSize() * 30;
+    const ImVec2 fieldSize(FIELD_WIDTH, ImGui::GetFontSize() * 15);
+    const float gutterWidth = lineNumberGutter(fieldSize.y);
+    // The field takes Tab as text, so focusing it by tabbing (SetKeyboardFocusHere) would not
+    // activate it; it is activated by its id instead.
+    if (editor.editorLineToSelect > 0) ImGui::ActivateItemByID(ImGui::GetID("##sourcecode"));
     // The failing line of the last Assemble is selected, in light red while its error is on show.
     const bool markFailure = editor.editorError && editor.editorError->lineNumber > 0;
     if (markFailure) ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, ImVec4(1.0f, 0.3f, 0.3f, 0.45f));
-    ImGui::InputTextMultiline("##sourcecode", editor.codeBuffer.data(), editor.codeBuffer.size() + 1,
-                              ImVec2(FIELD_WIDTH, ImGui::GetFontSize() * 15),
-                              ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
-                                  ImGuiInputTextFlags_CallbackAlways,
-                              editorCallback, &editor);
-    if (markFailure) ImGui::PopStyleColor();
+    ImVec4 field = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
+    field.w = 1.0f;
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, field);
+    if (ImGui::InputTextMultiline("##sourcecode", editor.codeBuffer.data(), editor.codeBuffer.size() + 1,
+                                  fieldSize,
+                                  ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackResize |
+                                      ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_CallbackAlways,
+                                  editorCallback, &editor))
+        settingsChanged(); // the text is kept between runs with the settings
+    ImGui::PopStyleColor(markFailure ? 2 : 1);
+    drawLineNumbers(editor.codeBuffer, gutterWidth, fieldSize.y);
     // Ctrl+Enter assembles without leaving the keyboard.
     if (ImGui::Button("Assemble") || ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_Enter))
         requests.assemblePressed();
     ImGui::SetItemTooltip("Assemble (Ctrl+Enter)");
     ImGui::SameLine();
     if (ImGui::Button("Save")) requests.saveFileDialog = true;
-    ImGui::SetItemTooltip("Saves the editor's text to a file (Ctrl+S)");
+    ImGui::SetItemTooltip(editor.filePath.empty() ? "Saves the editor's text to a file (Ctrl+S)"
+                                                  : "Saves the editor's text to %s again (Ctrl+S)",
+                          editor.filePath.c_str());
+    ImGui::SameLine();
+    if (ImGui::Button("Save As...")) requests.saveAsDialog = true;
+    ImGui::SetItemTooltip("Saves the editor's text to a file you choose (Ctrl+Shift+S)");
     ImGui::SameLine();
     if (ImGui::Button("Close")) editor.showCodeEditor = false;
     ImGui::SameLine();
@@ -128,8 +210,13 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
         ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
                            CodeEditor::MAX_CODE_LENGTH);
     if (editor.editorError) {
-        if (const int line = drawLoadFailure(*editor.editorError, editor.selectedErrorLine); line > 0)
-            editor.editorLineToSelect = editor.selectedErrorLine = line;
+        const FailureAction action =
+            drawLoadFailure(*editor.editorError, editor.selectedErrorLine, "Assemble in extended syntax");
+        if (action.clickedLine > 0) editor.editorLineToSelect = editor.selectedErrorLine = action.clickedLine;
+        if (action.loadExtended) {
+            requests.loadInExtendedSyntax(true);
+            settingsChanged();
+        }
     }
     if (!editor.saveMessage.empty()) {
         if (editor.saveFailed)
@@ -145,11 +232,20 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
 // which never grows past the application window.
 void drawAssembledCode(CodeEditor& editor) {
     if (!editor.showAssembledCode) return;
+    // On first use it opens over the File View's listing, under its header row, so that the
+    // registers, the Controls and the editor stay in sight.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x - 8, display.y * 0.55f), ImGuiCond_FirstUseEver, ImVec2(1, 0));
+    ImGui::SetNextWindowPos(ImVec2(16, ImGui::GetFrameHeightWithSpacing() * 3), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), display);
+    keepInsideDisplay("Assembled Code");
+    ImGui::SetNextWindowBgAlpha(1.0f);
     ImGui::Begin("Assembled Code", &editor.showAssembledCode, ImGuiWindowFlags_AlwaysAutoResize);
-    keepInsideDisplay();
+    // Enter loads, Escape closes, while this window has the focus (it takes it when it opens).
+    const bool focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    if (focused && (ImGui::IsKeyPressed(ImGuiKey_Escape, false))) editor.showAssembledCode = false;
+    if (focused &&
+        (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)))
+        editor.showAssembledCode = false;
     ImGui::Text("Successfully assembled %d instructions:", editor.assembledInstructions);
     ImGui::Separator();
     const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
@@ -165,7 +261,9 @@ void drawAssembledCode(CodeEditor& editor) {
     ImGui::EndChild();
     ImGui::Separator();
     if (ImGui::Button("Load into Memory")) editor.showAssembledCode = false;
+    ImGui::SetItemTooltip("Load into Memory (Enter)");
     ImGui::SameLine();
     if (ImGui::Button("Cancel")) editor.showAssembledCode = false;
+    ImGui::SetItemTooltip("Closes this window (Escape)");
     ImGui::End();
 }

@@ -106,7 +106,7 @@ void drawControls(RunControls& controls, const ProgramView& program, const kestr
     helpMarker("Unloads the program and clears the registers, flags, T-states and breakpoints. The editor "
                "keeps its text and memory keeps its bytes.");
     ImGui::SameLine();
-    ImGui::BeginDisabled(program.source.isNone());
+    ImGui::BeginDisabled(program.reloadSource().isNone());
     if (ImGui::Button("Reload")) requests.reload();
     ImGui::EndDisabled();
     ImGui::SetItemTooltip("Reload (Ctrl+R)");

@@ -102,21 +102,40 @@ void drawWarnings(const ProgramView& view) {
     ImGui::EndChild();
 }
 
-// Why the last Load File or Reload failed, and the failed program's lines with every failing line
-// in red. The error list takes at most 40% of the view and scrolls; clicking an error selects its
-// line below and scrolls to it.
-void drawFailedProgram(ProgramView& view) {
+// Why the last Load File or Reload failed. The error list takes at most 40% of the view and
+// scrolls. With a program still loaded, the failure stands above its listing until dismissed;
+// with none, the failed program's lines follow, every failing line in red, and clicking an error
+// selects its line there and scrolls to it.
+void drawLoadError(ProgramView& view, Requests& requests) {
     const LoadFailure& failure = *view.fileLoadError;
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
                                         ImVec2(FLT_MAX, ImGui::GetContentRegionAvail().y * 0.4f));
     ImGui::BeginChild("FileLoadErrors", ImVec2(0, 0), ImGuiChildFlags_AutoResizeY);
     ImGui::PushTextWrapPos(0.0f);
-    if (const int line = drawLoadFailure(failure, view.selectedErrorLine); line > 0) {
-        view.selectedErrorLine = line;
+    bool dismissed = false;
+    if (view.fileLoaded) {
+        dismissed = ImGui::SmallButton("Dismiss");
+        ImGui::SetItemTooltip("Puts the error away; Reload then reloads the program below");
+        ImGui::SameLine();
+        ImGui::TextColored(ERROR_COLOUR, "Not loaded: %s. The program below is still loaded.",
+                           sourceName(view.failedSource));
+    }
+    const FailureAction action = drawLoadFailure(failure, view.selectedErrorLine, "Load in extended syntax");
+    if (action.clickedLine > 0) {
+        view.selectedErrorLine = action.clickedLine;
         view.followErrorLine = true;
+    }
+    if (action.loadExtended) {
+        requests.loadInExtendedSyntax(false);
+        settingsChanged();
     }
     ImGui::PopTextWrapPos();
     ImGui::EndChild();
+    if (dismissed) view.dismissLoadError();
+}
+
+void drawFailedProgram(ProgramView& view) {
+    const LoadFailure& failure = *view.fileLoadError;
     if (failure.lines.empty()) return;
     ImGui::Separator();
     ImGui::BeginChild("FailedProgramChild", ImVec2(0, 0));
@@ -156,7 +175,8 @@ void drawFileView(ProgramView& view, Requests& requests, float height) {
         ImGui::TextColored(view.hexSaveFailed ? ERROR_COLOUR
                                               : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
                            "%s", view.hexSaveMessage.c_str());
-    if (view.fileLoadError)
+    if (view.fileLoadError) drawLoadError(view, requests);
+    if (view.fileLoadError && !view.fileLoaded)
         drawFailedProgram(view);
     else if (view.fileLoaded) {
         drawFileList(view, requests, -warningsHeight(view));

@@ -30,7 +30,8 @@ void textOnBar(const char* text, const ImVec4& bar) {
 // Why a load failed: the message, the line it failed in (number and text) and what may help.
 // A program with more than one error lists them all under it, one row each: the line number in
 // the program, the message, then the hint. Clicking a row asks for its line.
-int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
+FailureAction drawLoadFailure(const LoadFailure& failure, int selectedLine, const char* extendedLabel) {
+    FailureAction action;
     if (failure.lineNumber > 0)
         ImGui::TextColored(ERROR_COLOUR, "Assembler Error in line %d: %s", failure.lineNumber,
                            failure.message.c_str());
@@ -38,9 +39,15 @@ int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
         ImGui::TextColored(ERROR_COLOUR, "Assembler Error: %s", failure.message.c_str());
     if (!failure.lineText.empty()) ImGui::TextColored(ERROR_COLOUR, "    %s", failure.lineText.c_str());
     if (!failure.hint.empty()) ImGui::TextColored(ERROR_COLOUR, "hint: %s", failure.hint.c_str());
-    if (failure.errors.size() < 2) return 0;
+    if (failure.assemblesInExtendedSyntax) {
+        ImGui::TextColored(WARNING_COLOUR, "It assembles in the extended syntax.");
+        ImGui::SameLine();
+        action.loadExtended = ImGui::Button(extendedLabel);
+        ImGui::SetItemTooltip(
+            "Ticks \"Extended syntax\" under the code editor and loads the program that way");
+    }
+    if (failure.errors.size() < 2) return action;
     ImGui::TextColored(ERROR_COLOUR, "%zu errors (click one to show its line):", failure.errors.size());
-    int clicked = 0;
     for (std::size_t i = 0; i < failure.errors.size(); ++i) {
         const SourceError& error = failure.errors[i];
         const std::string row = "line " + std::to_string(error.lineNumber) + ": " + error.message +
@@ -48,7 +55,7 @@ int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
         // The selected row keeps the usual text colour: red on the selection bar is hard to read.
         const bool selected = error.lineNumber > 0 && error.lineNumber == selectedLine;
         if (!selected) ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOUR);
-        if (ImGui::Selectable(row.c_str(), selected)) clicked = error.lineNumber;
+        if (ImGui::Selectable(row.c_str(), selected)) action.clickedLine = error.lineNumber;
         if (!selected) ImGui::PopStyleColor();
         if (!error.hint.empty()) {
             ImGui::Indent();
@@ -56,7 +63,7 @@ int drawLoadFailure(const LoadFailure& failure, int selectedLine) {
             ImGui::Unindent();
         }
     }
-    return clicked;
+    return action;
 }
 
 namespace {
@@ -77,7 +84,9 @@ void handleShortcuts(GuiState& gui, const kestrin& machine) {
     if (ImGui::IsKeyChordPressed(ImGuiKey_F1)) openReferenceAtCursor(gui.help);
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_O)) requests.openFileDialog = true;
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) requests.saveFileDialog = true;
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_R) && !program.source.isNone()) requests.reload();
+    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S)) requests.saveAsDialog = true;
+    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_R) && !program.reloadSource().isNone())
+        requests.reload();
     // Ctrl + and Ctrl - whether or not Shift is needed for "+" on the keyboard; Ctrl 0 undoes them.
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl &&
@@ -89,6 +98,18 @@ void handleShortcuts(GuiState& gui, const kestrin& machine) {
     if (io.KeyCtrl &&
         (ImGui::IsKeyPressed(ImGuiKey_0, false) || ImGui::IsKeyPressed(ImGuiKey_Keypad0, false)))
         requests.zoom = 0.0f;
+}
+
+// Each notice on its own line, in the warning colour, with a button that puts it away.
+void drawWindowNotices(std::vector<std::string>& notices) {
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        const bool dismissed = ImGui::SmallButton("OK##notice");
+        ImGui::PopID();
+        ImGui::SameLine();
+        ImGui::TextColored(WARNING_COLOUR, "%s", notices[i].c_str());
+        if (dismissed) notices.erase(notices.begin() + static_cast<std::ptrdiff_t>(i--));
+    }
 }
 
 } // namespace
@@ -121,6 +142,7 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
         gui.editor.toggle();
     ImGui::SameLine();
     ImGui::TextDisabled("Or load a file with Load File in the File View");
+    drawWindowNotices(gui.windowNotices);
     ImGui::Separator();
 
     ImGui::Columns(2, "BottomCols", true);

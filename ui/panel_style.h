@@ -22,10 +22,17 @@ inline const ImVec4 WRITTEN_BYTE_COLOUR(0.85f, 0.45f, 0.1f, 0.75f);
 // The background bar behind the current line and the current instruction's narration.
 inline const ImVec4 CURRENT_BAR_COLOUR(0.4f, 0.4f, 0.1f, 0.35f);
 
-// Why a load failed, in red: message and line number, the line's text, and a hint; then every
-// error of the program when it has more than one, the one on selectedLine highlighted. Returns
-// the line number of the error clicked, 0 when none was.
-int drawLoadFailure(const LoadFailure& failure, int selectedLine = 0);
+// What the student did with a failure on show: the line number of the error clicked (0: none),
+// and whether they asked for the program in the extended syntax.
+struct FailureAction {
+    int clickedLine = 0;
+    bool loadExtended = false;
+};
+// Why a load failed, in red: message and line number, the line's text, and a hint; beside it,
+// when the extended syntax would take the program, a button labelled extendedLabel that loads it
+// so; then every error of the program when it has more than one, the one on selectedLine
+// highlighted.
+FailureAction drawLoadFailure(const LoadFailure& failure, int selectedLine, const char* extendedLabel);
 // A greyed "(?)" after the previous item that explains it when hovered.
 void helpMarker(const char* text);
 // Text on a full-width coloured bar.

@@ -205,6 +205,8 @@ void drawRegisterView(RegisterView& view, const ProgramView& program, const RunC
     else if (program.fileLoaded && controls.stoppedAtBreakpoint && currentLine != ProgramView::NO_LINE)
         ImGui::TextColored(BREAKPOINT_COLOUR, "Stopped at the breakpoint on line %d (%04X)",
                            program.fileLines[static_cast<std::size_t>(currentLine)].number, marked);
+    else if (!program.fileLoaded)
+        ImGui::TextDisabled("No program: assemble one or press Load File");
     else if (controls.paused)
         ImGui::TextDisabled("Paused: press Play or Step");
     else

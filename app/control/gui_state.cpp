@@ -55,7 +55,7 @@ void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) 
     editor.showAssembledCode = false;
     program.source = std::move(from);
     program.fileLines = std::move(lines);
-    program.fileLoadError.reset();
+    program.dismissLoadError();
     program.hexSaveMessage.clear();
     program.followCurrentLine = true;
     forgetRun();

@@ -51,8 +51,20 @@ struct ProgramView {
     std::vector<ListedLine> fileLines;
     // What may not mean what the student meant (LDA 5000 for 5000H), shown under the program.
     std::vector<SourceError> warnings;
-    // The last Load File or Reload that failed; nothing is loaded while it is on show.
+    // The last Load File or Reload that failed, and what it tried to load. The program in memory
+    // (if any) stays loaded, listed and running as it was; while the failure is on show, Reload
+    // tries the failed source again, so a file mended on disk comes in with one press.
     std::optional<LoadFailure> fileLoadError;
+    ProgramSource failedSource;
+    // What Reload loads: the failed source while its failure is on show, else the program's own.
+    const ProgramSource& reloadSource() const {
+        return fileLoadError && !failedSource.isNone() ? failedSource : source;
+    }
+    // The failure is put away; Reload means the loaded program again.
+    void dismissLoadError() {
+        fileLoadError.reset();
+        failedSource = ProgramSource();
+    }
     // The failing line the File View shows selected among the failed program's lines (the first
     // error's, then the one clicked in the error list), and whether to scroll to it.
     int selectedErrorLine = 0;
@@ -105,6 +117,11 @@ struct CodeEditor {
     // What the last save (Ctrl+S) did, shown under the editor.
     std::string saveMessage;
     bool saveFailed = false;
+    // The file the text was last saved to (Ctrl+S writes there again; empty: Save asks where),
+    // and the text as it was then: anything else is unsaved.
+    std::string filePath;
+    std::string savedText;
+    bool hasUnsavedText() const { return codeBuffer != savedText; }
 };
 
 // The Controls panel: paused, or playing at `speed` instructions per second, or executing all at
@@ -249,6 +266,12 @@ struct Requests {
     void reload() { reloadProgram = true; }
     void assemblePressed() { assemble = true; }
     void chooseFile(std::string path) { chosenFile = std::move(path); }
+    // "Load in the extended syntax" beside a failure that the extended syntax would mend: ticks the
+    // Extended syntax box, then Reload or Assemble loads the program that way.
+    void loadInExtendedSyntax(bool fromEditor) {
+        switchToExtendedSyntax = true;
+        fromEditor ? assemblePressed() : reload();
+    }
     void runToLine(int lineNumber) { runTo = lineNumber; }
     void stepOverPressed() { stepOver = true; }
     void stepOutPressed() { stepOut = true; }
@@ -277,11 +300,12 @@ struct Requests {
 
     // A panel asked for something the main loop has not yet done.
     bool any() const {
-        return run || step || stepBack || resetProgram || reloadProgram || assemble || chosenFile || runTo ||
-               !memoryWrites.empty() || rules || narration || openFileDialog || saveFileDialog ||
-               saveHexDialog || zoom || stepOver || stepOut || !registerEdits.empty() || clearMemory ||
-               memoryFile || loadMemoryDialog || saveMemoryDialog || !raisedLines.empty() ||
-               !heldLines.empty() || !inputPorts.empty() || sid || stopAtRestart;
+        return run || step || stepBack || resetProgram || reloadProgram || assemble ||
+               switchToExtendedSyntax || chosenFile || runTo || !memoryWrites.empty() || rules || narration ||
+               openFileDialog || saveFileDialog || saveAsDialog || saveHexDialog || zoom || stepOver ||
+               stepOut || !registerEdits.empty() || clearMemory || memoryFile || loadMemoryDialog ||
+               saveMemoryDialog || !raisedLines.empty() || !heldLines.empty() || !inputPorts.empty() || sid ||
+               stopAtRestart;
     }
 
     std::optional<Run> run;
@@ -290,6 +314,7 @@ struct Requests {
     bool resetProgram = false;
     bool reloadProgram = false;
     bool assemble = false;
+    bool switchToExtendedSyntax = false;
     std::optional<std::string> chosenFile;
     std::optional<int> runTo;
     bool stepOver = false;
@@ -307,7 +332,9 @@ struct Requests {
     std::optional<std::optional<std::uint8_t>> stopAtRestart;
     // For the window: the open-file and save-file dialogs, and the font zoom (0 undoes it).
     bool openFileDialog = false;
+    // Save writes the editor's text to its file again, or asks for one; Save As always asks.
     bool saveFileDialog = false;
+    bool saveAsDialog = false;
     // "Save as HEX...": the save-file dialog for the program in memory as Intel HEX.
     bool saveHexDialog = false;
     // "Load Memory..." and "Save Memory...": the dialogs for a memory file.
@@ -334,4 +361,7 @@ class GuiState {
     HelpPanel help;
     LabBench lab;
     Requests requests;
+    // What the window could not do for itself (keep its settings, write to its console), said
+    // once above the panels until dismissed.
+    std::vector<std::string> windowNotices;
 };

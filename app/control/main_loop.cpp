@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "app/control/register_fields.h"
@@ -21,10 +22,21 @@ using Clock = std::chrono::steady_clock;
 // a file's in the File View (and nothing is loaded, as the file's program is not in memory).
 enum class Requester { EDITOR, FILE_VIEW };
 
+// A program too large for the memory left fails like any other load: the window, the program in
+// memory and the editor's text stay as they were.
+LoadOutcome loadWithinMemory(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
+    try {
+        return loadSource(simulator, source, start);
+    } catch (const std::bad_alloc&) {
+        return LoadFailure{
+            OUT_OF_MEMORY_MESSAGE, 0, "", "Close other programs, or load a smaller file.", {}, {}};
+    }
+}
+
 void load(const ProgramSource& source, Requester requester, MainLoopState& loop, GuiState& gui,
           kestrin& simulator) {
     gui.console.lines.beginGroup(false);
-    LoadOutcome outcome = loadSource(simulator, source, loop.startAddress);
+    LoadOutcome outcome = loadWithinMemory(simulator, source, loop.startAddress);
     if (auto* lines = std::get_if<std::vector<ListedLine>>(&outcome)) {
         // The program starts as the machine does at power-on; memory outside it is kept.
         simulator.reset();
@@ -45,21 +57,18 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
         return;
     }
     LoadFailure& failure = std::get<LoadFailure>(outcome);
+    // Nothing is lost: the program in memory stays loaded, listed, with its breakpoints, running
+    // or paused as it was. The error shows where the student acted.
     if (requester == Requester::EDITOR) {
         gui.editor.editorLineToSelect = failure.lineNumber;
         gui.editor.selectedErrorLine = failure.lineNumber;
         gui.editor.editorError = std::move(failure);
         gui.editor.showAssembledCode = false;
     } else {
-        simulator.reset();
-        gui.unloadProgram();
-        // Another file's breakpoints do not carry over to this one.
-        if (!source.sameOrigin(gui.program.source)) gui.program.clearBreakpoints();
-        gui.program.source = source; // Reload tries this file again once it is mended
+        gui.program.failedSource = source; // Reload tries this file again once it is mended
         gui.program.selectedErrorLine = failure.lineNumber;
         gui.program.followErrorLine = true;
         gui.program.fileLoadError = std::move(failure);
-        loop.steps = 0;
     }
 }
 
@@ -196,20 +205,29 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         simulator.reset();
         gui.unloadProgram();
         gui.program.source = ProgramSource();
-        gui.program.fileLoadError.reset();
+        gui.program.dismissLoadError();
         loop.steps = 0;
     }
     if (std::exchange(asked.clearMemory, false)) clearMemory(loop, gui, simulator);
     if (std::optional<std::string> path = std::exchange(asked.memoryFile, std::nullopt))
         loadMemoryFile(*path, gui, simulator);
+    if (std::exchange(asked.switchToExtendedSyntax, false)) gui.editor.extendedSyntax = true;
     if (std::optional<std::string> path = std::exchange(asked.chosenFile, std::nullopt))
         load(ProgramSource::file(std::move(*path), gui.editor.syntax(), gui.editor.radix()),
              Requester::FILE_VIEW, loop, gui, simulator);
     if (std::exchange(asked.assemble, false))
         load(ProgramSource::editor(gui.editor.codeBuffer, gui.editor.syntax(), gui.editor.radix()),
              Requester::EDITOR, loop, gui, simulator);
-    if (std::exchange(asked.reloadProgram, false) && !gui.program.source.isNone())
-        load(gui.program.source, Requester::FILE_VIEW, loop, gui, simulator);
+    if (std::exchange(asked.reloadProgram, false) && !gui.program.reloadSource().isNone()) {
+        // A file is read again as the Extended syntax box and the radix choice are now, so that
+        // ticking the box and pressing Reload is all a student needs.
+        ProgramSource again = gui.program.reloadSource();
+        if (again.kind == ProgramSource::Kind::FILE) {
+            again.syntax = gui.editor.syntax();
+            again.radix = gui.editor.radix();
+        }
+        load(again, Requester::FILE_VIEW, loop, gui, simulator);
+    }
 }
 
 // The first word of an opcode's mnemonic in the grid, "" for an undefined value.

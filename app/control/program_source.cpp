@@ -1,12 +1,16 @@
 #include "app/control/program_source.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
+#include "asm/assembly.h"
 #include "asm/editor_lines.h"
 #include "asm/program_image.h"
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
+#include "io/file_writer.h"
 #include "sim/kestrin.h"
 
 namespace {
@@ -59,6 +63,21 @@ LoadFailure describe(const LoadError& error, const ProgramSource& source) {
     return failure;
 }
 
+// Reading a FIFO waits for a writer, and the window with it; a device may never end. Only a
+// regular file (or a link to one) is read as a program; a folder, or a path that does not
+// exist, is left to the reader, which names the system's cause.
+const char* notAFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(utf8Path(path), error);
+    switch (status.type()) {
+    case std::filesystem::file_type::fifo: return "a FIFO (named pipe), not a file";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block: return "a device, not a file";
+    case std::filesystem::file_type::socket: return "a socket, not a file";
+    default: return nullptr;
+    }
+}
+
 // Load File takes assembly source, Intel HEX and binary images: a .hex, .ihx or .bin extension
 // decides, otherwise the content. A file that cannot be read is left to the assembly loader, which
 // reports why.
@@ -76,6 +95,23 @@ void loadFile(kestrin& simulator, const ProgramSource& source, std::uint16_t sta
         simulator.loadProgramFile(source.path, start, source.syntax, source.radix);
     else
         simulator.loadProgramImage(source.path, format);
+}
+
+// A program written for another 8085 tool fails in the standard syntax on its first label or
+// directive; whether the extended syntax takes it is worth saying beside the error. Only a
+// program that was read and assembled is tried (not a file that could not be read, nor an image),
+// and only on paper: nothing is written into memory.
+bool assemblesInExtendedSyntax(const ProgramSource& source, const LoadError& error, std::uint16_t start) {
+    if (source.syntax != Syntax::STANDARD || error.assembly() == nullptr) return false;
+    try {
+        if (source.kind == ProgramSource::Kind::FILE && fileFormat(source.path) != ProgramFormat::ASSEMBLY)
+            return false;
+        const std::vector<std::string> lines =
+            source.kind == ProgramSource::Kind::FILE ? readSourceLines(source.path) : source.lines;
+        return assemble(lines, {start, Syntax::EXTENDED, source.radix}).ok();
+    } catch (const std::exception&) {
+        return false; // the file changed or vanished since: nothing to suggest
+    }
 }
 
 } // namespace
@@ -110,6 +146,14 @@ ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax, Number
 
 LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
     if (source.isNone()) return LoadFailure{"No program to load", 0, "", "", {}, {}};
+    if (source.kind == ProgramSource::Kind::FILE)
+        if (const char* what = notAFile(source.path))
+            return LoadFailure{"Cannot open the file: " + source.path + " (" + what + ")",
+                               0,
+                               "",
+                               "Choose a program file.",
+                               {},
+                               {}};
     if (source.kind == ProgramSource::Kind::EDITOR && source.lines.empty())
         return LoadFailure{
             NO_VALID_INSTRUCTIONS, 0, "", "Type at least one instruction, for example HLT.", {}, {}};
@@ -122,7 +166,9 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
             simulator.loadProgramLines(source.lines, start, source.syntax, source.radix,
                                        {source.lineNumbers.begin(), source.lineNumbers.end()});
     } catch (const LoadError& error) {
-        return describe(error, source);
+        LoadFailure failure = describe(error, source);
+        failure.assemblesInExtendedSyntax = assemblesInExtendedSyntax(source, error, start);
+        return failure;
     }
     return listedLines(source, simulator.loadedProgram());
 }

@@ -68,6 +68,8 @@ struct LoadFailure {
     std::string hint;
     std::vector<SourceError> errors;
     std::vector<ListedLine> lines;
+    // Read in the standard syntax, the program failed; in the extended syntax it assembles.
+    bool assemblesInExtendedSyntax = false;
 
     bool isFailingLine(int number) const;
 };
@@ -75,6 +77,8 @@ struct LoadFailure {
 // The warnings of a program that assembled, each numbered as the source's own text numbers its
 // line (hint empty).
 std::vector<SourceError> programWarnings(const ProgramSource& source, const Assembly& program);
+
+inline constexpr const char* OUT_OF_MEMORY_MESSAGE = "Out of memory: the program is too large to load";
 
 using LoadOutcome = std::variant<std::vector<ListedLine>, LoadFailure>;
 

@@ -89,11 +89,9 @@ void ScriptPlayer::run(const std::string& line) {
             argument == "full" ? RunControls::FULL_SPEED
                                : static_cast<int>(parseNumber(argument, 10, RunControls::MIN_SPEED,
                                                               RunControls::MAX_SPEED, "the speed")));
-    } else if (command == "choose-file") {
-        needArgument();
+    } else if (command == "choose-file") { // without a path: Cancel
         application.gui.fileChoice.answerNextWith(argument);
     } else if (command == "save-as") {
-        needArgument();
         application.gui.saveChoice.answerNextWith(argument);
     } else if (command == "state") {
         print(stateLine(application.simulator.values(), application.loop.steps));

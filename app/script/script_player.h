@@ -11,8 +11,8 @@
 //   until-halted N       run passes until the machine halts; an error if it has not after N
 //   wait SECONDS         let the window run in real time, Play's clock included
 //   speed N              Play's speed: N instructions per second (1 to 1000000), or "full"
-//   choose-file PATH     the next open-file dialog answers PATH without showing
-//   save-as PATH         the next save-file dialog (Ctrl+S) answers PATH without showing
+//   choose-file [PATH]   the next open-file dialog answers PATH without showing; no PATH: Cancel
+//   save-as [PATH]       the next save-file dialog (Ctrl+S) answers PATH; no PATH: Cancel
 //   state                print the STATE line of the window's machine on standard output
 //   memory ADDR COUNT    print "MEMORY aaaa: xx xx ..." (ADDR hexadecimal, COUNT decimal)
 //   interrupt LINE       raise trap, 7.5, 6.5 or 5.5 until taken (Intel 8085 rules only)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL.h>
+#include <imgui_internal.h>
 
 GuiHarness::GuiHarness() : application(Application::start()) {
     if (!application) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
@@ -50,6 +51,20 @@ void GuiHarness::type(const std::string& text) {
 
 void GuiHarness::key(const std::string& chord) {
     orFail([&] { driver->key(chord); });
+}
+
+std::string GuiHarness::frameText() {
+    ImGuiContext& g = *GImGui;
+    // The log starts between frames here, so it is given a window to take its depth from; it
+    // belongs to no window afterwards, so that no window's end finishes it.
+    g.CurrentWindow = g.Windows[0];
+    ImGui::LogToBuffer();
+    g.CurrentWindow = nullptr;
+    g.LogWindow = nullptr;
+    pass();
+    const std::string text = g.LogBuffer.c_str();
+    ImGui::LogFinish();
+    return text;
 }
 
 void GuiHarness::screenshot(const std::string& path) {

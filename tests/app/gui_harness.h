@@ -23,6 +23,9 @@ class GuiHarness {
     void type(const std::string& text);
     void key(const std::string& chord);
     void screenshot(const std::string& path);
+    // Every text the next frame draws (plain text items included, which have no id to find them
+    // by), through ImGui's own log.
+    std::string frameText();
     // Opens the code editor if needed, replaces its text with text and presses Assemble.
     void enterProgram(const std::string& text);
 

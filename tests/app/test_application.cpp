@@ -19,6 +19,10 @@
 namespace {
 
 TEST(Application, StartsRunsFramesAndShutsDownOnQuit) {
+    // The window keeps its settings and the editor's text under the configuration folder: this
+    // run uses a fresh one, so that nothing a user or another run left there changes it.
+    const TempFolder config("application_config");
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     StreamCapture capture;
     int passes = 0;
     bool sawWindow = false;

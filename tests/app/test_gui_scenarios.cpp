@@ -240,16 +240,16 @@ TEST_F(GuiScenario, LoadFileIsAlwaysReachableAndReplacesTheProgram) {
     EXPECT_EQ(listed(), (Lines{"MVI A, 7", "HLT"}));
 }
 
-TEST_F(GuiScenario, FileThatDoesNotAssembleLeavesNothingLoaded) {
+TEST_F(GuiScenario, FileThatDoesNotAssembleKeepsTheLoadedProgram) {
     enterProgram("mvi a, 1\nhlt\n");
     loadFile(writeFile("gui_bad.asm", "NOP\nMVI A, FOO\n"));
     EXPECT_TRUE(ui.loop().running);
-    EXPECT_FALSE(ui.gui().program.fileLoaded);
+    EXPECT_TRUE(ui.gui().program.fileLoaded);
     ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
     EXPECT_EQ(ui.gui().program.fileLoadError->lineNumber, 2);
-    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(listed(), (Lines{"MVI A, 1", "HLT"}));
     ui.click("Step");
-    EXPECT_EQ(ui.loop().steps, 0u);
+    EXPECT_EQ(ui.loop().steps, 1u);
     EXPECT_TRUE(ui.shows("Load File"));
 }
 
@@ -361,6 +361,7 @@ TEST_F(GuiScenario, PanelsFollowTheWindowSize) {
 
 TEST_F(GuiScenario, ClosingTheWindowWhileRunningStillExecutesThatPass) {
     enterProgram("inr a\njmp 0\n");
+    ui.gui().editor.savedText = ui.gui().editor.codeBuffer; // as if saved: closing does not ask
     ui.click("Play");
     const std::uint64_t before = ui.loop().steps;
     SDL_Event quit{};

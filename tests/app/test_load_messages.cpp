@@ -189,10 +189,11 @@ TEST_F(LoadMessages, LoadFileTakesIntelHexAndBinaryAndSaveAsHexWritesItBack) {
     ASSERT_TRUE(ui.gui().program.fileLoaded);
     EXPECT_EQ(ui.gui().program.fileLines.at(0).text, "MVI A, 07H");
 
-    // A broken record is refused with its line, and nothing is loaded.
+    // A broken record is refused with its line; the program loaded before stays.
     std::ofstream(hexPath) << ":030010003E057600\n:00000001FF\n";
     loadFile(hexPath);
-    EXPECT_FALSE(ui.gui().program.fileLoaded);
+    EXPECT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_EQ(ui.gui().program.fileLines.at(0).text, "MVI A, 07H");
     ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
     EXPECT_EQ(ui.gui().program.fileLoadError->lineNumber, 1);
     for (const std::string& path : {hexPath, binPath, savedPath})

@@ -152,7 +152,8 @@ const Situation SITUATIONS[] = {
     {"Reset, then Reload: nothing to reload", EDITOR, RUNNING,       {RESET, RELOAD},            0, 0, false, true,  false, 0, ""},
     {"running: Reload returns to the start",  EDITOR, RUNNING,       {RELOAD},                   0, 0, true,  true,  false, 0, "MVI A, 1"},
     {"running: Load File replaces it",        EDITOR, RUNNING,       {CHOOSE_FILE},              0, 0, true,  true,  false, 0, "START:"},
-    {"running: a bad file leaves nothing",    EDITOR, RUNNING,       {CHOOSE_BAD_FILE},          0, 0, false, true,  false, 0, ""},
+    {"running: a bad file keeps the program", EDITOR, RUNNING,       {CHOOSE_BAD_FILE},          1, 1, true,  false, false, 4, "MVI A, 1"},
+    {"file: a failed Reload keeps it running",FILE,   RUNNING,       {CHOOSE_BAD_FILE, RELOAD},  1, 0, true,  true,  false, 3, "START:"},
     {"file: running",                         FILE,   RUNNING,       {},                         1, 0, true,  true,  false, 3, "START:"},
     {"file: Reload returns to the start",     FILE,   HALTED,        {RELOAD},                   0, 0, true,  true,  false, 0, "START:"},
     {"file: Reset unloads",                   FILE,   RUNNING,       {RESET},                    0, 0, false, true,  false, 0, ""},
@@ -229,20 +230,21 @@ TEST_F(RunControl, EmptyEditorIsAnErrorAndLoadsNothing) {
     EXPECT_FALSE(gui.program.fileLoaded);
 }
 
-// A file's error shows in the File View with its line; nothing is loaded; mended on disk, the
-// same file comes in with Reload.
-TEST_F(RunControl, BadFileLoadsNothingAndReloadTakesItOnceMended) {
+// A file's error shows in the File View with its line; the program in memory stays loaded and
+// runnable; mended on disk, the failed file comes in with Reload.
+TEST_F(RunControl, BadFileKeepsTheProgramAndReloadTakesItOnceMended) {
     reach(Source::EDITOR, Start::LOADED_PAUSED);
     press(Button::CHOOSE_BAD_FILE);
     pass();
-    EXPECT_FALSE(gui.program.fileLoaded);
+    EXPECT_TRUE(gui.program.fileLoaded);
+    EXPECT_EQ(firstListedLine(), "MVI A, 1");
     ASSERT_TRUE(gui.program.fileLoadError.has_value());
     EXPECT_EQ(gui.program.fileLoadError->lineNumber, 2);
     EXPECT_EQ(gui.program.fileLoadError->lineText, "JMP NOWHERE");
     EXPECT_EQ(gui.program.fileLoadError->message, "Undefined symbol: NOWHERE");
-    EXPECT_EQ(simulator.memory()[0], 0x3E); // the editor's MVI A is still there, but not loaded
+    EXPECT_EQ(gui.program.reloadSource().path, badFile);
     gui.requests.stepPressed();
-    EXPECT_EQ(pass(), 0);
+    EXPECT_EQ(pass(), 1);
 
     std::ofstream(badFile) << "NOP\nJMP 0\n";
     gui.requests.reload();

@@ -191,6 +191,21 @@ TEST(Script, ScreenshotMemoryAndAFileChosenWithoutADialog) {
     std::remove(program.c_str());
 }
 
+// choose-file and save-as without a path cancel the next dialog: the program stays loaded and
+// nothing is written.
+TEST(Script, ChooseFileAndSaveAsWithoutAPathCancel) {
+    const std::string program = tempPath("script_cancel.asm");
+    std::ofstream(program) << "MVI A, 5\nHLT\n";
+    const ProgramRun run = playScript("choose-file " + program +
+                                      "\nclick Load File\nchoose-file\nclick Load File\nclick Step\n"
+                                      "click Open Code Editor\nsave-as\nclick Save\nstate\n");
+    EXPECT_EQ(run.status, 0) << (run.errors.empty() ? "" : run.errors.back());
+    ASSERT_EQ(run.output.size(), 1u);
+    EXPECT_EQ(run.output[0].substr(0, 11), "STATE A=05 ");
+    EXPECT_NE(run.output[0].find("PC=0002"), std::string::npos) << run.output[0];
+    std::remove(program.c_str());
+}
+
 TEST(Script, ScriptThatCannotBeReadOrIsMissing) {
     const ProgramRun missing = runKestrin("--script /no/such/script");
     EXPECT_EQ(missing.status, 1);

@@ -72,8 +72,10 @@ TEST_F(SyntaxInTheWindow, ErrorNamesTheEditorLineAndTheHint) {
     EXPECT_NE(failure.hint.find("0FFH"), std::string::npos) << failure.hint;
 }
 
-// A file chosen with the box ticked is read in the extended syntax too, and Reload keeps it so.
-TEST_F(SyntaxInTheWindow, LoadFileAndReloadUseTheSyntaxChosen) {
+// A file chosen with the box ticked is read in the extended syntax. Reload reads it as the box is
+// now: unticked, the file fails, the program stays loaded, and the failure offers the extended
+// syntax, which ticks the box again and loads it.
+TEST_F(SyntaxInTheWindow, LoadFileAndReloadUseTheSyntaxChosenNow) {
     const std::string path = tempPath("extended_file.asm");
     std::ofstream(path) << "        org 40h\nloop:   mvi a, 7\n        hlt\n";
     ui.click("Open Code Editor");
@@ -84,9 +86,15 @@ TEST_F(SyntaxInTheWindow, LoadFileAndReloadUseTheSyntaxChosen) {
     ASSERT_TRUE(ui.gui().program.fileLoaded)
         << (ui.gui().program.fileLoadError ? ui.gui().program.fileLoadError->message : "");
     EXPECT_EQ(ui.simulator().pc, 0x40);
-    ui.click("Extended syntax"); // off again: the loaded file keeps the syntax it was read in
+    ui.click("Extended syntax");
     ui.click("Reload");
     EXPECT_TRUE(ui.gui().program.fileLoaded);
+    ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
+    EXPECT_TRUE(ui.gui().program.fileLoadError->assemblesInExtendedSyntax);
+    EXPECT_EQ(ui.simulator().pc, 0x40);
+    ui.click("Load in extended syntax");
+    EXPECT_TRUE(ui.gui().editor.extendedSyntax);
+    EXPECT_FALSE(ui.gui().program.fileLoadError.has_value());
     EXPECT_EQ(ui.simulator().pc, 0x40);
     std::filesystem::remove(path);
 }
