@@ -152,6 +152,9 @@ void Application::runPass() {
     gui.draw();
     gui.render();
     frameTook(loop, static_cast<double>(SDL_GetTicksNS() - frameStart) / 1e9);
+    // Flushed once a pass (the window's, a script's or the browser's), the narration in a file or
+    // pipe is never more than a frame behind.
+    std::cout.flush();
 }
 
 double Application::secondsUntilNextPass() const {
@@ -179,8 +182,6 @@ double Application::secondsUntilNextPass() const {
 }
 
 void Application::waitForNextPass(double atMostSeconds) {
-    // Flushed once a pass, the narration in a file or pipe is never more than a frame behind.
-    std::cout.flush();
     const double wait = std::min(secondsUntilNextPass(), atMostSeconds);
     if (wait <= 0) return;
     if (wait == std::numeric_limits<double>::infinity()) {

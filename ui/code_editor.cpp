@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cfloat>
 
 #include <cstdio>
 
@@ -204,7 +205,15 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
         "any letter case, ORG, DB, DW, DS, EQU, SET, END, $ and expressions.\n"
         "Applies to Assemble and Load File; kept between runs.");
     drawRadixChoice(editor);
-    // Messages wrap at the text field's width, so the window does not grow past the screen.
+    // Messages wrap at the text field's width, and beyond eight lines they scroll, so that a long
+    // list of errors does not grow the window over the registers.
+    const bool anyMessage = editor.editorPasteRefused || editor.editorError || !editor.saveMessage.empty();
+    if (anyMessage) {
+        ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                            ImVec2(FLT_MAX, ImGui::GetTextLineHeightWithSpacing() * 8));
+        ImGui::BeginChild("##editorMessages", ImVec2(0, 0),
+                          ImGuiChildFlags_AutoResizeX | ImGuiChildFlags_AutoResizeY);
+    }
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + FIELD_WIDTH);
     if (editor.editorPasteRefused)
         ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
@@ -225,6 +234,7 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
             ImGui::TextDisabled("%s", editor.saveMessage.c_str());
     }
     ImGui::PopTextWrapPos();
+    if (anyMessage) ImGui::EndChild();
     ImGui::End();
 }
 

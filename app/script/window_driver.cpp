@@ -116,9 +116,24 @@ void WindowDriver::scrollIntoView(const RecordedItem& item) {
 
 void WindowDriver::pointAt(const std::string& label) {
     scrollIntoView(find(label));
-    const RecordedItem target = find(label);
+    RecordedItem target = find(label);
     if (!target.visible) throw DriverError("\"" + label + "\" is scrolled out of view");
     moveMouse(target.rect.GetCenter());
+    // A window that sizes itself to its contents may still be moving (a message just appeared in
+    // it): the mouse follows the widget until it stays put, as a user's eye would.
+    // (Pointing may open what the label also names, a menu's own window: that counts as staying.)
+    const auto moved = [&] {
+        try {
+            const ImVec2 now = find(label).rect.Min;
+            return now.x != target.rect.Min.x || now.y != target.rect.Min.y;
+        } catch (const DriverError&) {
+            return false;
+        }
+    };
+    for (int settle = 0; settle < 4 && moved(); ++settle) {
+        target = find(label);
+        moveMouse(target.rect.GetCenter());
+    }
     // Whatever window ImGui finds under the mouse now is the one the click goes to.
     const ImGuiWindow* hovered = GImGui->HoveredWindow;
     if (hovered == nullptr || hovered->RootWindow != target.rootWindow)
