@@ -101,17 +101,6 @@ struct IdleReadings {
 
 Uint32 SDLCALL startReading(void* readings, SDL_TimerID, Uint32) {
     static_cast<IdleReadings*>(readings)->cpuStart = processCpuSeconds();
-    if (executeAllRate > 0 && unjournaledRate > 0)
-        std::printf("Step Back's journal: Execute All at %.2f of its speed without it\n",
-                    executeAllRate / unjournaledRate);
-    if (windowIntoFileRate > 0 && runnerIntoFileRate > 0)
-        std::printf("Narrated into a file: window %.0f instructions/s, kestrin-run %.0f instructions/s, "
-                    "ratio %.2f\n",
-                    windowIntoFileRate, runnerIntoFileRate, windowIntoFileRate / runnerIntoFileRate);
-    if (windowIntoFileCpuRate > 0 && runnerIntoFileCpuRate > 0)
-        std::printf("  per second of processor time: window %.0f, kestrin-run %.0f, ratio %.2f\n",
-                    windowIntoFileCpuRate, runnerIntoFileCpuRate,
-                    windowIntoFileCpuRate / runnerIntoFileCpuRate);
     return 0;
 }
 
@@ -120,17 +109,6 @@ Uint32 SDLCALL endReading(void* readings, SDL_TimerID, Uint32) {
     SDL_Event quit{};
     quit.type = SDL_EVENT_QUIT;
     SDL_PushEvent(&quit);
-    if (executeAllRate > 0 && unjournaledRate > 0)
-        std::printf("Step Back's journal: Execute All at %.2f of its speed without it\n",
-                    executeAllRate / unjournaledRate);
-    if (windowIntoFileRate > 0 && runnerIntoFileRate > 0)
-        std::printf("Narrated into a file: window %.0f instructions/s, kestrin-run %.0f instructions/s, "
-                    "ratio %.2f\n",
-                    windowIntoFileRate, runnerIntoFileRate, windowIntoFileRate / runnerIntoFileRate);
-    if (windowIntoFileCpuRate > 0 && runnerIntoFileCpuRate > 0)
-        std::printf("  per second of processor time: window %.0f, kestrin-run %.0f, ratio %.2f\n",
-                    windowIntoFileCpuRate, runnerIntoFileCpuRate,
-                    windowIntoFileCpuRate / runnerIntoFileCpuRate);
     return 0;
 }
 
