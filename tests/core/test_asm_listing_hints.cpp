@@ -96,7 +96,8 @@ const std::vector<HintCase> hintCases = {
     {{"Program to add two numbers"},
      Syntax::STANDARD,
      "hint: Program is not an 8085 mnemonic; a title or a note needs ; in front"},
-    {{"MVI\xC2\xA0A, 5"},
+    {{"MVI\xC2\xA0"
+      "A, 5"},
      Syntax::STANDARD,
      "hint: the line holds a character outside ASCII (often a pasted non-breaking space or curly quote): "
      "retype it"},
