@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <system_error>
@@ -24,15 +23,13 @@ constexpr int READ_FLAGS = O_RDONLY | O_CLOEXEC;
 #endif
 
 // A wait's length: seconds, with a fraction if need be, up to an hour.
-double parseSeconds(const std::string& text) {
+double waitSeconds(const std::string& text) {
     constexpr double MOST = 3600;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value >= 0) ||
-        value > MOST)
+    const std::optional<double> seconds = parseSeconds(text);
+    if (!seconds || *seconds > MOST)
         throw DriverError("the number of seconds must be from 0 to 3600 (such as 2 or 0.5), not \"" + text +
                           "\"");
-    return value;
+    return *seconds;
 }
 
 std::string memoryLine(const Memory& memory, std::uint16_t address, std::size_t count) {
@@ -83,7 +80,7 @@ void ScriptPlayer::run(const std::string& line) {
         if (!application.simulator.isHalted())
             throw DriverError("the machine has not halted after " + argument + " frames");
     } else if (command == "wait") {
-        driver.runInRealTime(parseSeconds(argument));
+        driver.runInRealTime(waitSeconds(argument));
     } else if (command == "speed") {
         application.gui.controls.setSpeed(
             argument == "full" ? RunControls::FULL_SPEED

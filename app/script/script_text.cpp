@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 #include "log/excerpt.h"
 
@@ -104,11 +103,28 @@ MemoryRange parseMemoryRange(const std::string& argument) {
     return range;
 }
 
+std::optional<double> parseSeconds(const std::string& text) {
+    double whole = 0, fraction = 0, scale = 1;
+    bool digits = false, point = false;
+    for (const char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (point)
+                fraction += (c - '0') * (scale /= 10);
+            else
+                whole = whole * 10 + (c - '0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) return std::nullopt;
+    return whole + fraction;
+}
+
 std::optional<double> parseScriptTimeout(const std::string& text) {
-    double seconds = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
-        seconds <= 0 || seconds > MOST_SECONDS)
-        return std::nullopt;
+    const std::optional<double> seconds = parseSeconds(text);
+    if (!seconds || *seconds <= 0 || *seconds > MOST_SECONDS) return std::nullopt;
     return seconds;
 }

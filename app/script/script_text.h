@@ -86,6 +86,11 @@ struct MemoryRange {
 };
 MemoryRange parseMemoryRange(const std::string& argument);
 
+// A number of seconds as people write them: digits, with a fraction after a point if need be (2,
+// 0.5, .25); no sign, no exponent. Read by hand, since not every C++ library (the browser's) reads
+// floating point with from_chars. Empty when the text is no such number.
+std::optional<double> parseSeconds(const std::string& text);
+
 // A script's time limit (--script-timeout SECONDS): a number of seconds above 0, a fraction
 // allowed, at most a year. Empty when the text is no such number.
 std::optional<double> parseScriptTimeout(const std::string& text);
