@@ -70,3 +70,10 @@ std::string GuiHarness::frameText() {
 void GuiHarness::screenshot(const std::string& path) {
     orFail([&] { driver->screenshot(path); });
 }
+
+ImGuiWindow* GuiHarness::activeWindow(const std::string& name) {
+    for (ImGuiWindow* candidate : GImGui->Windows)
+        if (std::string(candidate->Name).find(name) != std::string::npos && candidate->Active)
+            return candidate;
+    return nullptr;
+}

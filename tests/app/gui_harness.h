@@ -16,6 +16,8 @@ class GuiHarness {
     void pass(int count = 1) { driver->pass(count); }
     bool shows(const std::string& label) const { return driver->shows(label); }
     RecordedItem item(const std::string& label) const;
+    // The active window (or child window) whose name contains name, or null.
+    static ImGuiWindow* activeWindow(const std::string& name);
     void click(const std::string& label);
     void rightClick(const std::string& label) { driver->click(label, ImGuiMouseButton_Right); }
     void hover(const std::string& label) { driver->hover(label); }

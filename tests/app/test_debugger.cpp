@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/control/console_ring.h"
@@ -355,9 +354,9 @@ TEST_F(Debugger, EveryControlIsVisibleFrom1024x600To4K) {
                                        "Reset", "Reload", "Narrate",     "##consoleSearch"};
     const char* const memoryControls[] = {"##Memory Location: ", "##Memory Input", "##Memory Value"};
     const auto scrollControls = [&](bool toEnd) {
-        for (ImGuiWindow* window : GImGui->Windows)
-            if (std::string_view(window->Name).find("ButtonCtrl") != std::string_view::npos)
-                ImGui::SetScrollY(window, toEnd ? window->ScrollMax.y : 0.0f);
+        ImGuiWindow* window = GuiHarness::activeWindow("ButtonCtrl");
+        ASSERT_NE(window, nullptr);
+        ImGui::SetScrollY(window, toEnd ? window->ScrollMax.y : 0.0f);
         ui.pass(2);
     };
     const char* const views[] = {"Load File", "Open Code Editor", "Go to",    "Intel 8085", "##regA",

@@ -24,13 +24,6 @@ class EditorRoundTrips : public ::testing::Test {
         ui.type(text);
     }
 
-    const ImGuiWindow* window(const std::string& name) {
-        for (const ImGuiWindow* candidate : GImGui->Windows)
-            if (std::string(candidate->Name).find(name) != std::string::npos && candidate->Active)
-                return candidate;
-        return nullptr;
-    }
-
     StreamCapture capture;
     TempFolder folder{"editor_round_trips"};
     GuiHarness ui;
@@ -98,9 +91,9 @@ TEST_F(EditorRoundTrips, CtrlSSavesAgainToTheFileSavedLast) {
 TEST_F(EditorRoundTrips, WindowsOpenBesideTheRegistersAndCloseFromTheKeyboard) {
     ui.enterProgram("mvi a, 5\nhlt\n");
     ui.pass(2);
-    const ImGuiWindow* registers = window("RegisterView");
-    const ImGuiWindow* editor = window("8085 Code Editor");
-    const ImGuiWindow* assembled = window("Assembled Code");
+    const ImGuiWindow* registers = ui.activeWindow("RegisterView");
+    const ImGuiWindow* editor = ui.activeWindow("8085 Code Editor");
+    const ImGuiWindow* assembled = ui.activeWindow("Assembled Code");
     ASSERT_NE(registers, nullptr);
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(assembled, nullptr);

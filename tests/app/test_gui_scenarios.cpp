@@ -52,13 +52,6 @@ class GuiScenario : public ::testing::Test {
         return lines;
     }
 
-    const ImGuiWindow* window(const std::string& name) {
-        for (const ImGuiWindow* candidate : GImGui->Windows)
-            if (std::string(candidate->Name).find(name) != std::string::npos && candidate->Active)
-                return candidate;
-        return nullptr;
-    }
-
     StreamCapture capture;
     GuiHarness ui;
     std::vector<std::string> files;
@@ -273,7 +266,7 @@ TEST_F(GuiScenario, FileViewScrollsFreelyAndFollowsThePc) {
         text += "NOP\n";
     loadFile(writeFile("long_program.asm", text + "HLT\n"));
     ASSERT_TRUE(ui.gui().program.fileLoaded);
-    const ImGuiWindow* list = window("FileContentChild");
+    const ImGuiWindow* list = ui.activeWindow("FileContentChild");
     ASSERT_NE(list, nullptr);
     const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
 
@@ -305,7 +298,7 @@ TEST_F(GuiScenario, AssembledCodeWindowStaysInsideAndLeavesTheControlsFree) {
         ui.gui().editor.codeBuffer += "inr a\n";
     ui.click("Assemble");
     ASSERT_TRUE(ui.shows("Load into Memory"));
-    const ImGuiWindow* assembled = window("Assembled Code");
+    const ImGuiWindow* assembled = ui.activeWindow("Assembled Code");
     ASSERT_NE(assembled, nullptr);
     EXPECT_LE(assembled->Rect().Max.y, ImGui::GetIO().DisplaySize.y);
     EXPECT_LE(assembled->Size.y, ImGui::GetIO().DisplaySize.y);
@@ -345,14 +338,14 @@ TEST_F(GuiScenario, PanelsFollowTheWindowSize) {
     ui.click("Open Code Editor");
     SDL_SetWindowSize(&ui.gui().window, 1600, 900);
     ui.pass(3);
-    const ImGuiWindow* main = window("Kestrin");
+    const ImGuiWindow* main = ui.activeWindow("Kestrin");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->Size.x, 1600);
     EXPECT_EQ(main->Size.y, 900);
     SDL_SetWindowSize(&ui.gui().window, 900, 600);
     ui.pass(3);
     EXPECT_EQ(main->Size.x, 900);
-    const ImGuiWindow* editor = window("8085 Code Editor");
+    const ImGuiWindow* editor = ui.activeWindow("8085 Code Editor");
     ASSERT_NE(editor, nullptr);
     EXPECT_LE(editor->Rect().Max.x, 900);
     ui.click("Assemble"); // still reachable
