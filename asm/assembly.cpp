@@ -20,10 +20,11 @@ bool beginsWithDigit(const std::string& text) {
 // loader always has (a line the first pass cannot size shifts the labels after it).
 void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result,
                       LineFailures& failures) {
-    std::vector<std::string> prepared = lines;
     SymbolTable symbols;
     std::uint32_t counter = options.start;
-    for (std::string& line : prepared) {
+    std::string line; // one buffer for every line: a long program costs no copy of its text
+    for (const std::string& source : lines) {
+        line.assign(source);
         prepareLine(line);
         if (line.empty()) continue;
         if (line.back() == ':')
@@ -34,9 +35,10 @@ void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptio
     result.symbols.insert(symbols.begin(), symbols.end());
 
     ProgramBuilder builder(result, options.start);
-    for (std::size_t i = 0; i < prepared.size(); ++i) {
-        builder.beginLine(lines[i]);
-        const std::string& line = prepared[i];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        builder.beginLine(lines[i], options.shownNumber(i));
+        line.assign(lines[i]);
+        prepareLine(line);
         try {
             if (line.empty()) continue;
             if (isLabelLine(line)) {
@@ -47,9 +49,9 @@ void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptio
                 continue;
             }
             std::vector<std::string> warnings;
-            builder.emit(encodeLine(line, symbols, i + 1, options.radix, &warnings));
+            builder.emit(encodeLine(line, symbols, options.shownNumber(i), options.radix, &warnings));
             for (std::string& warning : warnings)
-                result.warnings.push_back({std::move(warning), line, i + 1});
+                result.warnings.push_back({std::move(warning), line, options.shownNumber(i)});
         } catch (const std::exception& error) {
             failures.add(i, error.what());
             // Past the top of memory every later line would fail the same way.
@@ -78,6 +80,7 @@ std::vector<std::optional<std::uint16_t>> Assembly::lineAddresses() const {
 Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& options) {
     Assembly result;
     result.startAddress = options.start;
+    result.textLineCount = options.textLineCount;
     if (lines.empty()) {
         result.error = AssemblyError{NO_CODE_MESSAGE, "", 0, ""};
         result.errors.push_back(*result.error);
@@ -91,7 +94,8 @@ Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& 
     const HintContext context{options.syntax, result.symbols, lines, options.shownLineNumbers};
     for (const LineFailure& failure : failures.all()) {
         const std::string line = preparedFor(lines[failure.index], options.syntax);
-        result.errors.push_back(AssemblyError{excerpt(failure.message), excerpt(line), failure.index + 1,
+        result.errors.push_back(AssemblyError{excerpt(failure.message), excerpt(line),
+                                              options.shownNumber(failure.index),
                                               hintFor(line, failure.message, context)});
     }
     if (!result.errors.empty()) result.error = result.errors.front();

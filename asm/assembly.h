@@ -20,6 +20,14 @@ struct AssemblyOptions {
     // code editor hands over no blank or comment lines); a hint that names another line uses it.
     // Empty: the lines are numbered 1, 2, 3, ...
     std::vector<std::size_t> shownLineNumbers = {};
+    // How many lines the text had where its blank lines were left out (a file's): a listing shows
+    // them again as empty rows. 0: the lines given are all there is to list.
+    std::size_t textLineCount = 0;
+
+    // The number the user sees for the line at this index.
+    std::size_t shownNumber(std::size_t index) const {
+        return index < shownLineNumbers.size() ? shownLineNumbers[index] : index + 1;
+    }
 };
 
 // One byte of machine code and where it goes.
@@ -28,16 +36,18 @@ struct PlacedByte {
     std::uint8_t value;
 };
 
-// One source line: the location counter when the line began, the bytes it produced and its text.
+// One source line: its number as the user sees it, the location counter when the line began, the
+// bytes it produced and its text.
 struct AssembledLine {
+    std::size_t number = 0;
     std::uint16_t address = 0;
     std::vector<std::uint8_t> bytes;
     std::string source; // as written
 };
 
 // An error: the message the user sees, the prepared line it was found in and that line's 1-based
-// number in the program (0 when the failure is not in a line, as for an empty program), and a hint
-// on how to fix it ("" when no known cause fits).
+// number as the user sees it (0 when the failure is not in a line, as for an empty program), and a
+// hint on how to fix it ("" when no known cause fits).
 struct AssemblyError {
     std::string message;
     std::string line;
@@ -59,8 +69,10 @@ inline constexpr std::size_t MAX_ERRORS = 100;
 struct Assembly {
     // Every byte in the order of the source, which is the order loading writes them.
     std::vector<PlacedByte> bytes;
-    // One entry per source line, as far as assembly got.
+    // One entry per source line given, as far as assembly got.
     std::vector<AssembledLine> lines;
+    // The options' textLineCount: 0, or the number of lines a listing shows, blank ones included.
+    std::size_t textLineCount = 0;
     // Label (and EQU or SET name) to value; sorted, so a listing prints it in order.
     std::map<std::string, std::uint16_t> symbols;
     // Where execution starts: the start option, or the first ORG, or the label named by END.

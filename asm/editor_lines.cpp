@@ -45,5 +45,6 @@ NumberedLines collectNumberedEditorLines(std::string_view text, Syntax syntax) {
         }
         begin = end + 1;
     }
+    result.total = number;
     return result;
 }

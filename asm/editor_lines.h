@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/source_file.h"
 #include "asm/syntax.h"
 
 inline constexpr const char* NO_VALID_INSTRUCTIONS = "No valid instructions found";
@@ -18,10 +19,6 @@ inline constexpr const char* NO_VALID_INSTRUCTIONS = "No valid instructions foun
 std::vector<std::string> collectEditorLines(std::string_view text, Syntax syntax = Syntax::STANDARD);
 
 // The same lines, each with its 1-based number in the text (which counts the dropped ones).
-struct NumberedLines {
-    std::vector<std::string> lines;
-    std::vector<std::size_t> numbers;
-};
 NumberedLines collectNumberedEditorLines(std::string_view text, Syntax syntax = Syntax::STANDARD);
 
 // A text handed over as editor text (not typed into the editor's buffer) must not hold a NUL: the

@@ -148,8 +148,8 @@ bool isOperandEnd(const Token& token) {
     return token.type == TokenType::COMMA || token.type == TokenType::END_OF_INPUT;
 }
 
-Statement::Statement(const std::string& prepared, std::size_t index, NumberRadix radix)
-    : lexer(prepared, Syntax::EXTENDED, index + 1, radix) {
+Statement::Statement(const std::string& prepared, std::size_t lineNumber, NumberRadix radix)
+    : lexer(prepared, Syntax::EXTENDED, lineNumber, radix) {
     const Token first = peek(0);
     const Token second = peek(1);
     if (second.type == TokenType::COLON) {

@@ -28,8 +28,8 @@ bool isOperandEnd(const Token& token);
 // millions of terms, needs no list of them.
 class Statement {
   public:
-    // index: the line's 0-based number in the program, to place an unexpected character.
-    Statement(const std::string& prepared, std::size_t index, NumberRadix radix);
+    // lineNumber: the line's 1-based number as the user sees it, to place an unexpected character.
+    Statement(const std::string& prepared, std::size_t lineNumber, NumberRadix radix);
 
     NumberRadix radix() const { return lexer.numberRadix(); }
 

@@ -93,16 +93,13 @@ class Passes {
   public:
     Passes(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result,
            LineFailures& failures)
-        : lines(lines), options(options), result(result), failures(failures) {
-        for (const std::string& line : lines)
-            prepared.push_back(prepareExtendedLine(line));
-    }
+        : lines(lines), options(options), result(result), failures(failures) {}
 
     void run() {
         firstPass();
         result.symbols.insert(symbols.begin(), symbols.end());
         secondPass();
-        keepWarnings();
+        reportWarnings();
     }
 
   private:
@@ -117,60 +114,80 @@ class Passes {
     void firstPass() {
         std::uint32_t counter = options.start;
         for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::vector<std::string> lineWarnings;
             try {
-                if (prepared[i].empty()) continue;
-                Statement statement(prepared[i], i, options.radix);
-                const ValueContext context{symbols, static_cast<std::uint16_t>(counter), &warnings[i]};
-                switch (statement.directive) {
-                case Directive::EQU:
-                case Directive::SET:
-                    if (statement.label.empty())
-                        throw std::runtime_error(statement.word + " needs a name before it");
-                    define(statement.label, *onlyValue(statement, context),
-                           statement.directive == Directive::SET);
-                    continue;
-                case Directive::ORG:
-                    counter = inRange(*onlyValue(statement, context), COUNT_RANGE);
-                    if (!startFromOrg) startFromOrg = static_cast<std::uint16_t>(counter);
-                    break;
-                default: break;
-                }
-                if (!statement.label.empty()) define(statement.label, counter, false);
-                switch (statement.directive) {
-                case Directive::END: return;
-                case Directive::DS: counter += inRange(*onlyValue(statement, context), COUNT_RANGE); break;
-                case Directive::DB:
-                case Directive::DW: counter += dataSize(statement); break;
-                case Directive::NONE: counter += instructionSize(statement.word); break;
-                default: break;
-                }
-                counter = std::min<std::uint32_t>(counter, ProgramBuilder::MEMORY_SIZE);
+                const std::string prepared = prepareExtendedLine(lines[i]);
+                if (!prepared.empty() && !sizeLine(Statement(prepared, options.shownNumber(i), options.radix),
+                                                   counter, lineWarnings))
+                    return;
             } catch (const std::exception& error) {
                 firstPassErrors.emplace(i, error.what());
             }
+            keepWarnings(i, lineWarnings);
         }
+    }
+
+    // Defines the line's label or name and moves the counter past it; false after END.
+    bool sizeLine(Statement statement, std::uint32_t& counter, std::vector<std::string>& lineWarnings) {
+        const ValueContext context{symbols, static_cast<std::uint16_t>(counter), &lineWarnings};
+        switch (statement.directive) {
+        case Directive::EQU:
+        case Directive::SET:
+            if (statement.label.empty()) throw std::runtime_error(statement.word + " needs a name before it");
+            define(statement.label, *onlyValue(statement, context), statement.directive == Directive::SET);
+            return true;
+        case Directive::ORG:
+            counter = inRange(*onlyValue(statement, context), COUNT_RANGE);
+            if (!startFromOrg) startFromOrg = static_cast<std::uint16_t>(counter);
+            break;
+        default: break;
+        }
+        if (!statement.label.empty()) define(statement.label, counter, false);
+        switch (statement.directive) {
+        case Directive::END: return false;
+        case Directive::DS: counter += inRange(*onlyValue(statement, context), COUNT_RANGE); break;
+        case Directive::DB:
+        case Directive::DW: counter += dataSize(statement); break;
+        case Directive::NONE: counter += instructionSize(statement.word); break;
+        default: break;
+        }
+        counter = std::min<std::uint32_t>(counter, ProgramBuilder::MEMORY_SIZE);
+        return true;
     }
 
     void secondPass() {
         ProgramBuilder builder(result, options.start);
         result.startAddress = startFromOrg.value_or(options.start);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            builder.beginLine(lines[i]);
+            builder.beginLine(lines[i], options.shownNumber(i));
             if (const auto found = firstPassErrors.find(i); found != firstPassErrors.end()) {
                 failures.add(i, found->second);
                 if (failures.full()) return;
                 continue;
             }
+            std::vector<std::string> lineWarnings;
             try {
-                if (prepared[i].empty()) continue;
-                Statement statement(prepared[i], i, options.radix);
-                if (!assembleStatement(statement, builder, warnings[i])) return;
+                const std::string prepared = prepareExtendedLine(lines[i]);
+                if (prepared.empty()) continue;
+                Statement statement(prepared, options.shownNumber(i), options.radix);
+                const bool goOn = assembleStatement(statement, builder, lineWarnings);
+                keepWarnings(i, lineWarnings);
+                if (!goOn) return;
             } catch (const std::exception& error) {
+                keepWarnings(i, lineWarnings);
                 failures.add(i, error.what());
                 // Past the top of memory every later line would fail the same way.
                 if (failures.full() || error.what() == std::string_view(DOES_NOT_FIT_MESSAGE)) return;
             }
         }
+    }
+
+    // Most lines warn of nothing; only those that do take room.
+    void keepWarnings(std::size_t index, std::vector<std::string>& lineWarnings) {
+        if (lineWarnings.empty()) return;
+        std::vector<std::string>& kept = warnings[index];
+        kept.insert(kept.end(), std::make_move_iterator(lineWarnings.begin()),
+                    std::make_move_iterator(lineWarnings.end()));
     }
 
     // False after END: the lines after it are not part of the program.
@@ -206,16 +223,16 @@ class Passes {
     const std::vector<std::string>& lines;
     const AssemblyOptions& options;
     Assembly& result;
-    std::vector<std::string> prepared;
     SymbolTable symbols;
     std::map<std::string, bool> setNames;
     std::optional<std::uint16_t> startFromOrg;
     // Both passes read ORG's and DS's values: a warning found twice is kept once.
-    void keepWarnings() {
+    void reportWarnings() {
         for (const auto& [index, messages] : warnings)
             for (std::size_t i = 0; i < messages.size(); ++i)
                 if (std::find(messages.begin(), messages.begin() + i, messages[i]) == messages.begin() + i)
-                    result.warnings.push_back({messages[i], prepared[index], index + 1});
+                    result.warnings.push_back(
+                        {messages[i], prepareExtendedLine(lines[index]), options.shownNumber(index)});
     }
 
     LineFailures& failures;

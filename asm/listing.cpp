@@ -47,20 +47,30 @@ std::map<std::size_t, std::string> notesByLine(const Assembly& assembly) {
     return notes;
 }
 
+// A file's blank lines never reach the assembler; the listing shows them as the file has them.
+void blankRowsUpTo(std::size_t number, std::size_t& listedUpTo, const Assembly& assembly, std::string& text) {
+    if (assembly.textLineCount == 0) return;
+    for (; listedUpTo + 1 < number; ++listedUpTo)
+        text += "\n";
+}
+
 } // namespace
 
 std::string listingText(const Assembly& assembly) {
     const auto notes = notesByLine(assembly);
     std::string text;
-    for (std::size_t index = 0; index < assembly.lines.size(); ++index) {
-        const AssembledLine& line = assembly.lines[index];
+    std::size_t listedUpTo = 0; // the number of the last line listed
+    for (const AssembledLine& line : assembly.lines) {
+        blankRowsUpTo(line.number, listedUpTo, assembly, text);
+        listedUpTo = line.number;
         const std::string source = withoutLineEnd(line.source);
         const std::string address = isBlankOrComment(source) ? "    " : upperHex(line.address, 4);
         text += row(address, line.bytes, 0, source);
         for (std::size_t from = BYTES_PER_ROW; from < line.bytes.size(); from += BYTES_PER_ROW)
             text += row(upperHex((line.address + from) & 0xFFFF, 4), line.bytes, from, "");
-        if (const auto note = notes.find(index + 1); note != notes.end()) text += note->second;
+        if (const auto note = notes.find(line.number); note != notes.end()) text += note->second;
     }
+    if (assembly.ok()) blankRowsUpTo(assembly.textLineCount + 1, listedUpTo, assembly, text);
     const std::size_t size = assembly.size();
     text += "Total size: " + std::to_string(size) + (size == 1 ? " byte\n" : " bytes\n");
     return text;

@@ -18,7 +18,9 @@ class ProgramBuilder {
 
     std::uint16_t here() const { return static_cast<std::uint16_t>(counter); }
 
-    void beginLine(const std::string& source) { result.lines.push_back({here(), {}, source}); }
+    void beginLine(const std::string& source, std::size_t number) {
+        result.lines.push_back({number, here(), {}, source});
+    }
 
     // ORG: the line's address is the new one, so a listing shows where its label points.
     void moveTo(std::uint16_t address) {

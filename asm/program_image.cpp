@@ -92,8 +92,8 @@ Assembly imageProgram(const std::vector<PlacedByte>& bytes) {
     if (!bytes.empty()) program.startAddress = bytes.front().address;
     for (const MemoryRun& run : consecutiveRuns(bytes))
         for (DisassembledInstruction& instruction : disassembleBlock(run.bytes, run.address))
-            program.lines.push_back(
-                {instruction.address, std::move(instruction.bytes), std::move(instruction.text)});
+            program.lines.push_back({program.lines.size() + 1, instruction.address,
+                                     std::move(instruction.bytes), std::move(instruction.text)});
     return program;
 }
 

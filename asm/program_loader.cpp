@@ -54,20 +54,26 @@ void ProgramLoader::insertData(const std::string&) {}
 
 Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
                                  Syntax syntax, NumberRadix radix) {
-    std::vector<std::string> lines;
+    NumberedLines source;
     try {
-        lines = readSourceLines(fileName);
+        source = readSourceLines(fileName);
     } catch (const SourceFileError& error) {
         report(error.what());
         throw LoadError("Cannot open the file: " + fileName + " (" + error.cause() + ")");
     }
-    return loadLines(write, lines, start, syntax, radix);
+    return load(write, source.lines,
+                {start, syntax, radix, std::move(source.numbers), /*textLineCount=*/source.total}, start);
 }
 
 Assembly ProgramLoader::loadLines(const ByteWriter& write, const std::vector<std::string>& lines,
                                   std::uint16_t& start, Syntax syntax, NumberRadix radix,
                                   std::vector<std::size_t> shownLineNumbers) {
-    Assembly assembly = assemble(lines, {start, syntax, radix, std::move(shownLineNumbers)});
+    return load(write, lines, {start, syntax, radix, std::move(shownLineNumbers)}, start);
+}
+
+Assembly ProgramLoader::load(const ByteWriter& write, const std::vector<std::string>& lines,
+                             const AssemblyOptions& options, std::uint16_t& start) {
+    Assembly assembly = assemble(lines, options);
     if (!assembly.ok()) fail(std::move(assembly));
     start = writeProgramBytes(write, assembly.bytes, start);
     symbolTable = SymbolTable(assembly.symbols.begin(), assembly.symbols.end());

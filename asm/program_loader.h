@@ -52,11 +52,15 @@ class ProgramLoader {
   public:
     // The start-up hook that receives the memory file's name; it loads nothing.
     void insertData(const std::string& fileName);
-    // Reads the file (readSourceLines) and loads its lines. start: in, the address of the first
+    // Reads the file's non-blank lines (readSourceLines) and loads them. start: in, the address of the first
     // byte; out, the address after the last byte written.
     Assembly loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
                       Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL);
     Assembly loadLines(const ByteWriter& write, const std::vector<std::string>& lines, std::uint16_t& start,
                        Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL,
                        std::vector<std::size_t> shownLineNumbers = {});
+
+  private:
+    Assembly load(const ByteWriter& write, const std::vector<std::string>& lines,
+                  const AssemblyOptions& options, std::uint16_t& start);
 };

@@ -29,9 +29,23 @@ std::string readFileBytes(const std::string& path, std::size_t maxBytes);
 // never the end of the file.
 std::string readSourceText(const std::string& path);
 
-// The file's lines without their line feeds: a last line without a line feed counts, a final line
-// feed yields no empty line after it. A carriage return is left for trimming.
-std::vector<std::string> readSourceLines(const std::string& path);
-
-// Splits text into lines with the same rule.
+// Splits text into lines without their line feeds: a last line without a line feed counts, a final
+// line feed yields no empty line after it. A carriage return is left for trimming.
 std::vector<std::string> splitLines(const std::string& text);
+
+// Lines of a text, each with its 1-based number in it. Lines left out (blank ones, or the editor's
+// comments) still count, so every kept line keeps the number the user sees.
+struct NumberedLines {
+    std::vector<std::string> lines;
+    std::vector<std::size_t> numbers;
+    // How many lines the whole text has, the ones left out included.
+    std::size_t total = 0;
+};
+
+// The text's lines (as splitLines cuts them) that hold more than blanks, tabs and carriage returns.
+// A blank line means nothing to the assembler, and leaving it out here keeps a file of millions of
+// them as cheap as its content.
+NumberedLines nonBlankLines(const std::string& text);
+
+// The file's non-blank lines (readSourceText, then nonBlankLines).
+NumberedLines readSourceLines(const std::string& path);

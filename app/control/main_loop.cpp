@@ -44,7 +44,7 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
         loop.steps = 0;
         loop.lastMarkedAddress.reset();
         gui.programLoaded(source, std::move(*lines));
-        gui.program.warnings = programWarnings(source, simulator.loadedProgram());
+        gui.program.warnings = programWarnings(simulator.loadedProgram());
         if (requester == Requester::EDITOR) {
             gui.editor.editorError.reset();
             const Assembly& program = simulator.loadedProgram();

@@ -17,28 +17,28 @@ namespace {
 
 constexpr std::string_view HINT_PREFIX = "hint: ";
 
+// A file's blank lines never reach the assembler. The File View shows them again between the lines
+// around them, but a longer run of them only up to this many rows: the line numbers beside the
+// rows show the rest, and a file of millions of blank lines costs the window no more than its
+// content.
+constexpr int MAX_BLANK_ROWS = 8;
+
 // The program in memory line by line: each line's number as the user sees it in the file or the
 // editor (the editor's blank and comment lines were never handed over), its address and its text.
-std::vector<ListedLine> listedLines(const ProgramSource& source, const Assembly& program) {
+std::vector<ListedLine> listedLines(const Assembly& program) {
     std::vector<ListedLine> listed;
     listed.reserve(program.lines.size());
-    for (std::size_t i = 0; i < program.lines.size(); ++i) {
-        const AssembledLine& line = program.lines[i];
-        const bool fromEditor = source.kind == ProgramSource::Kind::EDITOR && i < source.lineNumbers.size();
-        const int number = fromEditor ? source.lineNumbers[i] : static_cast<int>(i + 1);
+    int previous = 0;
+    for (const AssembledLine& line : program.lines) {
+        const int number = static_cast<int>(line.number);
+        if (program.textLineCount > 0)
+            for (int blank = previous + 1; blank < number && blank <= previous + MAX_BLANK_ROWS; ++blank)
+                listed.push_back({blank, std::nullopt, ""});
         const auto address = line.bytes.empty() ? std::nullopt : std::optional<std::uint16_t>(line.address);
         listed.push_back({number, address, line.source});
+        previous = number;
     }
     return listed;
-}
-
-// The loader numbers the lines it was given; the window numbers them as the user sees them (the
-// editor's blank and comment lines were never handed over).
-int shownLineNumber(std::size_t number, const ProgramSource& source) {
-    if (number == 0) return 0;
-    if (source.kind == ProgramSource::Kind::EDITOR)
-        return number <= source.lineNumbers.size() ? source.lineNumbers[number - 1] : 0;
-    return static_cast<int>(number);
 }
 
 std::string withoutHintPrefix(std::string hint) {
@@ -46,18 +46,18 @@ std::string withoutHintPrefix(std::string hint) {
     return hint;
 }
 
-LoadFailure describe(const LoadError& error, const ProgramSource& source) {
+LoadFailure describe(const LoadError& error) {
     LoadFailure failure;
     failure.message = error.what();
-    failure.lineNumber = shownLineNumber(error.lineNumber(), source);
+    failure.lineNumber = static_cast<int>(error.lineNumber());
     failure.lineText = error.failingLine();
     failure.hint = withoutHintPrefix(error.hint());
     const Assembly* failed = error.assembly();
     if (failed == nullptr) return failure;
     for (const AssemblyError& each : failed->errors)
-        failure.errors.push_back({each.message, shownLineNumber(each.lineNumber, source), each.line,
-                                  withoutHintPrefix(each.hint)});
-    failure.lines = listedLines(source, *failed);
+        failure.errors.push_back(
+            {each.message, static_cast<int>(each.lineNumber), each.line, withoutHintPrefix(each.hint)});
+    failure.lines = listedLines(*failed);
     for (ListedLine& line : failure.lines)
         line.address.reset(); // nothing of a failed program is in memory
     return failure;
@@ -107,7 +107,7 @@ bool assemblesInExtendedSyntax(const ProgramSource& source, const LoadError& err
         if (source.kind == ProgramSource::Kind::FILE && fileFormat(source.path) != ProgramFormat::ASSEMBLY)
             return false;
         const std::vector<std::string> lines =
-            source.kind == ProgramSource::Kind::FILE ? readSourceLines(source.path) : source.lines;
+            source.kind == ProgramSource::Kind::FILE ? readSourceLines(source.path).lines : source.lines;
         return assemble(lines, {start, Syntax::EXTENDED, source.radix}).ok();
     } catch (const std::exception&) {
         return false; // the file changed or vanished since: nothing to suggest
@@ -125,22 +125,14 @@ ProgramSource ProgramSource::file(std::string path, Syntax syntax, NumberRadix r
     return source;
 }
 
-// Each text line is collected on its own so that every kept line knows its number.
 ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax, NumberRadix radix) {
     ProgramSource source;
     source.kind = Kind::EDITOR;
     source.syntax = syntax;
     source.radix = radix;
-    int number = 0;
-    for (std::size_t begin = 0; begin <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', begin), text.size());
-        ++number;
-        for (std::string& line : collectEditorLines(text.substr(begin, end - begin), syntax)) {
-            source.lines.push_back(std::move(line));
-            source.lineNumbers.push_back(number);
-        }
-        begin = end + 1;
-    }
+    NumberedLines collected = collectNumberedEditorLines(text, syntax);
+    source.lines = std::move(collected.lines);
+    source.lineNumbers = std::move(collected.numbers);
     return source;
 }
 
@@ -163,20 +155,19 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
         if (source.kind == ProgramSource::Kind::FILE)
             loadFile(simulator, source, start);
         else
-            simulator.loadProgramLines(source.lines, start, source.syntax, source.radix,
-                                       {source.lineNumbers.begin(), source.lineNumbers.end()});
+            simulator.loadProgramLines(source.lines, start, source.syntax, source.radix, source.lineNumbers);
     } catch (const LoadError& error) {
-        LoadFailure failure = describe(error, source);
+        LoadFailure failure = describe(error);
         failure.assemblesInExtendedSyntax = assemblesInExtendedSyntax(source, error, start);
         return failure;
     }
-    return listedLines(source, simulator.loadedProgram());
+    return listedLines(simulator.loadedProgram());
 }
 
-std::vector<SourceError> programWarnings(const ProgramSource& source, const Assembly& program) {
+std::vector<SourceError> programWarnings(const Assembly& program) {
     std::vector<SourceError> warnings;
     for (const AssemblyWarning& warning : program.warnings)
-        warnings.push_back({warning.message, shownLineNumber(warning.lineNumber, source), warning.line, ""});
+        warnings.push_back({warning.message, static_cast<int>(warning.lineNumber), warning.line, ""});
     return warnings;
 }
 

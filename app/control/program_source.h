@@ -33,7 +33,7 @@ struct ProgramSource {
     Kind kind = Kind::NONE;
     std::string path;
     std::vector<std::string> lines;
-    std::vector<int> lineNumbers;
+    std::vector<std::size_t> lineNumbers;
     // The syntax it is assembled in, fixed when it was chosen so that Reload assembles it alike.
     Syntax syntax = Syntax::STANDARD;
     // How its numbers without a suffix read, fixed alike.
@@ -76,7 +76,7 @@ struct LoadFailure {
 
 // The warnings of a program that assembled, each numbered as the source's own text numbers its
 // line (hint empty).
-std::vector<SourceError> programWarnings(const ProgramSource& source, const Assembly& program);
+std::vector<SourceError> programWarnings(const Assembly& program);
 
 inline constexpr const char* OUT_OF_MEMORY_MESSAGE = "Out of memory: the program is too large to load";
 

@@ -47,7 +47,7 @@ struct Machine {
     Cells memory = {};
 
     RegisterValues registers() const {
-        return {a, b, c, d, e, h, l, flags, sp, pc, interruptsEnabled, interruptMask, halted};
+        return {a, b, c, d, e, h, l, flags, sp, pc, interruptsEnabled, interruptMask, halted, {}};
     }
 };
 

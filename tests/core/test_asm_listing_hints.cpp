@@ -198,11 +198,47 @@ class SourceFiles : public ::testing::Test {
 };
 
 TEST_F(SourceFiles, LinesAsTheLoaderAlwaysReadThem) {
-    EXPECT_EQ(readSourceLines(write("a.asm", "NOP\r\nHLT")), (Lines{"NOP\r", "HLT"}));
-    EXPECT_EQ(readSourceLines(write("b.asm", "NOP\n\nHLT\n")), (Lines{"NOP", "", "HLT"}));
-    EXPECT_TRUE(readSourceLines(write("c.asm", "")).empty());
-    // A UTF-8 byte-order mark, as some editors write, is not part of the first line.
-    EXPECT_EQ(readSourceLines(write("d.asm", "\xEF\xBB\xBFNOP\n")), (Lines{"NOP"}));
+    struct Case {
+        std::string text;
+        Lines lines;
+        std::vector<std::size_t> numbers;
+        std::size_t total;
+    };
+    const Case cases[] = {
+        {"NOP\r\nHLT", {"NOP\r", "HLT"}, {1, 2}, 2},
+        // Blank lines (blanks, tabs, a carriage return) are left out but still counted.
+        {"NOP\n\n \t\r\nHLT\n\n", {"NOP", "HLT"}, {1, 4}, 5},
+        {"; only a comment\n", {"; only a comment"}, {1}, 1},
+        {"", {}, {}, 0},
+        {"\n\n\n", {}, {}, 3},
+        // A UTF-8 byte-order mark, as some editors write, is not part of the first line.
+        {"\xEF\xBB\xBFNOP\n", {"NOP"}, {1}, 1},
+    };
+    for (const Case& each : cases) {
+        const NumberedLines read = readSourceLines(write("a.asm", each.text));
+        EXPECT_EQ(read.lines, each.lines) << each.text;
+        EXPECT_EQ(read.numbers, each.numbers) << each.text;
+        EXPECT_EQ(read.total, each.total) << each.text;
+    }
+}
+
+// The assembler never sees a file's blank lines, yet errors name the file's own line numbers and
+// the listing shows the blank lines where the file has them.
+TEST_F(SourceFiles, LeftOutBlankLinesKeepTheFilesNumbering) {
+    const NumberedLines read = readSourceLines(write("p.asm", "\n\nMVI A, 5\n\nJMP FOO\n\n\n"));
+    AssemblyOptions options;
+    options.shownLineNumbers = read.numbers;
+    options.textLineCount = read.total;
+    Assembly assembly = assemble(read.lines, options);
+    ASSERT_EQ(assembly.errors.size(), 1u);
+    EXPECT_EQ(assembly.errors[0].lineNumber, 5u);
+    EXPECT_TRUE(
+        listingText(assembly).starts_with("\n\n0000  3E 05      MVI A, 5\n\n0002             JMP FOO\n"));
+
+    options.shownLineNumbers = {3, 5};
+    assembly = assemble({"MVI A, 5", "HLT"}, options);
+    EXPECT_EQ(listingText(assembly),
+              "\n\n0000  3E 05      MVI A, 5\n\n0002  76         HLT\n\n\nTotal size: 3 bytes\n");
 }
 
 TEST_F(SourceFiles, RefusedFilesNameTheirCause) {

@@ -128,8 +128,9 @@ TEST(MachineState, RegisterValuesCopyTheWholeProcessorState) {
     kestrin sim;
     setEveryPart(sim);
     const RegisterValues values = sim.values();
-    EXPECT_EQ(values, (RegisterValues{0x01, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0x34, 0xFF, 0x2000, 0x0100, 1, 0x0F,
-                                      true}));
+    EXPECT_EQ(
+        values,
+        (RegisterValues{0x01, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0x34, 0xFF, 0x2000, 0x0100, 1, 0x0F, true, {}}));
 
     kestrin twin;
     twin.assign(values);

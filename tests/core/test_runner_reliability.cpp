@@ -280,4 +280,39 @@ TEST_F(RunnerReliability, LargeInputUnderAMemoryLimitIsAnError) {
               "Error: cannot load the memory file /dev/zero (/dev/zero is larger than 64 MB)");
 }
 
+// A load costs what the source holds: millions of blank lines cost next to nothing, and a program
+// of millions of instructions stops where it runs out of memory, all under the graders' limit.
+TEST_F(RunnerReliability, LargeSourcesLoadWithinAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    temp.write("blank.asm", std::string(15'000'000, '\n') + "MVI A, 7\n\n\nHLT\n\n");
+    std::string nops;
+    for (int line = 0; line < 3'900'000; ++line)
+        nops += "NOP\n";
+    temp.write("nops.asm", nops);
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"--quiet --listing blank.lst blank.asm", 0, ""},
+        {"--quiet nops.asm", 1, "Program does not fit in memory"},
+        {"--quiet --syntax extended nops.asm", 1, "Program does not fit in memory"},
+    };
+    for (const Case& each : cases) {
+        const Outcome outcome = run(each.arguments, "> out.txt 2> err.txt", "ulimit -v 200000; ");
+        EXPECT_EQ(outcome.status, each.status) << each.arguments;
+        if (!each.error.empty()) {
+            EXPECT_NE(std::find(outcome.err.begin(), outcome.err.end(), each.error), outcome.err.end())
+                << each.arguments;
+        }
+    }
+    // The blank lines are listed as the file has them, around the code and after it.
+    const std::string listing = readFile(folder / "blank.lst");
+    EXPECT_EQ(listing.substr(0, 15'000'000), std::string(15'000'000, '\n'));
+    EXPECT_EQ(listing.substr(15'000'000, 55), "0000  3E 07      MVI A, 7\n\n\n0002  76         HLT\n\nTotal");
+}
+
 } // namespace
