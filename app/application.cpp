@@ -114,6 +114,7 @@ Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool displa
     console::setTap(&ConsoleRing::tap, &gui.console.lines);
     simulator.insertData(loop.memoryFileName);
     lastPassTicks = SDL_GetTicksNS();
+    loop.loadProgress = [this](double done) { return showLoadProgress(done); };
 }
 
 // The simulator's farewell line comes after the Gui is gone: the Console no longer listens.
@@ -155,6 +156,40 @@ void Application::runPass() {
     // Flushed once a pass (the window's, a script's or the browser's), the narration in a file or
     // pipe is never more than a frame behind.
     std::cout.flush();
+}
+
+// Called from inside a load, between the frames of its pass. A load that has taken longer than a
+// moment gets frames of its own, a few a second: the panels as they are, with a progress box over
+// them. What the panels ask for meanwhile is dropped (the box is the only thing that answers);
+// requests taken before the load are put back for the main loop. Closing the window cancels the
+// load and is then asked again in the next pass.
+bool Application::showLoadProgress(double done) {
+    constexpr Uint64 FRAME_EVERY_NS = 1'000'000'000 / RUNNING_FRAMES_PER_SECOND;
+    const auto firstFrameAfterNs = static_cast<Uint64>(loadProgressDelaySeconds * 1e9);
+    const Uint64 now = SDL_GetTicksNS();
+    if (done == 0) {
+        loadStartTicks = now;
+        loadCancelled = false;
+    }
+    if (loadCancelled) return false;
+    if (now - loadStartTicks < firstFrameAfterNs || now - loadFrameTicks < FRAME_EVERY_NS) return true;
+    loadFrameTicks = now;
+    SDL_Event event;
+    while (!loadCancelled && SDL_PollEvent(&event)) {
+        if (event.type == SDL_EVENT_QUIT) {
+            loadCancelled = true;
+            SDL_PushEvent(&event);
+        } else {
+            gui.processEvent(event);
+        }
+    }
+    const Requests pending = gui.requests;
+    gui.newFrame();
+    gui.draw();
+    if (!gui.drawLoadProgress(done)) loadCancelled = true;
+    gui.render();
+    gui.requests = pending;
+    return !loadCancelled;
 }
 
 double Application::secondsUntilNextPass() const {

@@ -45,10 +45,14 @@ class Application {
     // Play's clock: the time between passes, or, when set, this fixed time per pass (scripts and
     // tests, so that they play the same on every machine).
     std::optional<double> simulatedPassSeconds;
+    // A load that takes longer than this gets frames of its own with its progress (see
+    // showLoadProgress); a quick one is done before the user could read them.
+    double loadProgressDelaySeconds = 0.25;
 
   private:
     Application(SDL_Window& window, SDL_Renderer& renderer, bool display);
     double secondsSinceLastPass();
+    bool showLoadProgress(double done);
     void sleepUntilEvent(Sint32 timeoutMs);
 
     bool display;
@@ -58,6 +62,10 @@ class Application {
     // out. ImGui needs a few frames after that to settle (a released button, a window that sized
     // itself) before the loop may sleep.
     int quietPasses = 0;
+    // The load under way: when it began, when its progress was last drawn, whether it was cancelled.
+    Uint64 loadStartTicks = 0;
+    Uint64 loadFrameTicks = 0;
+    bool loadCancelled = false;
 };
 
 // Where the first window opens: 1280 x 720 at a content scale of 1, grown by the display's scale

@@ -302,6 +302,26 @@ void Gui::draw() {
     drawCloseQuestion();
 }
 
+bool Gui::drawLoadProgress(double done) {
+    const ImGuiViewport& view = *ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(view.GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // A fixed size: a window that sizes itself stays hidden in its first frame, and a quick load
+    // may have no second one.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::SetNextWindowSize(ImVec2(ImGui::GetFontSize() * 36,
+                                    ImGui::GetFrameHeightWithSpacing() * 4 + style.WindowPadding.y * 2));
+    ImGui::SetNextWindowFocus();
+    bool goOn = true;
+    if (ImGui::Begin("Loading", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings)) {
+        ImGui::Text("Loading the program...");
+        ImGui::ProgressBar(static_cast<float>(done), ImVec2(-FLT_MIN, 0));
+        ImGui::TextDisabled("The program in memory stays until the new one is loaded.");
+        if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) goOn = false;
+    }
+    ImGui::End();
+    return goOn;
+}
+
 void Gui::render() {
     ImGui::Render();
     paint();

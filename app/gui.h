@@ -28,6 +28,9 @@ class Gui : public GuiState {
     void draw();
     // Draws the frame and shows it.
     void render();
+    // A box over the panels while a long program loads: how far it got (0 to 1) and a Cancel
+    // button (or Escape). Returns false once the user cancelled.
+    bool drawLoadProgress(double done);
     // Draws the last frame into the renderer's target without showing it (render and screenshots).
     void paint();
 

@@ -23,8 +23,9 @@ void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptio
     SymbolTable symbols;
     std::uint32_t counter = options.start;
     std::string line; // one buffer for every line: a long program costs no copy of its text
-    for (const std::string& source : lines) {
-        line.assign(source);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        reportProgress(options, 0, i, lines.size());
+        line.assign(lines[i]);
         prepareLine(line);
         if (line.empty()) continue;
         if (line.back() == ':')
@@ -36,6 +37,7 @@ void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptio
 
     ProgramBuilder builder(result, options.start);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        reportProgress(options, 1, i, lines.size());
         builder.beginLine(lines[i], options.shownNumber(i));
         line.assign(lines[i]);
         prepareLine(line);
@@ -68,6 +70,14 @@ std::string preparedFor(const std::string& line, Syntax syntax) {
 }
 
 } // namespace
+
+void reportProgress(const AssemblyOptions& options, int pass, std::size_t index, std::size_t count) {
+    constexpr std::size_t LINES_BETWEEN_REPORTS = 4096;
+    if (!options.progress || index % LINES_BETWEEN_REPORTS != 0) return;
+    const double done =
+        (static_cast<double>(pass) + static_cast<double>(index) / static_cast<double>(count)) / 2;
+    if (!options.progress(done)) throw AssemblyCancelled();
+}
 
 std::vector<std::optional<std::uint16_t>> Assembly::lineAddresses() const {
     std::vector<std::optional<std::uint16_t>> addresses;

@@ -4,12 +4,24 @@
 // loader's business (asm/program_loader.h), and so is reporting a failure.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "asm/syntax.h"
+
+// Called now and then during assembly with the share of the work done (0 to 1). It returns false
+// to stop the assembly, which then throws AssemblyCancelled. The window draws its frames from it
+// while a long program loads.
+using AssemblyProgress = std::function<bool(double done)>;
+
+class AssemblyCancelled : public std::runtime_error {
+  public:
+    AssemblyCancelled() : std::runtime_error("Loading cancelled") {}
+};
 
 struct AssemblyOptions {
     // The address of the first byte, unless the program says otherwise with ORG (extended syntax).
@@ -23,6 +35,8 @@ struct AssemblyOptions {
     // How many lines the text had where its blank lines were left out (a file's): a listing shows
     // them again as empty rows. 0: the lines given are all there is to list.
     std::size_t textLineCount = 0;
+    // Empty: nobody follows the assembly.
+    AssemblyProgress progress = {};
 
     // The number the user sees for the line at this index.
     std::size_t shownNumber(std::size_t index) const {
@@ -96,3 +110,7 @@ inline constexpr const char* NO_CODE_MESSAGE = "No code found: the program is em
 inline constexpr const char* DOES_NOT_FIT_MESSAGE = "Program does not fit in memory";
 
 Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& options = {});
+
+// Each pass calls this before the line at index (of count) outside any error handling, so that a
+// cancellation ends the assembly and is never taken for an error of a line. pass: 0 or 1.
+void reportProgress(const AssemblyOptions& options, int pass, std::size_t index, std::size_t count);

@@ -114,6 +114,7 @@ class Passes {
     void firstPass() {
         std::uint32_t counter = options.start;
         for (std::size_t i = 0; i < lines.size(); ++i) {
+            reportProgress(options, 0, i, lines.size());
             std::vector<std::string> lineWarnings;
             try {
                 const std::string prepared = prepareExtendedLine(lines[i]);
@@ -159,6 +160,7 @@ class Passes {
         ProgramBuilder builder(result, options.start);
         result.startAddress = startFromOrg.value_or(options.start);
         for (std::size_t i = 0; i < lines.size(); ++i) {
+            reportProgress(options, 1, i, lines.size());
             builder.beginLine(lines[i], options.shownNumber(i));
             if (const auto found = firstPassErrors.find(i); found != firstPassErrors.end()) {
                 failures.add(i, found->second);

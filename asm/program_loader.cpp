@@ -53,7 +53,7 @@ LoadError::LoadError(Assembly assembly)
 void ProgramLoader::insertData(const std::string&) {}
 
 Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
-                                 Syntax syntax, NumberRadix radix) {
+                                 Syntax syntax, NumberRadix radix, AssemblyProgress progress) {
     NumberedLines source;
     try {
         source = readSourceLines(fileName);
@@ -62,7 +62,9 @@ Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fil
         throw LoadError("Cannot open the file: " + fileName + " (" + error.cause() + ")");
     }
     return load(write, source.lines,
-                {start, syntax, radix, std::move(source.numbers), /*textLineCount=*/source.total}, start);
+                {start, syntax, radix, std::move(source.numbers), /*textLineCount=*/source.total,
+                 std::move(progress)},
+                start);
 }
 
 Assembly ProgramLoader::loadLines(const ByteWriter& write, const std::vector<std::string>& lines,

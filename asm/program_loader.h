@@ -54,8 +54,10 @@ class ProgramLoader {
     void insertData(const std::string& fileName);
     // Reads the file's non-blank lines (readSourceLines) and loads them. start: in, the address of the first
     // byte; out, the address after the last byte written.
+    // progress: see AssemblyProgress.
     Assembly loadFile(const ByteWriter& write, const std::string& fileName, std::uint16_t& start,
-                      Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL);
+                      Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL,
+                      AssemblyProgress progress = {});
     Assembly loadLines(const ByteWriter& write, const std::vector<std::string>& lines, std::uint16_t& start,
                        Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL,
                        std::vector<std::size_t> shownLineNumbers = {});

@@ -29,12 +29,12 @@ void kestrin::loadProgramLines(std::vector<std::string> lines, std::uint16_t sta
     forgetHistory();
 }
 
-void kestrin::loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax,
-                              NumberRadix radix) {
+void kestrin::loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax, NumberRadix radix,
+                              AssemblyProgress progress) {
     logValue("Loading Program in Main Memory ...", 0, 0, INFO);
     program =
         loader.loadFile([this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); },
-                        path, startAddress, syntax, radix);
+                        path, startAddress, syntax, radix, std::move(progress));
     forgetHistory();
 }
 

@@ -31,8 +31,9 @@ class kestrin : public Cpu {
     void loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress,
                           Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL,
                           std::vector<std::size_t> shownLineNumbers = {});
+    // A long file's assembly reports to progress, which may cancel it (AssemblyCancelled).
     void loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax = Syntax::STANDARD,
-                         NumberRadix radix = NumberRadix::DECIMAL);
+                         NumberRadix radix = NumberRadix::DECIMAL, AssemblyProgress progress = {});
     // A memory image (Intel HEX or binary), loaded all or nothing like a program; its listing is
     // disassembled and the run starts at the first address it loads.
     void loadProgramImage(const std::string& path, ProgramFormat format);

@@ -22,21 +22,23 @@ using Clock = std::chrono::steady_clock;
 // a file's in the File View (and nothing is loaded, as the file's program is not in memory).
 enum class Requester { EDITOR, FILE_VIEW };
 
-// A program too large for the memory left fails like any other load: the window, the program in
-// memory and the editor's text stay as they were.
-LoadOutcome loadWithinMemory(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
+// A program too large for the memory left, or a load the user cancelled, fails like any other
+// load: the window, the program in memory and the editor's text stay as they were.
+LoadOutcome loadWithinMemory(const MainLoopState& loop, kestrin& simulator, const ProgramSource& source) {
     try {
-        return loadSource(simulator, source, start);
+        return loadSource(simulator, source, loop.startAddress, loop.loadProgress);
     } catch (const std::bad_alloc&) {
         return LoadFailure{
             OUT_OF_MEMORY_MESSAGE, 0, "", "Close other programs, or load a smaller file.", {}, {}};
+    } catch (const AssemblyCancelled& cancelled) {
+        return LoadFailure{cancelled.what(), 0, "", "", {}, {}};
     }
 }
 
 void load(const ProgramSource& source, Requester requester, MainLoopState& loop, GuiState& gui,
           kestrin& simulator) {
     gui.console.lines.beginGroup(false);
-    LoadOutcome outcome = loadWithinMemory(simulator, source, loop.startAddress);
+    LoadOutcome outcome = loadWithinMemory(loop, simulator, source);
     if (auto* lines = std::get_if<std::vector<ListedLine>>(&outcome)) {
         // The program starts as the machine does at power-on; memory outside it is kept.
         simulator.reset();

@@ -37,6 +37,9 @@ struct MainLoopState {
     // The run that the machine was in when it halted (none: it was stepped into the HLT), taken up
     // again when an interrupt wakes it.
     std::optional<Requests::Run> runBeforeHalt;
+    // Told how far a long load has got, and asked whether to go on; the window draws its frames
+    // from it, so that a long load shows its progress and can be cancelled. Empty: loads just run.
+    AssemblyProgress loadProgress;
 };
 
 // The Controls panel's instructions per second are read over this long.

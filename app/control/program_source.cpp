@@ -89,10 +89,11 @@ ProgramFormat fileFormat(const std::string& path) {
     }
 }
 
-void loadFile(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
+void loadFile(kestrin& simulator, const ProgramSource& source, std::uint16_t start,
+              const AssemblyProgress& progress) {
     const ProgramFormat format = fileFormat(source.path);
     if (format == ProgramFormat::ASSEMBLY)
-        simulator.loadProgramFile(source.path, start, source.syntax, source.radix);
+        simulator.loadProgramFile(source.path, start, source.syntax, source.radix, progress);
     else
         simulator.loadProgramImage(source.path, format);
 }
@@ -101,16 +102,17 @@ void loadFile(kestrin& simulator, const ProgramSource& source, std::uint16_t sta
 // directive; whether the extended syntax takes it is worth saying beside the error. Only a
 // program that was read and assembled is tried (not a file that could not be read, nor an image),
 // and only on paper: nothing is written into memory.
-bool assemblesInExtendedSyntax(const ProgramSource& source, const LoadError& error, std::uint16_t start) {
+bool assemblesInExtendedSyntax(const ProgramSource& source, const LoadError& error, std::uint16_t start,
+                               const AssemblyProgress& progress) {
     if (source.syntax != Syntax::STANDARD || error.assembly() == nullptr) return false;
     try {
         if (source.kind == ProgramSource::Kind::FILE && fileFormat(source.path) != ProgramFormat::ASSEMBLY)
             return false;
         const std::vector<std::string> lines =
             source.kind == ProgramSource::Kind::FILE ? readSourceLines(source.path).lines : source.lines;
-        return assemble(lines, {start, Syntax::EXTENDED, source.radix}).ok();
+        return assemble(lines, {start, Syntax::EXTENDED, source.radix, {}, 0, progress}).ok();
     } catch (const std::exception&) {
-        return false; // the file changed or vanished since: nothing to suggest
+        return false; // the file changed or vanished since, or the user cancelled: nothing to suggest
     }
 }
 
@@ -136,7 +138,8 @@ ProgramSource ProgramSource::editor(std::string_view text, Syntax syntax, Number
     return source;
 }
 
-LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start) {
+LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start,
+                       const AssemblyProgress& progress) {
     if (source.isNone()) return LoadFailure{"No program to load", 0, "", "", {}, {}};
     if (source.kind == ProgramSource::Kind::FILE)
         if (const char* what = notAFile(source.path))
@@ -153,12 +156,12 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
     // it was.
     try {
         if (source.kind == ProgramSource::Kind::FILE)
-            loadFile(simulator, source, start);
+            loadFile(simulator, source, start, progress);
         else
             simulator.loadProgramLines(source.lines, start, source.syntax, source.radix, source.lineNumbers);
     } catch (const LoadError& error) {
         LoadFailure failure = describe(error);
-        failure.assemblesInExtendedSyntax = assemblesInExtendedSyntax(source, error, start);
+        failure.assemblesInExtendedSyntax = assemblesInExtendedSyntax(source, error, start, progress);
         return failure;
     }
     return listedLines(simulator.loadedProgram());

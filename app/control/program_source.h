@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
+#include "asm/assembly.h"
 #include "asm/syntax.h"
 
 class kestrin;
-struct Assembly;
 
 // The source a program was (or is to be) loaded from. Reload loads it again: a file is read
 // again from disk, editor code is the text of the last successful "Assemble".
@@ -83,5 +83,7 @@ inline constexpr const char* OUT_OF_MEMORY_MESSAGE = "Out of memory: the program
 using LoadOutcome = std::variant<std::vector<ListedLine>, LoadFailure>;
 
 // Assembles the source into memory at start: all or nothing. On success the result lists the
-// program line by line; on failure memory is as it was before the call.
-LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start);
+// program line by line; on failure memory is as it was before the call. A file's assembly reports
+// to progress, and when that cancels it AssemblyCancelled leaves memory as it was too.
+LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start,
+                       const AssemblyProgress& progress = {});

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <SDL3/SDL.h>
+#include <imgui.h>
 
 #include "app/application.h"
 #include "app/gui.h"
@@ -118,6 +120,61 @@ TEST(Application, StartUpFailureIsReportedBeforeTheSimulatorExists) {
             EXPECT_NE(errors[1].find("kestrin-run"), std::string::npos);
         }
     }
+}
+
+// A long load draws frames of its own with its progress, and Escape in one of them cancels it:
+// the program loaded before stays, with the File View's blank line between its two lines.
+TEST(Application, ALongLoadShowsItsProgressAndCanBeCancelled) {
+    const TempFolder folder("long_load");
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    folder.write("small.asm", "MVI A, 5\n\nHLT\n");
+    const std::string small = (folder / "small.asm").string();
+    std::string comments;
+    for (int line = 0; line < 600'000; ++line)
+        comments += "; a long comment\n";
+    folder.write("large.asm", "NOP\n" + comments + "HLT\n");
+    const std::string large = (folder / "large.asm").string();
+
+    StreamCapture capture;
+    const std::unique_ptr<Application> application = Application::start();
+    ASSERT_TRUE(application);
+    application->gui.requests.chooseFile(small);
+    application->runPass();
+    ASSERT_TRUE(application->gui.program.fileLoaded)
+        << (application->gui.program.fileLoadError ? application->gui.program.fileLoadError->message : "");
+
+    application->loadProgressDelaySeconds = 0;
+    std::vector<double> drawnAt; // the share done at each progress frame
+    const AssemblyProgress shown = application->loop.loadProgress;
+    application->loop.loadProgress = [&](double done) {
+        const int framesBefore = ImGui::GetFrameCount();
+        const bool goOn = shown(done);
+        if (ImGui::GetFrameCount() == framesBefore) return goOn;
+        drawnAt.push_back(done);
+        if (drawnAt.size() == 1)
+            for (const bool down : {true, false}) {
+                SDL_Event escape{};
+                escape.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+                escape.key.windowID = SDL_GetWindowID(&application->window);
+                escape.key.key = SDLK_ESCAPE;
+                escape.key.scancode = SDL_SCANCODE_ESCAPE;
+                escape.key.down = down;
+                SDL_PushEvent(&escape);
+            }
+        return goOn;
+    };
+    application->gui.requests.chooseFile(large);
+    application->runPass();
+
+    ASSERT_GE(drawnAt.size(), 2u);
+    EXPECT_LT(drawnAt.back(), 1.0);
+    ASSERT_TRUE(application->gui.program.fileLoadError);
+    EXPECT_EQ(application->gui.program.fileLoadError->message, "Loading cancelled");
+    const std::vector<ListedLine>& listed = application->gui.program.fileLines;
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[1].number, 2);
+    EXPECT_EQ(listed[1].text, "");
+    EXPECT_EQ(listed[2].text, "HLT");
 }
 
 } // namespace
