@@ -69,8 +69,9 @@ Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fil
 
 Assembly ProgramLoader::loadLines(const ByteWriter& write, const std::vector<std::string>& lines,
                                   std::uint16_t& start, Syntax syntax, NumberRadix radix,
-                                  std::vector<std::size_t> shownLineNumbers) {
-    return load(write, lines, {start, syntax, radix, std::move(shownLineNumbers)}, start);
+                                  std::vector<std::size_t> shownLineNumbers, AssemblyProgress progress) {
+    return load(write, lines, {start, syntax, radix, std::move(shownLineNumbers), 0, std::move(progress)},
+                start);
 }
 
 Assembly ProgramLoader::load(const ByteWriter& write, const std::vector<std::string>& lines,

@@ -60,7 +60,7 @@ class ProgramLoader {
                       AssemblyProgress progress = {});
     Assembly loadLines(const ByteWriter& write, const std::vector<std::string>& lines, std::uint16_t& start,
                        Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL,
-                       std::vector<std::size_t> shownLineNumbers = {});
+                       std::vector<std::size_t> shownLineNumbers = {}, AssemblyProgress progress = {});
 
   private:
     Assembly load(const ByteWriter& write, const std::vector<std::string>& lines,

@@ -80,11 +80,18 @@ class DescriptorBuffer : public std::streambuf {
         return written;
     }
 
-    bool writeAll(const char* text, std::size_t size) const {
+  public:
+    int firstError = 0;
+
+  private:
+    bool writeAll(const char* text, std::size_t size) {
         while (size > 0) {
             const ssize_t n = ::write(descriptor, text, size);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n <= 0) {
+                if (firstError == 0) firstError = n < 0 ? errno : EIO;
+                return false;
+            }
             text += n;
             size -= static_cast<std::size_t>(n);
         }
@@ -95,7 +102,14 @@ class DescriptorBuffer : public std::streambuf {
     std::vector<char> storage;
 };
 
+// Standard output's own buffer once adaptToStreams gave it one.
+DescriptorBuffer* standardOutput = nullptr;
+
 } // namespace
+
+int standardOutputError() {
+    return standardOutput == nullptr ? 0 : standardOutput->firstError;
+}
 
 Buffering buffering() {
     return mode;
@@ -114,7 +128,7 @@ Buffering adaptToStreams() {
     std::cout.flush();
     std::fflush(stdout);
     // Lives to the end of the process: std::cout is flushed at exit, after static objects die.
-    static DescriptorBuffer* const standardOutput = new DescriptorBuffer(STDOUT_FILENO);
+    if (standardOutput == nullptr) standardOutput = new DescriptorBuffer(STDOUT_FILENO);
     std::cout.rdbuf(standardOutput);
     setBuffering(sameFile(STDOUT_FILENO, STDERR_FILENO) ? Buffering::SHARED : Buffering::BLOCK);
     return mode;

@@ -73,6 +73,10 @@ void setBuffering(Buffering mode);
 // the same file as standard output and BLOCK when not. Call it before the first output: it also
 // gives standard output a larger buffer when that is not a terminal.
 Buffering adaptToStreams();
+// The system's error number of the first write to standard output that failed after
+// adaptToStreams gave it its buffer, or 0. The buffer writes to the descriptor itself, so this is
+// where the cause of lost output (a full disk) is kept.
+int standardOutputError();
 
 // One whole line (or several) for standard output, text ending in its end of line.
 void writeOut(std::string_view text);

@@ -1,6 +1,9 @@
 #include "log/stream_check.h"
 
+#include "log/console_log.h"
+
 #include <cerrno>
+#include <iostream>
 #include <system_error>
 
 StreamCheck checkStream(std::ostream& stream, std::FILE* file) {
@@ -9,6 +12,12 @@ StreamCheck checkStream(std::ostream& stream, std::FILE* file) {
     const bool flushFailed = std::fflush(file) != 0;
     const int cause = errno;
     return {flushFailed || stream.fail() || std::ferror(file) != 0, cause};
+}
+
+StreamCheck checkStandardOutput() {
+    StreamCheck check = checkStream(std::cout, stdout);
+    if (check.failed && check.cause == 0) check.cause = console::standardOutputError();
+    return check;
 }
 
 std::string causeText(int error) {

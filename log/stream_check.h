@@ -15,5 +15,9 @@ struct StreamCheck {
 // stream and its C file first.
 StreamCheck checkStream(std::ostream& stream, std::FILE* file);
 
+// checkStream for std::cout and stdout, with the cause of a write that failed before (narration
+// lost in the middle of a run) when the flush itself gave none.
+StreamCheck checkStandardOutput();
+
 // ": No space left on device", or nothing when the system gave no reason.
 std::string causeText(int error);

@@ -21,11 +21,12 @@ void kestrin::insertData(const std::string& fileName) {
 
 // The loaders write back the address after the program; that goes to this call's own copy.
 void kestrin::loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress, Syntax syntax,
-                               NumberRadix radix, std::vector<std::size_t> shownLineNumbers) {
+                               NumberRadix radix, std::vector<std::size_t> shownLineNumbers,
+                               AssemblyProgress progress) {
     logValue("Loading Program in Main Memory ...", 0, 0, INFO);
-    program =
-        loader.loadLines([this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); },
-                         lines, startAddress, syntax, radix, std::move(shownLineNumbers));
+    program = loader.loadLines(
+        [this](std::uint16_t address, std::uint8_t value) { writeProgram(address, value); }, lines,
+        startAddress, syntax, radix, std::move(shownLineNumbers), std::move(progress));
     forgetHistory();
 }
 

@@ -27,11 +27,11 @@ class kestrin : public Cpu {
     // Assemble, then (only on success) write the bytes into memory with their narration. A failure
     // reports on standard error, throws LoadError and leaves memory and loadedProgram() as they were.
     // shownLineNumbers: each line's number as the user sees it, where lines were left out (the
-    // editor's blank and comment lines); hints that name another line use it.
+    // editor's blank and comment lines); hints that name another line use it. A long assembly
+    // reports to progress, which may cancel it (AssemblyCancelled).
     void loadProgramLines(std::vector<std::string> lines, std::uint16_t startAddress,
                           Syntax syntax = Syntax::STANDARD, NumberRadix radix = NumberRadix::DECIMAL,
-                          std::vector<std::size_t> shownLineNumbers = {});
-    // A long file's assembly reports to progress, which may cancel it (AssemblyCancelled).
+                          std::vector<std::size_t> shownLineNumbers = {}, AssemblyProgress progress = {});
     void loadProgramFile(std::string path, std::uint16_t startAddress, Syntax syntax = Syntax::STANDARD,
                          NumberRadix radix = NumberRadix::DECIMAL, AssemblyProgress progress = {});
     // A memory image (Intel HEX or binary), loaded all or nothing like a program; its listing is

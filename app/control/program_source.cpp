@@ -158,7 +158,8 @@ LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uin
         if (source.kind == ProgramSource::Kind::FILE)
             loadFile(simulator, source, start, progress);
         else
-            simulator.loadProgramLines(source.lines, start, source.syntax, source.radix, source.lineNumbers);
+            simulator.loadProgramLines(source.lines, start, source.syntax, source.radix, source.lineNumbers,
+                                       progress);
     } catch (const LoadError& error) {
         LoadFailure failure = describe(error);
         failure.assemblesInExtendedSyntax = assemblesInExtendedSyntax(source, error, start, progress);

@@ -83,7 +83,7 @@ inline constexpr const char* OUT_OF_MEMORY_MESSAGE = "Out of memory: the program
 using LoadOutcome = std::variant<std::vector<ListedLine>, LoadFailure>;
 
 // Assembles the source into memory at start: all or nothing. On success the result lists the
-// program line by line; on failure memory is as it was before the call. A file's assembly reports
-// to progress, and when that cancels it AssemblyCancelled leaves memory as it was too.
+// program line by line; on failure memory is as it was before the call. The assembly reports to
+// progress, and when that cancels it AssemblyCancelled leaves memory as it was too.
 LoadOutcome loadSource(kestrin& simulator, const ProgramSource& source, std::uint16_t start,
                        const AssemblyProgress& progress = {});

@@ -92,7 +92,7 @@ void endQuietlyOnAClosedPipe() {
 // successful run. The failure is told once, on the stream that still works; a closed pipe is not
 // told at all.
 int checkedExit(int status) {
-    const StreamCheck out = checkStream(std::cout, stdout);
+    const StreamCheck out = checkStandardOutput();
     const StreamCheck err = checkStream(std::cerr, stderr);
     if (!out.failed && !err.failed) return status;
     if (out.cause == EPIPE || err.cause == EPIPE) return EXIT_ERROR;

@@ -157,7 +157,7 @@ int ScriptPlayer::play(ScriptReader& script) {
         driver.pass(2); // the first frames lay the window out
         while ((line = script.next())) {
             run(line->command);
-            if (const StreamCheck output = checkStream(std::cout, stdout); output.failed)
+            if (const StreamCheck output = checkStandardOutput(); output.failed)
                 return reportLost(output.cause);
             if (guard) guard->check();
         }

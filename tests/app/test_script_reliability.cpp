@@ -92,7 +92,7 @@ TEST(ScriptReliability, HostileScriptsEndWithStatusAndReason) {
          "--script ok.script",
          "/dev/full",
          1,
-         {"kestrin: standard output could not be written"}},
+         {"kestrin: standard output could not be written: No space left on device"}},
         {"a time limit",
          "--script-timeout 0.5 --script slow.script",
          "out.txt",

@@ -115,7 +115,7 @@ TEST_F(RunnerReliability, SavingMemoryOverTheProgramIsRefusedBeforeAnythingRuns)
 // A standard stream that refuses data fails the run; the one message goes to the other stream.
 TEST_F(RunnerReliability, AStreamThatCannotBeWrittenFailsTheRunWithOneMessage) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    const std::string outLost = "kestrin-run: standard output could not be written";
+    const std::string outLost = "kestrin-run: standard output could not be written: No space left on device";
     const std::string errLost = "kestrin-run: standard error could not be written";
 
     const Outcome noOut = run("--state halt.asm", "> /dev/full 2> err.txt");
