@@ -1,5 +1,6 @@
 #include "asm/program_image.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -25,11 +26,15 @@ std::optional<ProgramFormat> imageExtension(std::string_view path) {
     return std::nullopt;
 }
 
+// Looked at in place: a program of millions of lines is not copied to be recognised.
 bool looksLikeIntelHex(std::string_view content) {
     bool anyRecord = false;
-    for (const std::string& line : splitLines(std::string(content))) {
+    for (std::size_t begin = 0; begin < content.size();) {
+        const std::size_t end = std::min(content.find('\n', begin), content.size());
+        const std::string_view line = content.substr(begin, end - begin);
+        begin = end + 1;
         const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos) continue;
+        if (first == std::string_view::npos) continue;
         if (line[first] != ':') return false;
         anyRecord = true;
     }

@@ -200,8 +200,22 @@ TEST(HostileWindow, SettingsFileProblemsAreReportedOnceAndTheFileIsKept) {
     }
 }
 
-// Under an address-space limit such as graders set, a program too large to load is a load error
-// in the window: the window goes on, with the program it had and the editor's text.
+// Runs the window on a script in the folder under an address-space limit such as graders set,
+// and returns its standard output.
+std::string playUnderMemoryLimit(const TempFolder& folder, const std::string& script) {
+    folder.write("case.script", script);
+    const std::string command =
+        "cd '" + folder.path().string() +
+        "' && bash -c 'ulimit -v 200000; SDL_VIDEODRIVER=dummy timeout 120 \"" KESTRIN_APP
+        "\" --script case.script >out.txt 2>/dev/null'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return readFile(folder / "out.txt");
+}
+
+// Under an address-space limit a program too large to load is a load error in the window: the
+// window goes on, with the program it had and the editor's text. Millions of blank lines cost no
+// memory worth the name.
 TEST(HostileWindow, OutOfMemoryDuringALoadKeepsTheProgramAndTheEditorsText) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -211,19 +225,16 @@ TEST(HostileWindow, OutOfMemoryDuringALoadKeepsTheProgramAndTheEditorsText) {
     for (int i = 0; i < 4'000'000; ++i)
         nops += "NOP\n";
     folder.write("big.asm", nops);
-    folder.write("case.script", "click Open Code Editor\nclick ##sourcecode\ntype mvi a, 7\\nhlt\\n\n"
-                                "click Assemble\nchoose-file big.asm\nclick Load File\nframes 2\n"
-                                "click Step\nstate\nclick Assemble\nstate\n");
-    const std::string out = (folder / "out.txt").string();
-    const std::string command =
-        "cd '" + folder.path().string() +
-        "' && bash -c 'ulimit -v 200000; SDL_VIDEODRIVER=dummy timeout 120 \"" KESTRIN_APP
-        "\" --script case.script >out.txt 2>/dev/null'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string text = readFile(out);
+    std::string text =
+        playUnderMemoryLimit(folder, "click Open Code Editor\nclick ##sourcecode\ntype mvi a, 7\\nhlt\\n\n"
+                                     "click Assemble\nchoose-file big.asm\nclick Load File\nframes 2\n"
+                                     "click Step\nstate\nclick Assemble\nstate\n");
     EXPECT_NE(text.find("STATE A=07 B=00 C=00 D=00 E=00 H=00 L=00 PC=0002"), std::string::npos) << text;
     EXPECT_NE(text.find("STATE A=00 B=00 C=00 D=00 E=00 H=00 L=00 PC=0000 SP=FFFF FLAGS=00 HALTED=0 STEPS=0"),
               std::string::npos);
+
+    folder.write("blank.asm", std::string(15'000'000, '\n') + "MVI A, 9\nHLT\n");
+    text =
+        playUnderMemoryLimit(folder, "choose-file blank.asm\nclick Load File\nframes 2\nclick Step\nstate\n");
+    EXPECT_NE(text.find("STATE A=09 B=00 C=00 D=00 E=00 H=00 L=00 PC=0002"), std::string::npos) << text;
 }
