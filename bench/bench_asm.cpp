@@ -8,12 +8,18 @@
 // five million operands, and a DB of five million values in the extended syntax. Bytes per second
 // against the 10,000-line program's shows whether a long line is as cheap per byte as many short
 // ones (it must grow linearly).
+// BM_ReadAndAssembleFile: the 10,000-line program read from a file and assembled, as a load does,
+// alone and after 15 MB of blank lines. Their ratio is what the blank lines cost, which must be
+// small: a load costs what the source holds, not its bytes.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "asm/assembly.h"
+#include "asm/source_file.h"
 
 namespace {
 
@@ -77,6 +83,27 @@ BENCHMARK_CAPTURE(BM_TenMegabyteLine, name, std::string("MVI A, "), std::string(
 BENCHMARK_CAPTURE(BM_TenMegabyteLine, operands, std::string("RET "), std::string("A,"), Syntax::STANDARD)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TenMegabyteLine, data, std::string("DB "), std::string("1,"), Syntax::EXTENDED)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndAssembleFile(benchmark::State& state, std::size_t blankLines) {
+    const auto path = std::filesystem::temp_directory_path() / "kestrin_bench_load.asm";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << std::string(blankLines, '\n');
+        for (const std::string& line : program(Syntax::STANDARD))
+            file << line << '\n';
+    }
+    for (auto _ : state) {
+        const NumberedLines read = readSourceLines(path.string());
+        const Assembly assembly =
+            assemble(read.lines, {0, Syntax::STANDARD, NumberRadix::DECIMAL, read.numbers, read.total});
+        if (!assembly.ok()) state.SkipWithError(assembly.error->message.c_str());
+        benchmark::DoNotOptimize(assembly.bytes.data());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK_CAPTURE(BM_ReadAndAssembleFile, program, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadAndAssembleFile, after_15MB_of_blank_lines, 15'000'000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
