@@ -32,6 +32,10 @@ void textOnBar(const char* text, const ImVec4& bar) {
 // the program, the message, then the hint. Clicking a row asks for its line.
 FailureAction drawLoadFailure(const LoadFailure& failure, int selectedLine, const char* extendedLabel) {
     FailureAction action;
+    if (failure.cancelled) {
+        ImGui::TextUnformatted(failure.message.c_str());
+        return action;
+    }
     if (failure.lineNumber > 0)
         ImGui::TextColored(ERROR_COLOUR, "Assembler Error in line %d: %s", failure.lineNumber,
                            failure.message.c_str());

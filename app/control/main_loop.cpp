@@ -31,7 +31,9 @@ LoadOutcome loadWithinMemory(const MainLoopState& loop, kestrin& simulator, cons
         return LoadFailure{
             OUT_OF_MEMORY_MESSAGE, 0, "", "Close other programs, or load a smaller file.", {}, {}};
     } catch (const AssemblyCancelled& cancelled) {
-        return LoadFailure{cancelled.what(), 0, "", "", {}, {}};
+        LoadFailure failure{cancelled.what(), 0, "", "", {}, {}};
+        failure.cancelled = true;
+        return failure;
     }
 }
 

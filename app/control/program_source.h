@@ -70,6 +70,8 @@ struct LoadFailure {
     std::vector<ListedLine> lines;
     // Read in the standard syntax, the program failed; in the extended syntax it assembles.
     bool assemblesInExtendedSyntax = false;
+    // The user stopped the load: nothing is wrong with the program.
+    bool cancelled = false;
 
     bool isFailingLine(int number) const;
 };

@@ -170,6 +170,7 @@ TEST(Application, ALongLoadShowsItsProgressAndCanBeCancelled) {
     EXPECT_LT(drawnAt.back(), 1.0);
     ASSERT_TRUE(application->gui.program.fileLoadError);
     EXPECT_EQ(application->gui.program.fileLoadError->message, "Loading cancelled");
+    EXPECT_TRUE(application->gui.program.fileLoadError->cancelled);
     const std::vector<ListedLine>& listed = application->gui.program.fileLines;
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[1].number, 2);
