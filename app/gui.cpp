@@ -267,6 +267,16 @@ void Gui::confirmClose() {
 
 // The editor's text is kept for the next run anyway, but no file holds it: the student may want
 // it in one before leaving.
+void Gui::answerNextDialog(FileChoice::Purpose purpose, std::string path) {
+    (purpose == FileChoice::Purpose::SAVE ? scriptedSave : scriptedOpen) = std::move(path);
+}
+
+void Gui::ask(FileChoice& choice, FileChoice::Purpose purpose, FileChoice::Files files) {
+    std::optional<std::string>& scripted = purpose == FileChoice::Purpose::SAVE ? scriptedSave : scriptedOpen;
+    if (scripted) choice.answerNextWith(*std::exchange(scripted, std::nullopt));
+    choice.ask(window, purpose, files);
+}
+
 void Gui::drawCloseQuestion() {
     constexpr const char* TITLE = "Unsaved code";
     if (askBeforeClosing && !ImGui::IsPopupOpen(TITLE)) ImGui::OpenPopup(TITLE);
@@ -276,7 +286,7 @@ void Gui::drawCloseQuestion() {
     if (ImGui::Button("Save and Close")) {
         if (editor.filePath.empty()) {
             closeAfterSave = true;
-            saveChoice.ask(window, FileChoice::Purpose::SAVE);
+            ask(saveChoice, FileChoice::Purpose::SAVE);
         } else {
             saveEditorText(editor.filePath);
             if (!editor.saveFailed) confirmClose();
@@ -408,14 +418,14 @@ void Gui::watchConsole() {
 
 void Gui::takeWindowRequests() {
     watchConsole();
-    if (std::exchange(requests.openFileDialog, false)) fileChoice.ask(window);
+    if (std::exchange(requests.openFileDialog, false)) ask(fileChoice, FileChoice::Purpose::OPEN);
     if (std::exchange(requests.saveFileDialog, false)) {
         if (editor.filePath.empty())
-            saveChoice.ask(window, FileChoice::Purpose::SAVE);
+            ask(saveChoice, FileChoice::Purpose::SAVE);
         else
             saveEditorText(editor.filePath);
     }
-    if (std::exchange(requests.saveAsDialog, false)) saveChoice.ask(window, FileChoice::Purpose::SAVE);
+    if (std::exchange(requests.saveAsDialog, false)) ask(saveChoice, FileChoice::Purpose::SAVE);
     if (const std::optional<float> factor = std::exchange(requests.zoom, std::nullopt)) zoom(*factor);
     if (std::optional<std::string> path = fileChoice.take()) requests.chooseFile(std::move(*path));
     if (std::optional<std::string> path = saveChoice.take()) {
@@ -425,12 +435,12 @@ void Gui::takeWindowRequests() {
         closeAfterSave = false; // the dialog was cancelled: the window stays
     }
     if (std::exchange(requests.saveHexDialog, false) && program.fileLoaded)
-        hexChoice.ask(window, FileChoice::Purpose::SAVE);
+        ask(hexChoice, FileChoice::Purpose::SAVE);
     if (std::optional<std::string> path = hexChoice.take()) saveProgramHex(*path);
     if (std::exchange(requests.loadMemoryDialog, false))
-        memoryLoadChoice.ask(window, FileChoice::Purpose::OPEN, FileChoice::Files::MEMORY);
+        ask(memoryLoadChoice, FileChoice::Purpose::OPEN, FileChoice::Files::MEMORY);
     if (std::exchange(requests.saveMemoryDialog, false))
-        memorySaveChoice.ask(window, FileChoice::Purpose::SAVE, FileChoice::Files::MEMORY);
+        ask(memorySaveChoice, FileChoice::Purpose::SAVE, FileChoice::Files::MEMORY);
     if (std::optional<std::string> path = memoryLoadChoice.take()) requests.loadMemoryFile(std::move(*path));
     if (std::optional<std::string> path = memorySaveChoice.take()) saveMemoryFile(*path);
 }

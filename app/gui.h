@@ -73,6 +73,9 @@ class Gui : public GuiState {
     // The memory files of the Memory View's "Load Memory..." and "Save Memory...".
     FileChoice memoryLoadChoice;
     FileChoice memorySaveChoice;
+    // The script player's answer for the next open-file (or save-file) dialog, whichever of the
+    // above it is: a program, a memory file, the editor's text or HEX. An empty path is Cancel.
+    void answerNextDialog(FileChoice::Purpose purpose, std::string path);
     // The user's zoom (Ctrl +/-), kept between runs, and the scale the style was last sized for.
     static constexpr float MIN_ZOOM = 0.5f, MAX_ZOOM = 3.0f;
     float fontZoom = 1.0f;
@@ -93,6 +96,10 @@ class Gui : public GuiState {
   private:
     void applyScale();
     void drawCloseQuestion();
+    // Opens choice's dialog, or answers it with the script's answer for its purpose.
+    void ask(FileChoice& choice, FileChoice::Purpose purpose,
+             FileChoice::Files files = FileChoice::Files::PROGRAMS);
+    std::optional<std::string> scriptedOpen, scriptedSave;
     void confirmClose();
     ImGuiStyle baseStyle;
 };

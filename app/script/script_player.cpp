@@ -87,9 +87,9 @@ void ScriptPlayer::run(const std::string& line) {
                                : static_cast<int>(parseNumber(argument, 10, RunControls::MIN_SPEED,
                                                               RunControls::MAX_SPEED, "the speed")));
     } else if (command == "choose-file") { // without a path: Cancel
-        application.gui.fileChoice.answerNextWith(argument);
+        application.gui.answerNextDialog(FileChoice::Purpose::OPEN, argument);
     } else if (command == "save-as") {
-        application.gui.saveChoice.answerNextWith(argument);
+        application.gui.answerNextDialog(FileChoice::Purpose::SAVE, argument);
     } else if (command == "state") {
         print(stateLine(application.simulator.values(), application.loop.steps));
     } else if (command == "memory") {

@@ -191,6 +191,23 @@ TEST(Script, ScreenshotMemoryAndAFileChosenWithoutADialog) {
     std::remove(program.c_str());
 }
 
+// choose-file and save-as answer whichever dialog comes next: here the Memory View's. Memory is
+// saved, cleared and loaded back.
+TEST(Script, ChooseFileAndSaveAsAnswerTheMemoryFileDialogs) {
+    const std::string program = tempPath("script_memory.asm"), saved = tempPath("script_memory.csv");
+    std::ofstream(program) << "MVI A, 5\nSTA 2000H\nHLT\n";
+    std::remove(saved.c_str());
+    const ProgramRun run = playScript("choose-file " + program +
+                                      "\nclick Load File\nclick Play\nuntil-halted 20\nsave-as " + saved +
+                                      "\nclick Save Memory...\nclick Clear Memory\nclick Clear all 64 KB\n"
+                                      "memory 2000 1\nchoose-file " +
+                                      saved + "\nclick Load Memory...\nmemory 2000 1\n");
+    EXPECT_EQ(run.status, 0) << (run.errors.empty() ? "" : run.errors.back());
+    EXPECT_EQ(run.output, (std::vector<std::string>{"MEMORY 2000: 00", "MEMORY 2000: 05"}));
+    std::remove(program.c_str());
+    std::remove(saved.c_str());
+}
+
 // choose-file and save-as without a path cancel the next dialog: the program stays loaded and
 // nothing is written.
 TEST(Script, ChooseFileAndSaveAsWithoutAPathCancel) {
