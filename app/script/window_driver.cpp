@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -57,6 +58,8 @@ WindowDriver::WindowDriver(Application& application) : application(application) 
     ImGui::GetIO().MouseDoubleClickTime = 0.0f;
     GImGui->TestEngineHookItems = true;
     application.simulatedPassSeconds = 1.0 / 60;
+    const std::string_view video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    movesSystemPointer = video == "x11" || video == "windows" || video == "cocoa";
 }
 
 void WindowDriver::pass(int count) {
@@ -94,7 +97,11 @@ bool WindowDriver::shows(const std::string& label) const {
                        [&](const RecordedItem& item) { return labelMatches(item.label, label); });
 }
 
+// On X11, Windows and macOS the GUI library reads the system pointer's place every frame while the
+// window has the focus, which would undo a position given only to it: there the pointer itself is
+// moved too, as a user's hand would. Elsewhere (no display) there is no pointer to move.
 void WindowDriver::moveMouse(ImVec2 position) {
+    if (movesSystemPointer) SDL_WarpMouseInWindow(&application.window, position.x, position.y);
     ImGui::GetIO().AddMousePosEvent(position.x, position.y);
     pass();
 }

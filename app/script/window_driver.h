@@ -52,6 +52,7 @@ class WindowDriver {
     std::function<void()> beforePass;
 
   private:
+    bool movesSystemPointer = false;
     void moveMouse(ImVec2 position);
     void setButton(bool down, ImGuiMouseButton button = ImGuiMouseButton_Left);
     void scrollIntoView(const RecordedItem& item);

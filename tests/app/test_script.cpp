@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/stream_capture.h"
@@ -23,10 +25,12 @@ struct ProgramRun {
     std::vector<std::string> errors;
 };
 
-// Runs the window program with these arguments from the source folder, headless.
-ProgramRun runKestrin(const std::string& arguments) {
+// Runs the window program with these arguments from the source folder, headless unless the
+// environment says otherwise.
+ProgramRun runKestrin(const std::string& arguments,
+                      const std::string& environment = "SDL_VIDEODRIVER=dummy") {
     const std::string out = tempPath("script_out.txt"), err = tempPath("script_err.txt");
-    const std::string command = "cd '" KESTRIN_SOURCE_DIR "' && SDL_VIDEODRIVER=dummy '" KESTRIN_APP "' " +
+    const std::string command = "cd '" KESTRIN_SOURCE_DIR "' && " + environment + " '" KESTRIN_APP "' " +
                                 arguments + " >'" + out + "' 2>'" + err + "'";
     ProgramRun run;
     const int status = std::system(command.c_str());
@@ -48,27 +52,58 @@ ProgramRun playScript(const std::string& script) {
     return run;
 }
 
+const std::vector<std::string> WALK_THROUGH_OUTPUT{
+    "MEMORY 0000: 3E 05 06 07 80 32 00 20 76",
+    "STATE A=05 B=00 C=00 D=00 E=00 H=00 L=00 PC=0002 SP=FFFF FLAGS=00 HALTED=0 STEPS=1",
+    "STATE A=0C B=07 C=00 D=00 E=00 H=00 L=00 PC=0009 SP=FFFF FLAGS=08 HALTED=1 STEPS=5",
+    "MEMORY 2000: 0C",
+    // the typo changed nothing
+    "STATE A=0C B=07 C=00 D=00 E=00 H=00 L=00 PC=0009 SP=FFFF FLAGS=08 HALTED=1 STEPS=5",
+    "STATE A=0E B=09 C=00 D=00 E=00 H=00 L=00 PC=0006 SP=FFFF FLAGS=00 HALTED=1 STEPS=4",
+    "STATE A=00 B=00 C=00 D=00 E=00 H=00 L=00 PC=0000 SP=FFFF FLAGS=00 HALTED=0 STEPS=0",
+    // the file's program ends as kestrin-run's does
+    "STATE A=2A B=07 C=00 D=00 E=00 H=00 L=00 PC=000F SP=FFFF FLAGS=28 HALTED=1 STEPS=23",
+    "STATE A=00 B=00 C=00 D=00 E=00 H=00 L=00 PC=0000 SP=FFFF FLAGS=00 HALTED=0 STEPS=0",
+};
+
 TEST(Script, ReadmeWalkThroughPlaysToItsEnd) {
     const ProgramRun run = runKestrin("--script docs/first-program.script");
     EXPECT_EQ(run.status, 0);
-    const std::vector<std::string> expected{
-        "MEMORY 0000: 3E 05 06 07 80 32 00 20 76",
-        "STATE A=05 B=00 C=00 D=00 E=00 H=00 L=00 PC=0002 SP=FFFF FLAGS=00 HALTED=0 STEPS=1",
-        "STATE A=0C B=07 C=00 D=00 E=00 H=00 L=00 PC=0009 SP=FFFF FLAGS=08 HALTED=1 STEPS=5",
-        "MEMORY 2000: 0C",
-        // the typo changed nothing
-        "STATE A=0C B=07 C=00 D=00 E=00 H=00 L=00 PC=0009 SP=FFFF FLAGS=08 HALTED=1 STEPS=5",
-        "STATE A=0E B=09 C=00 D=00 E=00 H=00 L=00 PC=0006 SP=FFFF FLAGS=00 HALTED=1 STEPS=4",
-        "STATE A=00 B=00 C=00 D=00 E=00 H=00 L=00 PC=0000 SP=FFFF FLAGS=00 HALTED=0 STEPS=0",
-        // the file's program ends as kestrin-run's does
-        "STATE A=2A B=07 C=00 D=00 E=00 H=00 L=00 PC=000F SP=FFFF FLAGS=28 HALTED=1 STEPS=23",
-        "STATE A=00 B=00 C=00 D=00 E=00 H=00 L=00 PC=0000 SP=FFFF FLAGS=00 HALTED=0 STEPS=0",
-    };
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.output, WALK_THROUGH_OUTPUT);
     // The assembler's own report of the typo (some narration shares standard error, unended).
     EXPECT_TRUE(std::any_of(run.errors.begin(), run.errors.end(), [](const std::string& line) {
         return line.ends_with("Error in line: MVI Q, 7");
     }));
+}
+
+// On a real display the GUI library reads the system pointer, so a scripted click must move it:
+// under Xvfb (an X server without a screen) the walk-through plays as it does without a display.
+TEST(Script, WalkThroughPlaysOnARealDisplay) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb here";
+    const std::string display = ":" + std::to_string(50 + getpid() % 200);
+    const pid_t server = fork();
+    if (server == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    for (int tries = 0; tries < 100 && !std::filesystem::exists(socket); ++tries)
+        usleep(50'000);
+    if (!std::filesystem::exists(socket)) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "Xvfb did not start on " << display;
+    }
+    const TempFolder config("script_x11");
+    const ProgramRun run = runKestrin("--script docs/first-program.script",
+                                      "DISPLAY=" + display + " SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME='" +
+                                          config.path().string() + "'");
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, WALK_THROUGH_OUTPUT);
 }
 
 // README's debugging walk-through, without its screenshot: stopped at the breakpoint twice, one
