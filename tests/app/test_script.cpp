@@ -97,9 +97,12 @@ TEST(Script, WalkThroughPlaysOnARealDisplay) {
         GTEST_SKIP() << "Xvfb did not start on " << display;
     }
     const TempFolder config("script_x11");
-    const ProgramRun run = runKestrin("--script docs/first-program.script",
-                                      "DISPLAY=" + display + " SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME='" +
-                                          config.path().string() + "'");
+    // The X11 and D-Bus libraries keep some memory for the life of the process, which the leak
+    // checker of a sanitizer build would report as Kestrin's; memory errors are still checked.
+    const ProgramRun run =
+        runKestrin("--script docs/first-program.script",
+                   "DISPLAY=" + display + " SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME='" + config.path().string() +
+                       "' ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     EXPECT_EQ(run.status, 0);
