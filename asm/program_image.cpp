@@ -1,6 +1,5 @@
 #include "asm/program_image.h"
 
-#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -26,19 +25,17 @@ std::optional<ProgramFormat> imageExtension(std::string_view path) {
     return std::nullopt;
 }
 
-// Looked at in place: a program of millions of lines is not copied to be recognised.
+// Every line that is not blank is a record (starts with ":"). Looked at in place: a program of
+// millions of lines is not copied to be recognised.
 bool looksLikeIntelHex(std::string_view content) {
-    bool anyRecord = false;
-    for (std::size_t begin = 0; begin < content.size();) {
-        const std::size_t end = std::min(content.find('\n', begin), content.size());
-        const std::string_view line = content.substr(begin, end - begin);
-        begin = end + 1;
-        const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string_view::npos) continue;
-        if (line[first] != ':') return false;
-        anyRecord = true;
-    }
-    return anyRecord;
+    bool anyRecord = false, onlyRecords = true;
+    forEachLine(content, [&](std::string_view line, std::size_t) {
+        if (isBlankLine(line)) return;
+        const bool record = line[line.find_first_not_of(" \t\r")] == ':';
+        anyRecord = anyRecord || record;
+        onlyRecords = onlyRecords && record;
+    });
+    return anyRecord && onlyRecords;
 }
 
 // A control character other than tab, line and page ends never stands in program text.

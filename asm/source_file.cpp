@@ -3,10 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -67,47 +65,23 @@ std::string readSourceText(const std::string& path) {
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(begin));
-            break;
-        }
-        lines.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
+    forEachLine(text, [&](std::string_view line, std::size_t) { lines.emplace_back(line); });
     return lines;
 }
 
-namespace {
-
-bool isBlank(std::string_view line) {
+bool isBlankLine(std::string_view line) {
     return line.find_first_not_of(" \t\r") == std::string_view::npos;
 }
-
-// Calls visit(line, number) for each line of the text, as splitLines cuts them.
-template <typename Visit> std::size_t forEachLine(std::string_view text, Visit visit) {
-    std::size_t number = 0;
-    for (std::size_t begin = 0; begin < text.size();) {
-        const std::size_t end = std::min(text.find('\n', begin), text.size());
-        visit(text.substr(begin, end - begin), ++number);
-        begin = end + 1;
-    }
-    return number;
-}
-
-} // namespace
 
 NumberedLines nonBlankLines(const std::string& text) {
     // Counted first, so the lists are allocated once at their size instead of growing by doubling.
     std::size_t kept = 0;
-    forEachLine(text, [&](std::string_view line, std::size_t) { kept += isBlank(line) ? 0 : 1; });
+    forEachLine(text, [&](std::string_view line, std::size_t) { kept += isBlankLine(line) ? 0 : 1; });
     NumberedLines result;
     result.lines.reserve(kept);
     result.numbers.reserve(kept);
     result.total = forEachLine(text, [&](std::string_view line, std::size_t number) {
-        if (isBlank(line)) return;
+        if (isBlankLine(line)) return;
         result.lines.emplace_back(line);
         result.numbers.push_back(number);
     });

@@ -2,9 +2,11 @@
 // Reading a program file. One reader for the loader, the window and the runner, so that every
 // front end refuses the same files with the same words.
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // No 8085 program comes near this; a larger file (or an endless one, like /dev/zero) is refused
@@ -29,9 +31,25 @@ std::string readFileBytes(const std::string& path, std::size_t maxBytes);
 // never the end of the file.
 std::string readSourceText(const std::string& path);
 
-// Splits text into lines without their line feeds: a last line without a line feed counts, a final
-// line feed yields no empty line after it. A carriage return is left for trimming.
+// Calls visit(line, number) for each line of the text, without its line feed and without copying
+// it, number counting from 1, and returns how many lines there are. A last line without a line
+// feed counts; a final line feed yields no empty line after it. A carriage return is left for
+// trimming.
+template <typename Visit> std::size_t forEachLine(std::string_view text, Visit visit) {
+    std::size_t number = 0;
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        visit(text.substr(begin, end - begin), ++number);
+        begin = end + 1;
+    }
+    return number;
+}
+
+// The text's lines as forEachLine cuts them.
 std::vector<std::string> splitLines(const std::string& text);
+
+// A line of nothing but blanks, tabs and carriage returns.
+bool isBlankLine(std::string_view line);
 
 // Lines of a text, each with its 1-based number in it. Lines left out (blank ones, or the editor's
 // comments) still count, so every kept line keeps the number the user sees.
