@@ -46,7 +46,7 @@ as_root() {
 }
 
 APT_PACKAGES=(
-  build-essential cmake pkg-config ninja-build git
+  build-essential cmake pkg-config ninja-build git ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-dev
   dpkg-dev debian-archive-keyring
