@@ -17,6 +17,7 @@
 #include <imgui_internal.h>
 
 #include "app/control/examples.h"
+#include "app/fonts.h"
 #include "app/settings_location.h"
 #include "asm/intel_hex.h"
 #include "asm/source_file.h"
@@ -162,6 +163,7 @@ bool Gui::init() {
     // Every control can be reached from the keyboard: Tab and the arrows move the focus (drawn as a
     // frame around the control), Space or Enter presses, Ctrl+Tab goes to the next window.
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    addWindowFonts();
     useSettingsFile();
     ImGui_ImplSDL3_InitForSDLRenderer(&window, &renderer);
     ImGui_ImplSDLRenderer3_Init(&renderer);

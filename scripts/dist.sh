@@ -59,6 +59,7 @@ done
 sed -e "s/@VERSION@/$VERSION/" -e 's/$/\r/' packaging/README-windows.txt >"$folder/README.txt"
 cp "$CACHE/sdl3-windows/LICENSE-SDL.txt" "$folder/LICENSE-SDL.txt"
 cp "$CACHE/imgui/LICENSE.txt" "$folder/LICENSE-imgui.txt"
+cp "$CACHE/fonts/LICENSE-dejavu.txt" "$folder/LICENSE-dejavu.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$folder/LICENSE-mingw-w64.txt"
 copy_examples "$folder/examples"
 (cd "$stage" && TZ=UTC find "$zipname" -exec touch -d "@${SOURCE_DATE_EPOCH:-$(git -C "$ROOT" log -1 --format=%ct)}" {} + &&
@@ -84,13 +85,17 @@ copy_examples "$root/usr/share/doc/kestrin/examples"
 {
   echo "Kestrin $VERSION, an Intel 8085 simulator."
   echo
-  echo "It includes SDL 3 (zlib licence) and Dear ImGui (MIT licence), linked statically:"
+  echo "It includes SDL 3 (zlib licence) and Dear ImGui (MIT licence), linked statically, and the"
+  echo "DejaVu Sans Mono font (Bitstream Vera licence), built into the window:"
   echo
   echo "SDL 3:"
   sed 's/^/  /' "$CACHE/sdl3-static/LICENSE-SDL.txt"
   echo
   echo "Dear ImGui:"
   sed 's/^/  /' "$CACHE/imgui/LICENSE.txt"
+  echo
+  echo "DejaVu fonts (DejaVu Sans Mono, built into the window):"
+  sed 's/^/  /' "$CACHE/fonts/LICENSE-dejavu.txt"
 } >"$root/usr/share/doc/kestrin/copyright"
 find "$root/usr" -type d -exec chmod 755 {} +
 find "$root/usr" -type f -exec chmod 644 {} +

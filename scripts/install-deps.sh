@@ -46,7 +46,7 @@ as_root() {
 }
 
 APT_PACKAGES=(
-  build-essential cmake pkg-config ninja-build git ccache
+  build-essential cmake pkg-config ninja-build git ccache fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-dev
   dpkg-dev debian-archive-keyring
@@ -218,6 +218,24 @@ ensure_imgui() {
   echo "$version" >"$dest/.complete"
 }
 
+# DejaVu Sans Mono from Debian's fonts-dejavu-core, the window's font for the characters the
+# built-in one lacks, with its licence, copied into the cache that the build reads.
+FONT_VERSION=2.37
+ensure_font() {
+  local dest=$CACHE/fonts version
+  if cached_version_is "$dest" $FONT_VERSION; then
+    return
+  fi
+  version=$(dpkg-query -W -f='${Version}' fonts-dejavu-core)
+  [ "$(upstream_version "$version")" = $FONT_VERSION ] ||
+    fail "fonts-dejavu-core $version is installed; the window is built with DejaVu $FONT_VERSION"
+  rm -rf "$dest"
+  mkdir -p "$dest"
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$dest/"
+  cp /usr/share/doc/fonts-dejavu-core/copyright "$dest/LICENSE-dejavu.txt"
+  echo "$version" >"$dest/.complete"
+}
+
 # What `make dist` and `make dist-test` need beyond the build: the MinGW-w64 cross compiler, Wine
 # to run the Windows build, debootstrap for clean Debian roots, zip, and the tools that take and
 # check screenshots.
@@ -332,6 +350,13 @@ ensure_sdl3_web() {
 }
 
 # The very Dear ImGui sources the desktop build compiles.
+ensure_font_web() {
+  cmp -s "$CACHE/fonts/.complete" "$WEB_ROOT/deps/fonts/.complete" && return
+  rm -rf "$WEB_ROOT/deps/fonts"
+  mkdir -p "$WEB_ROOT/deps"
+  cp -a "$CACHE/fonts" "$WEB_ROOT/deps/fonts"
+}
+
 ensure_imgui_web() {
   if cached_version_is "$WEB_ROOT/deps/imgui" $IMGUI_VERSION &&
     cmp -s "$CACHE/imgui/.complete" "$WEB_ROOT/deps/imgui/.complete"; then
@@ -355,6 +380,7 @@ fi
 install_apt_packages
 ensure_sdl3
 ensure_imgui
+ensure_font
 if [ "${1:-}" = dist ]; then
   ensure_sdl3_windows
   ensure_sdl3_static
@@ -363,4 +389,5 @@ if [ "${1:-}" = web ]; then
   ensure_web_root
   ensure_sdl3_web
   ensure_imgui_web
+  ensure_font_web
 fi

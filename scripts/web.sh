@@ -68,6 +68,7 @@ cp "$WEB_ROOT$build/kestrin.js" "$WEB_ROOT$build/kestrin.wasm" "$WEB_ROOT$build/
 sed "s/@VERSION@/$VERSION/" web/index.html >"$OUT/index.html"
 cp "$WEB_ROOT/deps/sdl3/LICENSE-SDL.txt" "$OUT/LICENSE-SDL.txt"
 cp "$WEB_ROOT/deps/imgui/LICENSE.txt" "$OUT/LICENSE-imgui.txt"
+cp "$WEB_ROOT/deps/fonts/LICENSE-dejavu.txt" "$OUT/LICENSE-dejavu.txt"
 bytes=$(cat "$OUT"/* | wc -c)
 sizes=$(cd "$OUT" && for file in kestrin.wasm kestrin.js kestrin.data index.html; do printf '%s %s, ' "$file" "$(wc -c <"$file")"; done)
 say "$OUT: $bytes bytes in all (${sizes%, })"

@@ -181,8 +181,8 @@ void WindowDriver::drag(const std::string& label, float dx) {
 
 void WindowDriver::typeCharacters(const std::string& text) {
     if (text.empty()) return;
-    for (char c : text)
-        ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(c));
+    // UTF-8, as a keyboard delivers it: "Ü" is one character, not two.
+    ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
     pass();
 }
 
