@@ -23,6 +23,6 @@ void addWindowFonts() {
         0x20AC, 0x20AC, // the euro sign
         0,
     };
-    atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(fallbackFontData), static_cast<int>(fallbackFontData_size),
-                               0.0f, &fallback, ranges);
+    atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(fallbackFontData),
+                               static_cast<int>(fallbackFontData_size), 0.0f, &fallback, ranges);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Colours and pieces shared by the panels and windows.
 
+#include <string>
+
 #include <imgui.h>
 
 #include "app/control/program_source.h"
@@ -40,3 +42,6 @@ void textOnBar(const char* text, const ImVec4& bar);
 // A setting kept between runs changed (the Extended syntax box, the CPU rules): the window's
 // settings file is written again soon.
 void settingsChanged();
+// A path or name on one line: when it is wider than the space left on the line, its start gives
+// way to "..." so that its end (the file's name) stays in view, and hovering shows it whole.
+void textKeepingEnd(const std::string& text);

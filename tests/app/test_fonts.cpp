@@ -14,7 +14,8 @@ TEST(Fonts, EveryCharacterOfAnEuropeanFileNameOrCommentHasAGlyph) {
     const char16_t characters[] = u"Übung 3 – Schleifen äöüß éèêçñ ÅØÆ őűłŁŽžčĆ ‘quoted’ “quoted” … — € ©°±";
     for (const char16_t c : characters) {
         if (c == 0) break;
-        EXPECT_TRUE(font->IsGlyphInFont(static_cast<ImWchar>(c))) << "U+" << std::hex << static_cast<unsigned>(c);
+        EXPECT_TRUE(font->IsGlyphInFont(static_cast<ImWchar>(c)))
+            << "U+" << std::hex << static_cast<unsigned>(c);
     }
 }
 
