@@ -46,7 +46,7 @@ as_root() {
 }
 
 APT_PACKAGES=(
-  build-essential cmake pkg-config ninja-build git ccache fonts-dejavu-core
+  build-essential cmake pkg-config ninja-build git ccache fonts-dejavu-core libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-dev
   dpkg-dev debian-archive-keyring
@@ -236,6 +236,24 @@ ensure_font() {
   echo "$version" >"$dest/.complete"
 }
 
+# toml++'s headers (Debian's libtomlplusplus-dev, header-only as Kestrin uses it), copied into the
+# cache so that the cross builds and the browser's root read the same ones.
+TOML_VERSION=3.3.0
+ensure_toml() {
+  local dest=$CACHE/tomlplusplus version
+  if cached_version_is "$dest" $TOML_VERSION; then
+    return
+  fi
+  version=$(dpkg-query -W -f='${Version}' libtomlplusplus-dev)
+  [ "$(upstream_version "$version")" = $TOML_VERSION ] ||
+    fail "libtomlplusplus-dev $version is installed; Kestrin is built with toml++ $TOML_VERSION"
+  rm -rf "$dest"
+  mkdir -p "$dest/include"
+  cp -a /usr/include/toml++ "$dest/include/"
+  cp /usr/share/doc/libtomlplusplus-dev/copyright "$dest/LICENSE-tomlplusplus.txt"
+  echo "$version" >"$dest/.complete"
+}
+
 # What `make dist` and `make dist-test` need beyond the build: the MinGW-w64 cross compiler, Wine
 # to run the Windows build, debootstrap for clean Debian roots, zip, and the tools that take and
 # check screenshots.
@@ -381,6 +399,7 @@ install_apt_packages
 ensure_sdl3
 ensure_imgui
 ensure_font
+ensure_toml
 if [ "${1:-}" = dist ]; then
   ensure_sdl3_windows
   ensure_sdl3_static
@@ -390,4 +409,6 @@ if [ "${1:-}" = web ]; then
   ensure_sdl3_web
   ensure_imgui_web
   ensure_font_web
+  rm -rf "$WEB_ROOT/deps/tomlplusplus"
+  cp -a "$CACHE/tomlplusplus" "$WEB_ROOT/deps/tomlplusplus"
 fi

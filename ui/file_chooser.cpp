@@ -39,7 +39,8 @@ std::optional<std::string> drawEntries(FileChooser& chooser, float height) {
     while (clipper.Step()) {
         for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
             const FileChooser::Entry& entry = entries[static_cast<std::size_t>(row)];
-            const std::string label = (entry.folder ? entry.name + "/" : entry.name) + "##" + std::to_string(row);
+            const std::string label =
+                (entry.folder ? entry.name + "/" : entry.name) + "##" + std::to_string(row);
             const bool selected = !entry.folder && entry.name == chooser.name;
             if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) {
                 clicked = entry;
@@ -81,8 +82,10 @@ std::optional<ChooserAnswer> drawFileChooser(FileChooser& chooser) {
     if (!ImGui::IsPopupOpen(POPUP_ID)) ImGui::OpenPopup(title.c_str());
     const ImGuiViewport& screen = *ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(screen.GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(screen.WorkSize.x * 0.7f, screen.WorkSize.y * 0.75f), ImGuiCond_Appearing);
-    if (!ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_NoSavedSettings)) return std::nullopt;
+    ImGui::SetNextWindowSize(ImVec2(screen.WorkSize.x * 0.7f, screen.WorkSize.y * 0.75f),
+                             ImGuiCond_Appearing);
+    if (!ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_NoSavedSettings))
+        return std::nullopt;
 
     std::optional<std::string> chosen;
     bool cancelled = false;
@@ -91,7 +94,8 @@ std::optional<ChooserAnswer> drawFileChooser(FileChooser& chooser) {
     textKeepingEnd(chooser.folderText());
 
     const float below = ImGui::GetFrameHeightWithSpacing() * 3 + ImGui::GetTextLineHeightWithSpacing();
-    chosen = drawEntries(chooser, std::max(ImGui::GetContentRegionAvail().y - below, ImGui::GetFontSize() * 4));
+    chosen =
+        drawEntries(chooser, std::max(ImGui::GetContentRegionAvail().y - below, ImGui::GetFontSize() * 4));
 
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Name:");
@@ -99,8 +103,8 @@ std::optional<ChooserAnswer> drawFileChooser(FileChooser& chooser) {
     ImGui::SetNextItemWidth(-1);
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
     if (ImGui::InputText("##name", chooser.name.data(), chooser.name.size() + 1,
-                         ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EnterReturnsTrue, resizeName,
-                         &chooser.name))
+                         ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EnterReturnsTrue,
+                         resizeName, &chooser.name))
         chosen = chooser.choose();
     drawFilterChoice(chooser);
     ImGui::SameLine();

@@ -66,7 +66,8 @@ void FileChooser::enter(const fs::path& folder) {
     std::error_code failed;
     const fs::path absolute = fs::absolute(folder, failed).lexically_normal();
     std::vector<Entry> rows;
-    if (!failed) rows = listFolder(absolute, failed, [this](const fs::path& file) { return matchesFilter(file); });
+    if (!failed)
+        rows = listFolder(absolute, failed, [this](const fs::path& file) { return matchesFilter(file); });
     if (failed) {
         message = "Cannot open the folder " + utf8Name(folder) + ": " + failed.message();
         return;
@@ -134,7 +135,8 @@ std::optional<std::string> FileChooser::chosen(const fs::path& path) {
         return std::nullopt;
     }
     if (chooserMode == Mode::OPEN && !fs::exists(status)) {
-        message = "There is no file " + utf8Name(path.filename()) + " in " + utf8Name(path.parent_path()) + ".";
+        message =
+            "There is no file " + utf8Name(path.filename()) + " in " + utf8Name(path.parent_path()) + ".";
         return std::nullopt;
     }
     if (chooserMode == Mode::SAVE && !fs::is_directory(path.parent_path(), failed)) {

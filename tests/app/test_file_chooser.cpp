@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::vector<FileChooser::Filter> PROGRAM_FILTERS = {{"Program files", "asm;hex;bin"}, {"All files", "*"}};
+const std::vector<FileChooser::Filter> PROGRAM_FILTERS = {{"Program files", "asm;hex;bin"},
+                                                          {"All files", "*"}};
 
 std::vector<std::string> rows(const FileChooser& chooser) {
     std::vector<std::string> names;
@@ -38,7 +39,8 @@ TEST(FileChooser, ListsFoldersFirstThenTheFilesTheFilterTakesByNameWithoutCase) 
     chooser.open(FileChooser::Mode::OPEN, "Select Program File", PROGRAM_FILTERS, files.folder.path());
     EXPECT_EQ(rows(chooser), (std::vector<std::string>{"Übungen/", "A.HEX", "b.asm", "prog.bin"}));
     chooser.setFilter(1);
-    EXPECT_EQ(rows(chooser), (std::vector<std::string>{"Übungen/", "A.HEX", "asm", "b.asm", "notes.txt", "prog.bin"}));
+    EXPECT_EQ(rows(chooser),
+              (std::vector<std::string>{"Übungen/", "A.HEX", "asm", "b.asm", "notes.txt", "prog.bin"}));
 }
 
 TEST(FileChooser, OpenAndSaveAnswerAPathOrSayWhyNot) {
@@ -54,7 +56,10 @@ TEST(FileChooser, OpenAndSaveAnswerAPathOrSayWhyNot) {
         {FileChooser::Mode::OPEN, {"b.asm"}, "b.asm", ""},
         {FileChooser::Mode::OPEN, {""}, "", "Choose a file to open."},
         {FileChooser::Mode::OPEN, {"missing.asm"}, "", "There is no file missing.asm in " + folder + "."},
-        {FileChooser::Mode::OPEN, {"Übungen", "b.asm"}, "", "There is no file b.asm in " + folder + "/Übungen."},
+        {FileChooser::Mode::OPEN,
+         {"Übungen", "b.asm"},
+         "",
+         "There is no file b.asm in " + folder + "/Übungen."},
         {FileChooser::Mode::OPEN, {"Übungen", "../b.asm"}, "b.asm", ""},
         {FileChooser::Mode::SAVE, {"new.asm"}, "new.asm", ""},
         {FileChooser::Mode::SAVE, {""}, "", "Type a name for the file."},

@@ -1,0 +1,29 @@
+#pragma once
+// Reading an assignment file (TOML). Every mistake in it is reported with its line and column,
+// and nothing is graded from a file that has one.
+
+#include <stdexcept>
+#include <string>
+
+#include "grade/assignment.h"
+
+class AssignmentError : public std::runtime_error {
+  public:
+    AssignmentError(std::string file, std::size_t line, std::size_t column, const std::string& message)
+        : std::runtime_error(line == 0 ? file + ": " + message
+                                       : file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+                                             message),
+          lineNumber(line), columnNumber(column) {}
+    std::size_t line() const { return lineNumber; }
+    std::size_t column() const { return columnNumber; }
+
+  private:
+    std::size_t lineNumber;
+    std::size_t columnNumber;
+};
+
+// Reads the assignment in text; fileName names it in errors, and the reference solution is read
+// relative to folder. Throws AssignmentError.
+Assignment parseAssignment(const std::string& text, const std::string& fileName, const std::string& folder);
+// Reads the file at path (at most 1 MB). Throws AssignmentError.
+Assignment readAssignmentFile(const std::string& path);

@@ -1,0 +1,94 @@
+#pragma once
+// Grading one submission against an assignment: the program is assembled once, checked against the
+// constraints, then every case runs on a fresh machine, bounded in steps, T-states and time, and is
+// judged against its expectation. Nothing is written to any file; nothing is narrated.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "asm/assembly.h"
+#include "grade/assignment.h"
+
+// Why a case passed or failed, one reason each.
+enum class Verdict {
+    PASSED,
+    ASSEMBLY_ERROR,   // the program does not assemble
+    CONSTRAINT,       // too many bytes, a mnemonic missing or forbidden
+    WRONG_VALUES,     // registers, flags, memory or port writes differ
+    WRONG_END,        // it ended otherwise than expected (HLT, RST n)
+    STEP_LIMIT,       // still running after the step budget
+    T_STATE_LIMIT,    // still running after the T-state budget
+    TIME_LIMIT,       // still running after the wall-time budget
+    TOO_SLOW,         // ended correctly, but over the case's T-state or step maximum
+    REFERENCE_FAILED, // the instructor's reference did not end for a generated case
+};
+const char* verdictName(Verdict verdict);
+
+// One expectation not met: what (e.g. "register A", "memory 2052H", "OUT #2"), and the values.
+struct Difference {
+    std::string what;
+    std::string expected;
+    std::string got;
+};
+
+struct CaseResult {
+    std::string name;
+    bool hidden = false;
+    double points = 0;
+    double maxPoints = 0;
+    Verdict verdict = Verdict::PASSED;
+    std::string reason; // one line for a person
+    std::vector<Difference> differences;
+    std::uint64_t tStates = 0;
+    std::uint64_t steps = 0;
+    double seconds = 0;
+    bool passed() const { return verdict == Verdict::PASSED; }
+};
+
+struct SubmissionResult {
+    std::string submission; // as named on the command line (or the file within a folder)
+    std::vector<CaseResult> cases;
+    double score = 0;
+    double maxScore = 0;
+    bool passed() const;
+};
+
+struct GradeOptions {
+    // Leave hidden cases out entirely (a student's Check in the window).
+    bool visibleOnly = false;
+};
+
+// One case as it is run: a generated case becomes one of these per repetition, with its drawn
+// inputs and the expectation the reference solution gave for them.
+struct PreparedCase {
+    std::string name;
+    bool hidden = false;
+    double points = 0;
+    CaseSetup setup;
+    CaseExpectation expect;
+};
+
+class Grader {
+  public:
+    // Draws the generated cases' inputs and runs the reference solution on them. Throws
+    // AssignmentError when the reference does not assemble or does not end.
+    explicit Grader(Assignment assignment);
+
+    const Assignment& assignment() const { return task; }
+    const std::vector<PreparedCase>& cases() const { return prepared; }
+    // Grades the program text of a submission. Safe to call from several threads at once.
+    SubmissionResult grade(const std::string& submission, const std::string& source,
+                           const GradeOptions& options = {}) const;
+    // A submission that cannot be graded at all (unreadable, no entry file): every case fails
+    // with why.
+    SubmissionResult ungradable(const std::string& submission, const std::string& why,
+                                const GradeOptions& options = {}) const;
+
+  private:
+    void checkReference(const Assembly& reference, const PreparedCase& one, std::size_t line) const;
+    SubmissionResult emptyResult(const std::string& submission, const GradeOptions& options) const;
+
+    Assignment task;
+    std::vector<PreparedCase> prepared;
+};
