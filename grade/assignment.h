@@ -78,6 +78,12 @@ struct RandomMemory {
     std::uint16_t count = 1;
     std::uint8_t min = 0, max = 0xFF;
 };
+// Values drawn for successive INs from a port.
+struct RandomInput {
+    std::uint8_t port = 0;
+    std::uint16_t count = 1;
+    std::uint8_t min = 0, max = 0xFF;
+};
 struct RandomRegister {
     std::string name;
     std::uint16_t min = 0, max = 0xFF;
@@ -100,6 +106,7 @@ struct GradingCase {
     std::uint64_t seed = 1;
     std::vector<RandomMemory> randomMemory;
     std::vector<RandomRegister> randomRegisters;
+    std::vector<RandomInput> randomInputs;
     std::optional<ReferenceResults> fromReference;
     std::size_t line = 0; // where the case starts in the assignment file
 };

@@ -11,8 +11,8 @@ class AssignmentError : public std::runtime_error {
   public:
     AssignmentError(std::string file, std::size_t line, std::size_t column, const std::string& message)
         : std::runtime_error(line == 0 ? file + ": " + message
-                                       : file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                                             message),
+                                       : file + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                                             ": " + message),
           lineNumber(line), columnNumber(column) {}
     std::size_t line() const { return lineNumber; }
     std::size_t column() const { return columnNumber; }

@@ -9,16 +9,20 @@ namespace {
 constexpr std::uint8_t IN = 0xDB, OUT = 0xD3;
 
 std::uint8_t FlagLayout::*flagField(const std::string& name) {
-    static const std::map<std::string, std::uint8_t FlagLayout::*> FIELDS = {
-        {"S", &FlagLayout::s}, {"Z", &FlagLayout::z}, {"AC", &FlagLayout::ac}, {"P", &FlagLayout::p}, {"CY", &FlagLayout::cy}};
+    static const std::map<std::string, std::uint8_t FlagLayout::*> FIELDS = {{"S", &FlagLayout::s},
+                                                                             {"Z", &FlagLayout::z},
+                                                                             {"AC", &FlagLayout::ac},
+                                                                             {"P", &FlagLayout::p},
+                                                                             {"CY", &FlagLayout::cy}};
     return FIELDS.at(name);
 }
 
 void setRegister(RegisterValues& values, const std::string& name, std::uint16_t value) {
     const auto low = static_cast<std::uint8_t>(value), high = static_cast<std::uint8_t>(value >> 8);
     static const std::map<std::string, std::uint8_t RegisterValues::*> BYTES = {
-        {"A", &RegisterValues::a}, {"B", &RegisterValues::b}, {"C", &RegisterValues::c}, {"D", &RegisterValues::d},
-        {"E", &RegisterValues::e}, {"H", &RegisterValues::h}, {"L", &RegisterValues::l}};
+        {"A", &RegisterValues::a}, {"B", &RegisterValues::b}, {"C", &RegisterValues::c},
+        {"D", &RegisterValues::d}, {"E", &RegisterValues::e}, {"H", &RegisterValues::h},
+        {"L", &RegisterValues::l}};
     if (const auto single = BYTES.find(name); single != BYTES.end()) {
         values.*(single->second) = low;
     } else if (name == "SP") {
@@ -57,7 +61,8 @@ struct InputLists {
     // Puts the value the next IN from port would read on the bench.
     void offer(kestrin& machine, std::uint8_t port) {
         if (const auto list = lists.find(port); list != lists.end())
-            machine.ports.inputs[port] = list->second.first[std::min(list->second.second, list->second.first.size() - 1)];
+            machine.ports.inputs[port] =
+                list->second.first[std::min(list->second.second, list->second.first.size() - 1)];
     }
     void consumed(std::uint8_t port) {
         if (const auto list = lists.find(port); list != lists.end()) ++list->second.second;
@@ -65,7 +70,8 @@ struct InputLists {
     std::map<std::uint8_t, std::pair<std::vector<std::uint8_t>, std::size_t>> lists;
 };
 
-void applySetup(kestrin& machine, const std::vector<PlacedByte>& program, std::uint16_t start, const CaseSetup& setup) {
+void applySetup(kestrin& machine, const std::vector<PlacedByte>& program, std::uint16_t start,
+                const CaseSetup& setup) {
     for (const PlacedByte& byte : program)
         machine.memory()[byte.address] = byte.value;
     for (const MemoryBytes& block : setup.memory)
@@ -95,9 +101,12 @@ std::uint16_t registerNamed(const kestrin& machine, const std::string& name) {
         {"E", [](const RegisterValues& r) -> std::uint16_t { return r.e; }},
         {"H", [](const RegisterValues& r) -> std::uint16_t { return r.h; }},
         {"L", [](const RegisterValues& r) -> std::uint16_t { return r.l; }},
-        {"BC", [](const RegisterValues& r) -> std::uint16_t { return static_cast<std::uint16_t>(r.b << 8 | r.c); }},
-        {"DE", [](const RegisterValues& r) -> std::uint16_t { return static_cast<std::uint16_t>(r.d << 8 | r.e); }},
-        {"HL", [](const RegisterValues& r) -> std::uint16_t { return static_cast<std::uint16_t>(r.h << 8 | r.l); }},
+        {"BC",
+         [](const RegisterValues& r) -> std::uint16_t { return static_cast<std::uint16_t>(r.b << 8 | r.c); }},
+        {"DE",
+         [](const RegisterValues& r) -> std::uint16_t { return static_cast<std::uint16_t>(r.d << 8 | r.e); }},
+        {"HL",
+         [](const RegisterValues& r) -> std::uint16_t { return static_cast<std::uint16_t>(r.h << 8 | r.l); }},
         {"SP", [](const RegisterValues& r) -> std::uint16_t { return r.sp; }},
         {"PC", [](const RegisterValues& r) -> std::uint16_t { return r.pc; }},
     };
@@ -108,8 +117,8 @@ bool flagNamed(const kestrin& machine, const std::string& name) {
     return (machine.values().flags & machine.flagLayout().*flagField(name)) != 0;
 }
 
-CaseRun runCase(const std::vector<PlacedByte>& program, std::uint16_t start, CpuRules rules, const CaseSetup& setup,
-                const ExpectedEnd& end, const RunLimits& limits) {
+CaseRun runCase(const std::vector<PlacedByte>& program, std::uint16_t start, CpuRules rules,
+                const CaseSetup& setup, const ExpectedEnd& end, const RunLimits& limits) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point began = Clock::now();
     CaseRun run;
@@ -125,8 +134,8 @@ CaseRun runCase(const std::vector<PlacedByte>& program, std::uint16_t start, Cpu
         interrupts.raiseDue(machine);
         if (machine.isHalted() && !machine.interruptWaiting()) {
             // The clock runs on in HLT until the next line that goes high, which may wake it.
-            if (machine.stopAtRestart &&
-                machine.memory()[static_cast<std::uint16_t>(machine.pc - 1)] == (0xC7 | *machine.stopAtRestart << 3)) {
+            if (machine.stopAtRestart && machine.memory()[static_cast<std::uint16_t>(machine.pc - 1)] ==
+                                             (0xC7 | *machine.stopAtRestart << 3)) {
                 run.end = CaseRun::End::RESTART;
                 run.restart = *machine.stopAtRestart;
                 break;

@@ -36,5 +36,5 @@ struct CaseRun {
 std::uint16_t registerNamed(const kestrin& machine, const std::string& name);
 bool flagNamed(const kestrin& machine, const std::string& name);
 
-CaseRun runCase(const std::vector<PlacedByte>& program, std::uint16_t start, CpuRules rules, const CaseSetup& setup,
-                const ExpectedEnd& end, const RunLimits& limits);
+CaseRun runCase(const std::vector<PlacedByte>& program, std::uint16_t start, CpuRules rules,
+                const CaseSetup& setup, const ExpectedEnd& end, const RunLimits& limits);

@@ -52,8 +52,8 @@ std::string brokenConstraint(const CodeConstraints& constraints, const Assembly&
 
 Assembly assembleSource(const Assignment& assignment, const std::string& source) {
     NumberedLines lines = nonBlankLines(source);
-    return assemble(lines.lines, {assignment.loadAddress, assignment.syntax, assignment.radix, std::move(lines.numbers),
-                                  lines.total});
+    return assemble(lines.lines, {assignment.loadAddress, assignment.syntax, assignment.radix,
+                                  std::move(lines.numbers), lines.total});
 }
 
 std::string endText(const CaseRun& run) {
@@ -71,7 +71,8 @@ std::string endText(const CaseRun& run) {
 bool endMatches(const ExpectedEnd& expected, const CaseRun& run) {
     switch (expected.kind) {
     case ExpectedEnd::Kind::HALT: return run.end == CaseRun::End::HALTED;
-    case ExpectedEnd::Kind::RESTART: return run.end == CaseRun::End::RESTART && run.restart == expected.restart;
+    case ExpectedEnd::Kind::RESTART:
+        return run.end == CaseRun::End::RESTART && run.restart == expected.restart;
     case ExpectedEnd::Kind::ANY: return run.end == CaseRun::End::HALTED || run.end == CaseRun::End::RESTART;
     }
     return false;
@@ -87,7 +88,8 @@ std::string expectedEndText(const ExpectedEnd& expected) {
 }
 
 std::string outputText(const PortWrite& write) {
-    return "port " + hex(write.port, 2) + "H = " + hex(write.value, 2) + "H at T-state " + std::to_string(write.tState);
+    return "port " + hex(write.port, 2) + "H = " + hex(write.value, 2) + "H at T-state " +
+           std::to_string(write.tState);
 }
 
 void compareOutputs(const std::vector<ExpectedOutput>& expected, const std::vector<PortWrite>& got,
@@ -101,13 +103,16 @@ void compareOutputs(const std::vector<ExpectedOutput>& expected, const std::vect
         const ExpectedOutput& want = expected[i];
         std::string wanted = "port " + hex(want.port, 2) + "H = " + hex(want.value, 2) + "H";
         if (want.after) wanted += " after T-state " + std::to_string(*want.after);
-        if (want.before) wanted += (want.after ? " and" : "") + std::string(" before T-state ") + std::to_string(*want.before);
+        if (want.before)
+            wanted +=
+                (want.after ? " and" : "") + std::string(" before T-state ") + std::to_string(*want.before);
         if (i >= got.size()) {
             differences.push_back({what, wanted, "(none)"});
             continue;
         }
         const PortWrite& write = got[i];
-        const bool inWindow = (!want.after || write.tState > *want.after) && (!want.before || write.tState < *want.before);
+        const bool inWindow =
+            (!want.after || write.tState > *want.after) && (!want.before || write.tState < *want.before);
         if (write.port != want.port || write.value != want.value || !inWindow)
             differences.push_back({what, wanted, outputText(write)});
     }
@@ -118,7 +123,8 @@ std::vector<Difference> differencesOf(const CaseExpectation& expect, const CaseR
     const kestrin& machine = *run.machine;
     for (const auto& [name, value] : expect.registers) {
         const std::uint16_t got = registerNamed(machine, name);
-        if (got != value) differences.push_back({"register " + name, hex(value, digitsOf(name)), hex(got, digitsOf(name))});
+        if (got != value)
+            differences.push_back({"register " + name, hex(value, digitsOf(name)), hex(got, digitsOf(name))});
     }
     for (const auto& [name, on] : expect.flags)
         if (flagNamed(machine, name) != on)
@@ -127,7 +133,9 @@ std::vector<Difference> differencesOf(const CaseExpectation& expect, const CaseR
         for (std::size_t i = 0; i < block.bytes.size(); ++i) {
             const auto address = static_cast<std::uint16_t>(block.address + i);
             const std::uint8_t got = machine.memory()[address];
-            if (got != block.bytes[i]) differences.push_back({"memory " + hex(address, 4) + "H", hex(block.bytes[i], 2), hex(got, 2)});
+            if (got != block.bytes[i])
+                differences.push_back(
+                    {"memory " + hex(address, 4) + "H", hex(block.bytes[i], 2), hex(got, 2)});
         }
     if (expect.outputs) compareOutputs(*expect.outputs, run.outputs, differences);
     return differences;
@@ -137,9 +145,10 @@ void judge(const CaseExpectation& expect, const CaseRun& run, CaseResult& result
     result.tStates = run.machine->tStates();
     result.steps = run.steps;
     result.seconds = run.seconds;
-    static constexpr std::pair<CaseRun::End, Verdict> LIMITS[] = {{CaseRun::End::STEP_LIMIT, Verdict::STEP_LIMIT},
-                                                                  {CaseRun::End::T_STATE_LIMIT, Verdict::T_STATE_LIMIT},
-                                                                  {CaseRun::End::TIME_LIMIT, Verdict::TIME_LIMIT}};
+    static constexpr std::pair<CaseRun::End, Verdict> LIMITS[] = {
+        {CaseRun::End::STEP_LIMIT, Verdict::STEP_LIMIT},
+        {CaseRun::End::T_STATE_LIMIT, Verdict::T_STATE_LIMIT},
+        {CaseRun::End::TIME_LIMIT, Verdict::TIME_LIMIT}};
     for (const auto& [end, verdict] : LIMITS)
         if (run.end == end) {
             result.verdict = verdict;
@@ -157,7 +166,8 @@ void judge(const CaseExpectation& expect, const CaseRun& run, CaseResult& result
         const Difference& first = result.differences.front();
         result.verdict = Verdict::WRONG_VALUES;
         result.reason = first.what + " is " + first.got + ", expected " + first.expected;
-        if (result.differences.size() > 1) result.reason += " (and " + std::to_string(result.differences.size() - 1) + " more)";
+        if (result.differences.size() > 1)
+            result.reason += " (and " + std::to_string(result.differences.size() - 1) + " more)";
         return;
     }
     if (expect.maxTStates && result.tStates > *expect.maxTStates) {
@@ -180,10 +190,9 @@ RunLimits limitsOf(const Assignment& assignment) {
 } // namespace
 
 const char* verdictName(Verdict verdict) {
-    static constexpr const char* NAMES[] = {"passed",          "assembly error", "constraint broken",
-                                            "wrong values",    "wrong end",      "step limit",
-                                            "T-state limit",   "time limit",     "too slow",
-                                            "reference failed"};
+    static constexpr const char* NAMES[] = {
+        "passed",     "assembly error", "constraint broken", "wrong values", "wrong end",
+        "step limit", "T-state limit",  "time limit",        "too slow",     "reference failed"};
     return NAMES[static_cast<std::size_t>(verdict)];
 }
 
@@ -204,6 +213,13 @@ CaseSetup drawInputs(const GradingCase& gradingCase, unsigned repetition) {
     std::mt19937_64 random(gradingCase.seed + repetition);
     for (const RandomRegister& range : gradingCase.randomRegisters)
         setup.registers[range.name] = drawn(random, range.min, range.max);
+    for (const RandomInput& range : gradingCase.randomInputs) {
+        PortInputs input{range.port, {}};
+        for (unsigned i = 0; i < range.count; ++i)
+            input.values.push_back(static_cast<std::uint8_t>(drawn(random, range.min, range.max)));
+        std::erase_if(setup.inputs, [&](const PortInputs& fixed) { return fixed.port == range.port; });
+        setup.inputs.push_back(std::move(input));
+    }
     for (const RandomMemory& range : gradingCase.randomMemory) {
         MemoryBytes block{range.address, {}};
         for (unsigned i = 0; i < range.count; ++i)
@@ -238,8 +254,9 @@ void expectFromReference(const ReferenceResults& wanted, const CaseRun& run, Cas
 // student is graded on it.
 void Grader::checkReference(const Assembly& reference, const PreparedCase& one, std::size_t line) const {
     CaseResult result;
-    judge(one.expect, runCase(reference.bytes, reference.startAddress, task.rules, one.setup, one.expect.end,
-                              limitsOf(task)),
+    judge(one.expect,
+          runCase(reference.bytes, reference.startAddress, task.rules, one.setup, one.expect.end,
+                  limitsOf(task)),
           result);
     if (!result.passed())
         throw AssignmentError(task.file, line, 1,
@@ -253,7 +270,8 @@ Grader::Grader(Assignment assignment) : task(std::move(assignment)) {
         if (!reference.ok())
             throw AssignmentError(task.file, 0, 0,
                                   "the reference solution " + task.reference + " does not assemble: line " +
-                                      std::to_string(reference.error->lineNumber) + ": " + reference.error->message);
+                                      std::to_string(reference.error->lineNumber) + ": " +
+                                      reference.error->message);
     }
     for (const GradingCase& gradingCase : task.cases)
         for (unsigned repetition = 0; repetition < gradingCase.repeat; ++repetition) {
@@ -300,8 +318,9 @@ SubmissionResult Grader::grade(const std::string& submission, const std::string&
     if (!program.ok()) {
         const AssemblyError& error = *program.error;
         return ungradable(submission,
-                          error.lineNumber == 0 ? error.message
-                                                : "line " + std::to_string(error.lineNumber) + ": " + error.message,
+                          error.lineNumber == 0
+                              ? error.message
+                              : "line " + std::to_string(error.lineNumber) + ": " + error.message,
                           options);
     }
     SubmissionResult result = emptyResult(submission, options);
@@ -316,8 +335,8 @@ SubmissionResult Grader::grade(const std::string& submission, const std::string&
     for (const PreparedCase& one : prepared) {
         if (options.visibleOnly && one.hidden) continue;
         CaseResult& caseResult = result.cases[index++];
-        const CaseRun run =
-            runCase(program.bytes, program.startAddress, task.rules, one.setup, one.expect.end, limitsOf(task));
+        const CaseRun run = runCase(program.bytes, program.startAddress, task.rules, one.setup,
+                                    one.expect.end, limitsOf(task));
         judge(one.expect, run, caseResult);
         if (caseResult.passed()) caseResult.points = one.points;
         result.score += caseResult.points;

@@ -55,7 +55,8 @@ std::string caseOutput(const CaseResult& result) {
     for (const Difference& difference : result.differences)
         text += "\n  " + difference.what + ": expected " + difference.expected + ", got " + difference.got;
     if (result.steps > 0)
-        text += "\n  " + std::to_string(result.steps) + " instructions, " + std::to_string(result.tStates) + " T-states";
+        text += "\n  " + std::to_string(result.steps) + " instructions, " + std::to_string(result.tStates) +
+                " T-states";
     return text;
 }
 
@@ -63,14 +64,15 @@ void writeText(std::ostream& out, const std::vector<SubmissionResult>& results) 
     for (const SubmissionResult& result : results) {
         out << result.submission << ": " << number(result.score) << "/" << number(result.maxScore) << "\n";
         for (const CaseResult& one : result.cases) {
-            out << "  " << (one.passed() ? "passed " : "FAILED ") << " " << one.name << (one.hidden ? " (hidden)" : "")
-                << " (" << number(one.points) << "/" << number(one.maxPoints) << ")";
+            out << "  " << (one.passed() ? "passed " : "FAILED ") << " " << one.name
+                << (one.hidden ? " (hidden)" : "") << " (" << number(one.points) << "/"
+                << number(one.maxPoints) << ")";
             if (!one.passed()) out << ": " << verdictName(one.verdict) << ": " << one.reason;
             out << "\n";
             if (!one.passed())
                 for (const Difference& difference : one.differences)
-                    out << "           " << difference.what << ": expected " << difference.expected << ", got "
-                        << difference.got << "\n";
+                    out << "           " << difference.what << ": expected " << difference.expected
+                        << ", got " << difference.got << "\n";
         }
     }
 }
@@ -84,14 +86,16 @@ void writeJson(std::ostream& out, const std::string& title, const std::vector<Su
             << ", \"passed\": " << (result.passed() ? "true" : "false") << ", \"cases\": [";
         for (std::size_t c = 0; c < result.cases.size(); ++c) {
             const CaseResult& one = result.cases[c];
-            out << (c ? "," : "") << "\n    {\"name\": " << json(one.name) << ", \"hidden\": " << (one.hidden ? "true" : "false")
+            out << (c ? "," : "") << "\n    {\"name\": " << json(one.name)
+                << ", \"hidden\": " << (one.hidden ? "true" : "false")
                 << ", \"points\": " << number(one.points) << ", \"max_points\": " << number(one.maxPoints)
                 << ", \"verdict\": " << json(verdictName(one.verdict)) << ", \"reason\": " << json(one.reason)
                 << ", \"differences\": [";
             for (std::size_t d = 0; d < one.differences.size(); ++d) {
                 const Difference& difference = one.differences[d];
-                out << (d ? ", " : "") << "{\"what\": " << json(difference.what) << ", \"expected\": "
-                    << json(difference.expected) << ", \"got\": " << json(difference.got) << "}";
+                out << (d ? ", " : "") << "{\"what\": " << json(difference.what)
+                    << ", \"expected\": " << json(difference.expected)
+                    << ", \"got\": " << json(difference.got) << "}";
             }
             out << "], \"t_states\": " << one.tStates << ", \"steps\": " << one.steps
                 << ", \"seconds\": " << seconds(one.seconds) << "}";
@@ -111,8 +115,8 @@ void writeCsv(std::ostream& out, const std::vector<SubmissionResult>& results) {
         std::size_t passed = 0;
         for (const CaseResult& one : result.cases)
             passed += one.passed() ? 1 : 0;
-        out << csv(result.submission) << "," << number(result.score) << "," << number(result.maxScore) << "," << passed
-            << "," << result.cases.size();
+        out << csv(result.submission) << "," << number(result.score) << "," << number(result.maxScore) << ","
+            << passed << "," << result.cases.size();
         for (const CaseResult& one : result.cases)
             out << "," << number(one.points);
         out << "\n";
@@ -125,13 +129,16 @@ void writeGradescope(std::ostream& out, const SubmissionResult& result) {
     double totalSeconds = 0;
     for (const CaseResult& one : result.cases)
         totalSeconds += one.seconds;
-    out << "{\"score\": " << number(result.score) << ", \"execution_time\": " << number(std::ceil(totalSeconds))
+    out << "{\"score\": " << number(result.score)
+        << ", \"execution_time\": " << number(std::ceil(totalSeconds))
         << ", \"visibility\": \"visible\", \"tests\": [";
     for (std::size_t c = 0; c < result.cases.size(); ++c) {
         const CaseResult& one = result.cases[c];
-        out << (c ? "," : "") << "\n  {\"name\": " << json(one.name) << ", \"number\": " << json(std::to_string(c + 1))
-            << ", \"score\": " << number(one.points) << ", \"max_score\": " << number(one.maxPoints)
-            << ", \"status\": " << (one.passed() ? "\"passed\"" : "\"failed\"") << ", \"output\": " << json(caseOutput(one))
+        out << (c ? "," : "") << "\n  {\"name\": " << json(one.name)
+            << ", \"number\": " << json(std::to_string(c + 1)) << ", \"score\": " << number(one.points)
+            << ", \"max_score\": " << number(one.maxPoints)
+            << ", \"status\": " << (one.passed() ? "\"passed\"" : "\"failed\"")
+            << ", \"output\": " << json(caseOutput(one))
             << ", \"visibility\": " << (one.hidden ? "\"after_published\"" : "\"visible\"") << "}";
     }
     out << "\n]}\n";
@@ -140,8 +147,9 @@ void writeGradescope(std::ostream& out, const SubmissionResult& result) {
 // PrairieLearn's external grader results: gradable, the score as a fraction, one test per case.
 void writePrairieLearn(std::ostream& out, const SubmissionResult& result) {
     const double fraction = result.maxScore > 0 ? result.score / result.maxScore : 0;
-    out << "{\"gradable\": true, \"score\": " << number(fraction) << ", \"message\": "
-        << json(number(result.score) + " of " + number(result.maxScore) + " points") << ", \"tests\": [";
+    out << "{\"gradable\": true, \"score\": " << number(fraction)
+        << ", \"message\": " << json(number(result.score) + " of " + number(result.maxScore) + " points")
+        << ", \"tests\": [";
     for (std::size_t c = 0; c < result.cases.size(); ++c) {
         const CaseResult& one = result.cases[c];
         out << (c ? "," : "") << "\n  {\"name\": " << json(one.name) << ", \"points\": " << number(one.points)

@@ -50,11 +50,12 @@ struct UsageError {
 };
 
 std::optional<ReportFormat> formatNamed(const std::string& name) {
-    static const std::pair<const char*, ReportFormat> FORMATS[] = {{"text", ReportFormat::TEXT},
-                                                                   {"json", ReportFormat::JSON},
-                                                                   {"csv", ReportFormat::CSV},
-                                                                   {"gradescope", ReportFormat::GRADESCOPE},
-                                                                   {"prairielearn", ReportFormat::PRAIRIELEARN}};
+    static const std::pair<const char*, ReportFormat> FORMATS[] = {
+        {"text", ReportFormat::TEXT},
+        {"json", ReportFormat::JSON},
+        {"csv", ReportFormat::CSV},
+        {"gradescope", ReportFormat::GRADESCOPE},
+        {"prairielearn", ReportFormat::PRAIRIELEARN}};
     for (const auto& [text, format] : FORMATS)
         if (name == text) return format;
     return std::nullopt;
@@ -76,10 +77,12 @@ Options parseOptions(int argc, char** argv) {
             options.format = *format;
         } else if (arg == "--jobs") {
             const std::string text = value();
-            const unsigned long jobs = text.find_first_not_of("0123456789") == std::string::npos && text.size() < 4
-                                           ? std::stoul(text)
-                                           : 0;
-            if (jobs < 1 || jobs > 256) throw UsageError{"--jobs takes a number from 1 to 256, not '" + excerpt(text) + "'"};
+            const unsigned long jobs =
+                text.find_first_not_of("0123456789") == std::string::npos && text.size() < 4
+                    ? std::stoul(text)
+                    : 0;
+            if (jobs < 1 || jobs > 256)
+                throw UsageError{"--jobs takes a number from 1 to 256, not '" + excerpt(text) + "'"};
             options.jobs = static_cast<unsigned>(jobs);
         } else if (arg == "--visible-only") {
             options.visibleOnly = true;
@@ -125,7 +128,8 @@ Submission folderSubmission(const fs::path& folder, const std::string& name, con
     for (fs::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed))
         if (!isHidden(it->path()) && isProgramFile(it->path())) programs.push_back(it->path());
     if (programs.size() == 1) return {name, programs.front(), ""};
-    return {name, {}, programs.empty() ? "no .asm file in the folder" : "more than one .asm file in the folder"};
+    return {
+        name, {}, programs.empty() ? "no .asm file in the folder" : "more than one .asm file in the folder"};
 }
 
 bool holdsSubmission(const fs::path& folder, const std::string& entry) {
@@ -225,9 +229,11 @@ int main(int argc, char** argv) {
     std::vector<Submission> submissions;
     for (const std::string& argument : options.submissions)
         addSubmissions(argument, grader->assignment().entry, submissions);
-    const bool onePerRun = options.format == ReportFormat::GRADESCOPE || options.format == ReportFormat::PRAIRIELEARN;
+    const bool onePerRun =
+        options.format == ReportFormat::GRADESCOPE || options.format == ReportFormat::PRAIRIELEARN;
     if (onePerRun && submissions.size() != 1) {
-        std::cerr << "kestrin-grade: this format holds one submission, and " << submissions.size() << " were given\n";
+        std::cerr << "kestrin-grade: this format holds one submission, and " << submissions.size()
+                  << " were given\n";
         return EXIT_USAGE;
     }
     if (submissions.empty()) {
@@ -237,6 +243,7 @@ int main(int argc, char** argv) {
     const std::vector<SubmissionResult> results = gradeAll(*grader, submissions, options);
     writeReport(std::cout, options.format, grader->assignment().title, results);
     std::cout.flush();
-    const bool allPassed = std::all_of(results.begin(), results.end(), [](const auto& r) { return r.passed(); });
+    const bool allPassed =
+        std::all_of(results.begin(), results.end(), [](const auto& r) { return r.passed(); });
     return allPassed ? 0 : EXIT_FAILED;
 }
