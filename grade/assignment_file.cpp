@@ -306,14 +306,14 @@ Assignment parseAssignment(const std::string& text, const std::string& fileName,
     assignment.file = fileName;
     readSettings(reader, root, assignment);
     const toml::node* cases = root.get("case");
-    if (!cases) throw AssignmentError(fileName, 1, 1, "the assignment has no [[case]]");
+    if (!cases) throw AssignmentError(fileName, 0, 0, "the assignment has no [[case]]");
     const toml::array& list = reader.array(*cases, "case");
     for (std::size_t i = 0; i < list.size(); ++i)
         assignment.cases.push_back(readCase(reader, list[i], i));
     const bool needsReference = std::any_of(assignment.cases.begin(), assignment.cases.end(),
                                             [](const GradingCase& c) { return c.fromReference.has_value(); });
     if (needsReference && assignment.reference.empty())
-        throw AssignmentError(fileName, 1, 1,
+        throw AssignmentError(fileName, 0, 0,
                               "a case takes its expectation from_reference, but no reference is named");
     if (!assignment.reference.empty()) {
         std::string why;

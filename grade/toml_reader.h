@@ -49,7 +49,7 @@ class TomlReader {
         fail(node, what + " must be a text in quotes");
     }
     bool flag(const toml::node& node, const std::string& what) const {
-        if (const auto value = node.value<bool>()) return *value;
+        if (const toml::value<bool>* value = node.as_boolean()) return value->get();
         if (const auto value = node.as_integer(); value && (value->get() == 0 || value->get() == 1))
             return value->get() == 1;
         fail(node, what + " must be true or false (or 1 or 0)");
@@ -58,7 +58,8 @@ class TomlReader {
         const toml::value<std::int64_t>* value = node.as_integer();
         if (!value) fail(node, what + " must be a whole number");
         if (value->get() < 0 || static_cast<std::uint64_t>(value->get()) > max)
-            fail(node, what + " must be from 0 to " + std::to_string(max) + ", not " + std::to_string(value->get()));
+            fail(node, what + " must be from 0 to " + std::to_string(max) + ", not " +
+                           std::to_string(value->get()));
         return static_cast<std::uint64_t>(value->get());
     }
     std::uint8_t byte(const toml::node& node, const std::string& what) const {
@@ -69,7 +70,8 @@ class TomlReader {
     }
     double seconds(const toml::node& node, const std::string& what) const {
         const std::optional<double> value = node.value<double>();
-        if (!value || !(*value > 0) || *value > 3600) fail(node, what + " must be a number of seconds above 0, at most 3600");
+        if (!value || !(*value > 0) || *value > 3600)
+            fail(node, what + " must be a number of seconds above 0, at most 3600");
         return *value;
     }
     std::vector<std::uint8_t> bytes(const toml::node& node, const std::string& what) const {
@@ -89,7 +91,8 @@ class TomlReader {
             else if (WORD_REGISTERS.contains(name))
                 settings[name] = word(value, "register " + name);
             else
-                fail(value, "no register is named \"" + excerpt(name) + "\" (A B C D E H L, BC DE HL, SP PC)");
+                fail(value,
+                     "no register is named \"" + excerpt(name) + "\" (A B C D E H L, BC DE HL, SP PC)");
         }
         return settings;
     }
@@ -97,7 +100,8 @@ class TomlReader {
         FlagSettings settings;
         for (const auto& [key, value] : table(node, "flags")) {
             const std::string name = std::string(key.str());
-            if (!FLAG_NAMES.contains(name)) fail(value, "no flag is named \"" + excerpt(name) + "\" (S Z AC P CY)");
+            if (!FLAG_NAMES.contains(name))
+                fail(value, "no flag is named \"" + excerpt(name) + "\" (S Z AC P CY)");
             settings[name] = flag(value, "flag " + name);
         }
         return settings;
