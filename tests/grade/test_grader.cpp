@@ -53,7 +53,8 @@ TEST(Grader, EachVerdictFromASmallProgram) {
         Verdict verdict;
         std::string reason; // its start
     };
-    const std::string withOutputs = "[[case]]\nexpect.outputs = [{ port = 1, value = 5 }, { port = 1, value = 6 }]\n";
+    const std::string withOutputs =
+        "[[case]]\nexpect.outputs = [{ port = 1, value = 5 }, { port = 1, value = 6 }]\n";
     const std::string withInputs = "[[case]]\nsetup.inputs = [{ port = 2, values = [7, 9] }]\n"
                                    "expect.registers = { A = 9, B = 7 }\n";
     const std::string atRestart = "[[case]]\nexpect.end = \"rst 1\"\n";
@@ -62,17 +63,22 @@ TEST(Grader, EachVerdictFromASmallProgram) {
         {"typo", ASSIGNMENT, "LDA 2050H\nMOV Q, A\nHLT", Verdict::ASSEMBLY_ERROR, "line 2: "},
         {"too long", ASSIGNMENT, SUM + times("LXI H, 0\n", 10) + "HLT", Verdict::CONSTRAINT,
          "the program has 42 bytes; at most 40 are allowed"},
-        {"forbidden", ASSIGNMENT, "LHLD 2050H\n" + SUM + "HLT", Verdict::CONSTRAINT, "the program must not use LHLD"},
-        {"wrong sum", ASSIGNMENT, "LDA 2050H\nSTA 2052H\nHLT", Verdict::WRONG_VALUES, "memory 2052H is 12, expected 46"},
-        {"endless loop", ASSIGNMENT, "LOOP:\nJMP LOOP", Verdict::STEP_LIMIT, "the program was still running after 2000"},
-        {"slow", ASSIGNMENT, SUM + "MVI C, 20\nWAIT:\nDCR C\nJNZ WAIT\nHLT", Verdict::TOO_SLOW, "correct, but "},
-        {"overwrites its own code", ASSIGNMENT, "MVI A, 76H\nSTA 0006H\nNOP\n" + SUM + "HLT", Verdict::WRONG_VALUES,
-         "memory 2052H is 00, expected 46"},
+        {"forbidden", ASSIGNMENT, "LHLD 2050H\n" + SUM + "HLT", Verdict::CONSTRAINT,
+         "the program must not use LHLD"},
+        {"wrong sum", ASSIGNMENT, "LDA 2050H\nSTA 2052H\nHLT", Verdict::WRONG_VALUES,
+         "memory 2052H is 12, expected 46"},
+        {"endless loop", ASSIGNMENT, "LOOP:\nJMP LOOP", Verdict::STEP_LIMIT,
+         "the program was still running after 2000"},
+        {"slow", ASSIGNMENT, SUM + "MVI C, 20\nWAIT:\nDCR C\nJNZ WAIT\nHLT", Verdict::TOO_SLOW,
+         "correct, but "},
+        {"overwrites its own code", ASSIGNMENT, "MVI A, 76H\nSTA 0006H\nNOP\n" + SUM + "HLT",
+         Verdict::WRONG_VALUES, "memory 2052H is 00, expected 46"},
         {"OUTs in order", withOutputs, "MVI A, 5\nOUT 1\nINR A\nOUT 1\nHLT", Verdict::PASSED, "passed"},
         {"an OUT missing", withOutputs, "MVI A, 5\nOUT 1\nHLT", Verdict::WRONG_VALUES,
          "OUT #2 is (none), expected port 01H = 06H"},
         {"INs take the values in turn", withInputs, "IN 2\nMOV B, A\nIN 2\nHLT", Verdict::PASSED, "passed"},
-        {"HLT where RST 1 was expected", atRestart, "HLT", Verdict::WRONG_END, "the program ended at HLT, not at RST 1"},
+        {"HLT where RST 1 was expected", atRestart, "HLT", Verdict::WRONG_END,
+         "the program ended at HLT, not at RST 1"},
         {"RST 1 back to the monitor", atRestart, "RST 1", Verdict::PASSED, "passed"},
     };
     for (const Case& c : cases) {
@@ -111,14 +117,15 @@ TEST(Grader, AnAssignmentWhoseReferenceFailsACaseIsRefused) {
         const Grader grader(assignment);
         FAIL() << "the reference's failure went unnoticed";
     } catch (const AssignmentError& error) {
-        EXPECT_STREQ(error.what(), "a.toml:7:1: the reference solution fails case \"sum\": memory 2052H is 12, "
-                                   "expected 46");
+        EXPECT_STREQ(error.what(),
+                     "a.toml:7:1: the reference solution fails case \"sum\": memory 2052H is 12, "
+                     "expected 46");
     }
 }
 
 TEST(Grader, VisibleOnlyLeavesHiddenCasesOut) {
-    const Grader grader(parseAssignment("[[case]]\nname = \"shown\"\n[[case]]\nname = \"secret\"\nhidden = true\n",
-                                        "a.toml", "."));
+    const Grader grader(parseAssignment(
+        "[[case]]\nname = \"shown\"\n[[case]]\nname = \"secret\"\nhidden = true\n", "a.toml", "."));
     const SubmissionResult checked = grader.grade("p", "HLT", {true});
     ASSERT_EQ(checked.cases.size(), 1u);
     EXPECT_EQ(checked.cases[0].name, "shown");

@@ -18,8 +18,8 @@ struct GraderRun {
 
 GraderRun grade(const TempFolder& folder, const std::string& arguments) {
     const std::string out = (folder / "out.txt").string(), err = (folder / "err.txt").string();
-    const std::string command = "cd '" + folder.path().string() + "/work' && '" KESTRIN_GRADER "' " + arguments +
-                                " >'" + out + "' 2>'" + err + "'";
+    const std::string command = "cd '" + folder.path().string() + "/work' && '" KESTRIN_GRADER "' " +
+                                arguments + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     GraderRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
     std::filesystem::remove(out);
@@ -60,7 +60,8 @@ TEST(KestrinGrade, ExitStatusSaysWhetherEverythingPassed) {
         {"assignment.toml", 64, "kestrin-grade: give an assignment file and at least one submission"},
         {"--format xml assignment.toml solution.asm", 64, "kestrin-grade: no output format is named 'xml'"},
         {"--jobs 0 assignment.toml solution.asm", 64, "kestrin-grade: --jobs takes a number from 1 to 256"},
-        {"--format gradescope assignment.toml .", 64, "kestrin-grade: this format holds one submission, and 3"},
+        {"--format gradescope assignment.toml .", 64,
+         "kestrin-grade: this format holds one submission, and 3"},
         {"broken.toml solution.asm", 65, "kestrin-grade: broken.toml:2:26: no register is named \"Q\""},
     };
     for (const Case& c : cases) {
@@ -78,25 +79,30 @@ TEST(KestrinGrade, EachFormatCarriesTheFieldsItsReaderTakes) {
     };
     const Case cases[] = {
         {"gradescope",
-         {"{\"score\": 4.5, \"execution_time\": ", "\"tests\": [", "\"name\": \"small numbers\"", "\"score\": 2",
-          "\"max_score\": 2", "\"status\": \"passed\"", "\"status\": \"failed\"", "\"output\": \"",
-          "\"visibility\": \"visible\"", "\"visibility\": \"after_published\""}},
+         {"{\"score\": 4.5, \"execution_time\": ", "\"tests\": [", "\"name\": \"small numbers\"",
+          "\"score\": 2", "\"max_score\": 2", "\"status\": \"passed\"", "\"status\": \"failed\"",
+          "\"output\": \"", "\"visibility\": \"visible\"", "\"visibility\": \"after_published\""}},
         {"prairielearn",
          {"{\"gradable\": true, \"score\": 0.45,", "\"tests\": [", "\"points\": 2", "\"points\": 0,",
-          "\"max_points\": 3", "\"message\": \"memory 2053H is 00, expected 01\"", "\"output\": \"(hidden case)\""}},
+          "\"max_points\": 3", "\"message\": \"memory 2053H is 00, expected 01\"",
+          "\"output\": \"(hidden case)\""}},
         {"json",
          {"{\"assignment\": \"Add two bytes\", \"submissions\": [", "\"submission\": \"wrong-no-carry.asm\"",
-          "\"verdict\": \"wrong values\"", "\"differences\": [{\"what\": \"memory 2053H\", \"expected\": \"01\", "
-                                           "\"got\": \"00\"}]",
+          "\"verdict\": \"wrong values\"",
+          "\"differences\": [{\"what\": \"memory 2053H\", \"expected\": \"01\", "
+          "\"got\": \"00\"}]",
           "\"t_states\": "}},
-        {"csv", {"submission,score,max_score,cases_passed,cases,small numbers,a carry out,random pairs #1",
-                 "wrong-no-carry.asm,4.5,10,6,12,2,0,0.5"}},
+        {"csv",
+         {"submission,score,max_score,cases_passed,cases,small numbers,a carry out,random pairs #1",
+          "wrong-no-carry.asm,4.5,10,6,12,2,0,0.5"}},
     };
     for (const Case& c : cases) {
-        const GraderRun run = grade(course.folder, "--format " + c.format + " assignment.toml wrong-no-carry.asm");
+        const GraderRun run =
+            grade(course.folder, "--format " + c.format + " assignment.toml wrong-no-carry.asm");
         EXPECT_EQ(run.status, 1) << c.format;
         for (const std::string& field : c.fields)
-            EXPECT_NE(run.out.find(field), std::string::npos) << c.format << " lacks " << field << "\n" << run.out;
+            EXPECT_NE(run.out.find(field), std::string::npos) << c.format << " lacks " << field << "\n"
+                                                              << run.out;
     }
 }
 
@@ -104,16 +110,21 @@ TEST(KestrinGrade, HostileSubmissionsAreBoundedAndWriteNothing) {
     Course course;
     course.folder.write("work/endless.asm", "LOOP:\nADD B\nJMP LOOP\n");
     course.folder.write("work/huge.asm", std::string(2 << 20, ';'));
-    course.folder.write("work/binary.asm", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe", 14));
+    course.folder.write("work/binary.asm", std::string("\x7f"
+                                                       "ELF\x02\x01\x01\0\0\0\xff\xfe",
+                                                       14));
     // Writes JMP 0000H over its own first instruction, and so loops for ever.
     course.folder.write("work/self-writing.asm", "LXI H, 0\nMVI M, 0C3H\nADD B\nJMP 0\n");
     const std::size_t files = filesIn(course.folder.path() / "work");
-    const GraderRun run = grade(course.folder, "assignment.toml endless.asm huge.asm binary.asm self-writing.asm");
+    const GraderRun run =
+        grade(course.folder, "assignment.toml endless.asm huge.asm binary.asm self-writing.asm");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("endless.asm: 0/10\n  FAILED  small numbers (0/2): step limit"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("huge.asm: 0/10\n  FAILED  small numbers (0/2): assembly error: the program file is "
-                           "larger than 1 MB"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("endless.asm: 0/10\n  FAILED  small numbers (0/2): step limit"), std::string::npos)
+        << run.out;
+    EXPECT_NE(
+        run.out.find("huge.asm: 0/10\n  FAILED  small numbers (0/2): assembly error: the program file is "
+                     "larger than 1 MB"),
+        std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("binary.asm: 0/10\n  FAILED  small numbers (0/2): assembly error: line 1"),
               std::string::npos)
