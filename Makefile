@@ -118,3 +118,13 @@ format-check:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-windows build-deb dist
+
+# The Gradescope autograder bundle (dist/kestrin-gradescope.zip: a static kestrin-grade, setup.sh,
+# run_autograder and an assignment), and its test in a clean Debian 12 root laid out as Gradescope
+# lays out /autograder.
+.PHONY: grader grader-test
+grader: build
+	bash scripts/grader.sh
+
+grader-test: build
+	bash scripts/grader.sh test
