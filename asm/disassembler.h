@@ -31,8 +31,8 @@ std::uint8_t instructionSize(std::uint8_t opcode);
 // instruction needs, its first byte alone is shown as "DB ..". bytes must not be empty.
 DisassembledInstruction disassemble(std::span<const std::uint8_t> bytes, std::uint16_t address);
 
-// The instruction at address in the memory read reads, its operand bytes read on past FFFF at
-// 0000 as the processor fetches them.
+// The instruction at address, its bytes taken from read: the operand bytes go on past FFFF at
+// 0000, as the processor fetches them.
 DisassembledInstruction disassemble(const ByteReader& read, std::uint16_t address);
 
 // A run of machine code that lies at address, instruction after instruction to its end.
