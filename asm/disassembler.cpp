@@ -6,8 +6,7 @@
 
 #include "asm/hex_text.h"
 #include "asm/instruction_table.h"
-#include "sim/memory.h"
-#include "sim/opcode_grid.h"
+#include "isa/opcode_grid.h"
 
 namespace {
 
@@ -67,10 +66,10 @@ DisassembledInstruction disassemble(std::span<const std::uint8_t> bytes, std::ui
     return instruction;
 }
 
-DisassembledInstruction disassemble(const Memory& memory, std::uint16_t address) {
+DisassembledInstruction disassemble(const ByteReader& read, std::uint16_t address) {
     std::array<std::uint8_t, 3> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = memory[static_cast<std::uint16_t>(address + i)];
+        bytes[i] = read(static_cast<std::uint16_t>(address + i));
     return disassemble(bytes, address);
 }
 

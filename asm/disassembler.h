@@ -1,15 +1,17 @@
 #pragma once
-// The disassembler: machine code back to the assembler's own syntax, read off the engine's opcode
-// grid (sim/opcode_grid.h) for the instruction and off the instruction table for its length, so
+// The disassembler: machine code back to the assembler's own syntax, read off the opcode grid
+// (isa/opcode_grid.h) for the instruction and off the instruction table for its length, so
 // no instruction is written down a second time. What it writes, the standard assembler reads back
 // to the same bytes: "MVI A, 05H", "LXI H, 2000H", "JMP 0010H", "MOV A, M", "RST 7".
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
-class Memory;
+// The byte at an address of the memory being read, without side effects.
+using ByteReader = std::function<std::uint8_t(std::uint16_t address)>;
 
 struct DisassembledInstruction {
     std::uint16_t address = 0;
@@ -29,9 +31,9 @@ std::uint8_t instructionSize(std::uint8_t opcode);
 // instruction needs, its first byte alone is shown as "DB ..". bytes must not be empty.
 DisassembledInstruction disassemble(std::span<const std::uint8_t> bytes, std::uint16_t address);
 
-// The instruction at address in memory, its operand bytes read on past FFFF at 0000 as the
-// processor fetches them. Reads without narration.
-DisassembledInstruction disassemble(const Memory& memory, std::uint16_t address);
+// The instruction at address, its bytes taken from read: the operand bytes go on past FFFF at
+// 0000, as the processor fetches them.
+DisassembledInstruction disassemble(const ByteReader& read, std::uint16_t address);
 
 // A run of machine code that lies at address, instruction after instruction to its end.
 std::vector<DisassembledInstruction> disassembleBlock(std::span<const std::uint8_t> bytes,

@@ -152,7 +152,7 @@ class Passes {
         case Directive::NONE: counter += instructionSize(statement.word); break;
         default: break;
         }
-        counter = std::min<std::uint32_t>(counter, ProgramBuilder::MEMORY_SIZE);
+        counter = std::min<std::uint32_t>(counter, MEMORY_SIZE);
         return true;
     }
 

@@ -6,7 +6,7 @@
 #include "asm/ascii.h"
 #include "asm/hex_text.h"
 #include "asm/source_file.h"
-#include "sim/memory.h"
+#include "isa/memory_size.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ Record parseRecord(const std::string& line, std::size_t lineNumber) {
     if (record.type == END_RECORD && !record.data.empty())
         fail("the end record has the byte count " + assemblerHex(bytes[0], 2) +
              "; an end record carries no data");
-    if (record.address + record.data.size() > Memory::SIZE)
+    if (record.address + record.data.size() > MEMORY_SIZE)
         fail("data past FFFF: " + std::to_string(record.data.size()) + " bytes at " +
              assemblerHex(record.address, 4) + " run past the end of memory");
     return record;
@@ -109,11 +109,11 @@ std::string recordText(std::uint8_t type, std::uint16_t address, const std::uint
 } // namespace
 
 std::vector<MemoryRun> consecutiveRuns(const std::vector<PlacedByte>& bytes) {
-    std::vector<std::optional<std::uint8_t>> memory(Memory::SIZE);
+    std::vector<std::optional<std::uint8_t>> memory(MEMORY_SIZE);
     for (const PlacedByte& byte : bytes)
         memory[byte.address] = byte.value;
     std::vector<MemoryRun> runs;
-    for (std::uint32_t address = 0; address < Memory::SIZE; ++address) {
+    for (std::uint32_t address = 0; address < MEMORY_SIZE; ++address) {
         if (!memory[address]) continue;
         if (address == 0 || !memory[address - 1]) runs.push_back({static_cast<std::uint16_t>(address), {}});
         runs.back().bytes.push_back(*memory[address]);

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "asm/assembly.h"
+#include "isa/memory_size.h"
 
 class ProgramBuilder {
   public:
-    static constexpr std::uint32_t MEMORY_SIZE = 0x10000;
-
     ProgramBuilder(Assembly& result, std::uint16_t start) : result(result), counter(start) {}
 
     std::uint16_t here() const { return static_cast<std::uint16_t>(counter); }

@@ -11,12 +11,12 @@
 
 #include "asm/assembly.h"
 #include "asm/program_loader.h"
-#include "sim/memory.h"
+#include "isa/memory_size.h"
 
 enum class ProgramFormat { ASSEMBLY, INTEL_HEX, BINARY };
 
 // The largest raw binary: all of memory from 0000H.
-inline constexpr std::size_t MAX_BINARY_IMAGE = Memory::SIZE;
+inline constexpr std::size_t MAX_BINARY_IMAGE = MEMORY_SIZE;
 
 // By the file's extension, in any letter case: .hex and .ihx are Intel HEX, .bin a binary,
 // anything else assembly source.

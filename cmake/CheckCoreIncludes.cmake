@@ -1,6 +1,23 @@
-# Fails when a file of the core (sim/, log/, asm/, io/) includes an SDL or ImGui header.
+# Fails when a file of the core breaks its layer's rule. From the bottom up:
+#   isa/  the instruction facts (opcode grid, T-states, memory size, CPU rules): isa/ only
+#   log/  the console narration: log/ only
+#   asm/  the assembler, disassembler and program images: asm/, isa/ and log/, never the machine
+#   sim/  the machine: sim/, isa/, log/ and io/; asm/ only where the machine owns its program
+#         loader (sim/kestrin.h, sim/kestrin.cpp)
+# and no file of the core (isa/, sim/, log/, asm/, io/) includes an SDL or ImGui header.
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeRules.cmake)
-foreach(folder sim log asm io)
+
+foreach(folder isa sim log asm io)
   refuse(${folder} "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|imgui|backends/imgui)"
     "the core must stay free of SDL and ImGui")
 endforeach()
+
+allow_includes(isa "isa/" "isa/ holds the instruction facts every layer reads: it includes only isa/")
+allow_includes(log "log/" "log/ is the bottom layer beside isa/: it includes only log/")
+allow_includes(asm "asm/|isa/|log/"
+  "the assembler works without the machine: asm/ includes only asm/, isa/ and log/")
+allow_includes(sim "sim/|isa/|log/|io/|asm/"
+  "sim/ includes only sim/, isa/, log/, io/, and asm/ where the machine owns its loader")
+allow_includes(sim "sim/|isa/|log/|io/"
+  "only the machine (sim/kestrin.h, sim/kestrin.cpp) owns the program loader: other sim/ files include no asm/ header"
+  EXCEPT kestrin.h kestrin.cpp)

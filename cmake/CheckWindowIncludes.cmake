@@ -4,7 +4,7 @@
 #                 spine (app/gui.h, app/application.h), which holds the machine itself, so a panel
 #                 reads the machine as const and asks the main loop through Requests; and it takes
 #                 the machine only as const kestrin&
-set(core "sim/|asm/|log/|io/")
+set(core "isa/|sim/|asm/|log/|io/")
 
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeRules.cmake)
 

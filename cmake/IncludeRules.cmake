@@ -11,10 +11,18 @@ function(refuse folder pattern why)
   endforeach()
 endfunction()
 
-# Every quoted include of a file in folder must start with one of allowed.
+# Every quoted include of a file in folder must start with one of allowed. The files named after
+# EXCEPT (relative to folder) are not checked.
+#   allow_includes(folder allowed why [EXCEPT file ...])
 function(allow_includes folder allowed why)
-  file(GLOB_RECURSE files ${ROOT}/${folder}/*)
-  foreach(f ${files})
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "EXCEPT")
+  file(GLOB_RECURSE files RELATIVE ${ROOT}/${folder} ${ROOT}/${folder}/*)
+  foreach(name ${files})
+    list(FIND arg_EXCEPT ${name} excepted)
+    if(excepted GREATER -1)
+      continue()
+    endif()
+    set(f ${ROOT}/${folder}/${name})
     file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${includes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")

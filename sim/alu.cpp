@@ -2,11 +2,10 @@
 // register or M (10 ooo sss) and with an immediate byte (11 ooo 110, ADI ACI SUI SBI ANI XRI ORI
 // CPI). The ooo field picks the same operation in both forms, so one table row serves both.
 
-#include <iostream>
-
 #include "log/console_log.h"
 #include "sim/cpu.h"
 #include "sim/engine.h"
+#include "sim/narration.h"
 
 using namespace engine;
 
@@ -31,12 +30,7 @@ struct AluStep {
 
 // ADC, ADI and ACI narrate straight to standard output, without a tag.
 void narrateAccumulator(std::string_view instruction, std::uint8_t a) {
-    static std::string line;
-    line.assign(instruction).append(" executed. A = ");
-    console::appendHex(line, a);
-    line += '\n';
-    console::writeOut(line);
-    std::cout.setf(std::ios::hex, std::ios::basefield);
+    narration::line(instruction, " executed. A = ", a);
 }
 
 void narrateAdd(const AluStep& s) {

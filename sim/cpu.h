@@ -6,16 +6,10 @@
 #include <optional>
 
 #include "io/port_device.h"
+#include "isa/cpu_rules.h"
 #include "sim/flags.h"
 #include "sim/memory.h"
 #include "sim/registers.h"
-
-// Which behaviour the engine follows where this simulator's own rules and the Intel data sheet
-// differ: the flags byte layout, RLC/RRC against RAL/RAR, the flags of INR, DCR, INX and DCX, and
-// the carries of ADC, SBB, DAA and the logical group. The narration is the same under all three.
-// The 8080 and the 8085 differ in one flag the rules cover: after ANA and ANI the 8085 always sets
-// AC, the 8080 sets it when bit 3 of either operand is 1 (as this simulator does).
-enum class CpuRules { KESTRIN, INTEL_8085, INTEL_8080 };
 
 // Which flag rule the last instruction ran, for the debugger's explanations.
 enum class FlagRule : std::uint8_t {
@@ -110,7 +104,7 @@ class Cpu : public RegisterFile {
     // The flags byte a reset leaves: no flag set, and the bits that always read 1.
     std::uint8_t clearedFlags() const { return layout->alwaysOne; }
 
-    // T-states since the last reset, as the data sheet counts them (sim/timing.h).
+    // T-states since the last reset, as the data sheet counts them (isa/timing.h).
     std::uint64_t tStateCount = 0;
     FlagNote note;
 

@@ -1,31 +1,17 @@
 // The dispatch and the operand fetches shared by every instruction group.
 
-#include <iostream>
+#include "sim/engine.h"
 
+#include "isa/opcode_grid.h"
+#include "isa/timing.h"
 #include "log/console_log.h"
 #include "sim/cpu.h"
-#include "sim/engine.h"
-#include "sim/opcode_grid.h"
-#include "sim/timing.h"
+#include "sim/narration.h"
 
 using namespace engine;
 
-namespace {
-
-// "Executing Opcode: 3e" and "Unknown Opcode: 8", built whole and written once.
-void narrateOpcode(std::string_view text, std::uint8_t opcode) {
-    static std::string line;
-    line.assign(text);
-    console::appendHex(line, opcode);
-    line += '\n';
-    console::writeOut(line);
-    std::cout.setf(std::ios::hex, std::ios::basefield);
-}
-
-} // namespace
-
 void Cpu::execute(std::uint8_t opcode) {
-    if (console::narrating()) narrateOpcode("Executing Opcode: ", opcode);
+    if (console::narrating()) narration::line("Executing Opcode: ", opcode);
     tStateCount += INSTRUCTION_TIMINGS[opcode].tStates;
     note = FlagNote{opcode, FlagRule::NONE};
     switch (opcodeGroup(opcode)) {
@@ -37,7 +23,7 @@ void Cpu::execute(std::uint8_t opcode) {
     case OpcodeGroup::STACK_IO_CONTROL: executeStackIoControl(opcode); break;
     // The 8085 does not define the value: it is reported and pc stays on it.
     case OpcodeGroup::UNDEFINED:
-        if (console::narrating()) narrateOpcode("Unknown Opcode: ", opcode);
+        if (console::narrating()) narration::line("Unknown Opcode: ", opcode);
         break;
     }
 }

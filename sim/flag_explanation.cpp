@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "sim/opcode_grid.h"
+#include "isa/opcode_grid.h"
 
 namespace {
 

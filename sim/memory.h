@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "isa/memory_size.h"
+
 // A memory file that could not be read. what() is the report ("prog.csv not found"); cause() is the
 // system's reason, for a line of its own ("No such file or directory", "File too large").
 class MemoryFileError : public std::runtime_error {
@@ -24,7 +26,7 @@ class MemoryFileError : public std::runtime_error {
 
 class Memory {
   public:
-    static constexpr std::size_t SIZE = 65536;
+    static constexpr std::size_t SIZE = MEMORY_SIZE;
 
     // Narrated access: every read and write the simulated machine makes is shown on standard
     // output ("Reading Memory[addr]: byte" and "Memory{addr} = byte", in hexadecimal).

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "isa/opcode_grid.h"
 #include "log/console_log.h"
-#include "sim/opcode_grid.h"
 
 namespace {
 

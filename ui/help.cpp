@@ -6,7 +6,7 @@
 #include <imgui_internal.h>
 
 #include "app/control/examples.h"
-#include "asm/instruction_reference.h"
+#include "app/control/instruction_reference.h"
 #include "ui/panel_style.h"
 #include "ui/panels.h"
 

@@ -12,7 +12,7 @@
 #include "asm/disassembler.h"
 #include "asm/listing.h"
 #include "asm/source_file.h"
-#include "sim/opcode_grid.h"
+#include "isa/opcode_grid.h"
 
 namespace {
 
@@ -420,7 +420,8 @@ InstructionAtHand instructionAtHand(const ProgramView& program, const kestrin& s
     }
     char note[48];
     std::snprintf(note, sizeof note, "PC %04X is outside the listed program", marked);
-    return {disassemble(simulator.memory(), marked).text, note};
+    const Memory& memory = simulator.memory();
+    return {disassemble([&memory](std::uint16_t address) { return memory[address]; }, marked).text, note};
 }
 
 void frameTook(MainLoopState& loop, double frameSeconds) {

@@ -6,8 +6,8 @@
 
 #include "asm/assembly.h"
 #include "asm/disassembler.h"
+#include "isa/opcode_grid.h"
 #include "sim/memory.h"
-#include "sim/opcode_grid.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ TEST(Disassembler, ReadsMemoryOnPastFFFFAsTheProcessorFetches) {
     memory[0xFFFF] = 0xC3;
     memory[0x0000] = 0x00;
     memory[0x0001] = 0x20;
-    const DisassembledInstruction jump = disassemble(memory, 0xFFFF);
+    const DisassembledInstruction jump =
+        disassemble([&memory](std::uint16_t address) { return memory[address]; }, 0xFFFF);
     EXPECT_EQ(jump.text, "JMP 2000H");
     EXPECT_EQ(jump.bytes, (Bytes{0xC3, 0x00, 0x20}));
     EXPECT_EQ(jump.address, 0xFFFF);

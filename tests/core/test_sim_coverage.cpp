@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
-#include "sim/opcode_grid.h"
+#include "isa/opcode_grid.h"
 #include "tests/core/sim_cases.h"
 
 namespace simtest {

@@ -139,17 +139,13 @@ class FlagExplanations : public ::testing::Test {
     void TearDown() override { console::setNarrating(true); }
 };
 
-const char* rulesName(CpuRules rules) {
-    return rules == K ? "kestrin" : rules == I ? "intel" : "intel8080";
-}
-
 TEST_F(FlagExplanations, EdgeCasesOfTheFlagRulesUnderEachSetOfRules) {
     for (const ExplainCase& test : CASES) {
         kestrin sim;
         prepare(sim, test);
         sim.executeNext();
         EXPECT_EQ(sim.explainFlag(test.flag), test.expected)
-            << rulesName(test.rules) << " opcode " << std::hex << unsigned{test.program[0]};
+            << cpuRulesName(test.rules) << " opcode " << std::hex << unsigned{test.program[0]};
     }
 }
 

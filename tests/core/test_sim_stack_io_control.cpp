@@ -1,6 +1,6 @@
 // The stack, I/O and machine-control group: PUSH, POP, XTHL, SPHL, IN, OUT, EI, DI, RIM, SIM, NOP,
 // HLT; and the undefined opcode values.
-#include "sim/opcode_grid.h"
+#include "isa/opcode_grid.h"
 #include "tests/core/sim_cases.h"
 
 namespace simtest {

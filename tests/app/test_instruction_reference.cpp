@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "asm/instruction_reference.h"
+#include "app/control/instruction_reference.h"
 #include "asm/instruction_table.h"
+#include "isa/opcode_grid.h"
 #include "sim/flags.h"
-#include "sim/opcode_grid.h"
 #include "sim/rule_probe.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The 8085's 256 opcode values as one 16x16 grid of mnemonics: row is the high hex digit, column
 // the low one. The ten values the 8085 does not define are empty. The grid says which instruction
-// group of the engine handles each opcode, and the tests read it to know what must be covered.
+// group of the engine handles each opcode; the timing table, the disassembler and the instruction
+// reference read their facts off it, and the tests read it to know what must be covered.
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,14 @@ constexpr std::string_view opcodeMnemonic(std::uint8_t opcode) {
     return OPCODE_GRID[opcode >> 4][opcode & 0xF];
 }
 
+// One fact per opcode value, read off the grid: fact(mnemonic) for each cell, in opcode order.
+template <typename Fact> constexpr auto perOpcode(Fact fact) {
+    std::array<decltype(fact(std::string_view{})), 256> table{};
+    for (unsigned opcode = 0; opcode < 256; ++opcode)
+        table[opcode] = fact(opcodeMnemonic(static_cast<std::uint8_t>(opcode)));
+    return table;
+}
+
 namespace opcode_grid_detail {
 
 constexpr bool among(std::string_view word, std::initializer_list<std::string_view> words) {
@@ -72,17 +81,10 @@ constexpr OpcodeGroup groupOf(std::string_view mnemonic) {
     throw "a mnemonic of the grid that no group claims"; // stops the compilation
 }
 
-constexpr std::array<OpcodeGroup, 256> makeGroups() {
-    std::array<OpcodeGroup, 256> groups{};
-    for (unsigned opcode = 0; opcode < 256; ++opcode)
-        groups[opcode] = groupOf(opcodeMnemonic(static_cast<std::uint8_t>(opcode)));
-    return groups;
-}
-
 } // namespace opcode_grid_detail
 
 // The group that handles each opcode value, read off the grid.
-inline constexpr std::array<OpcodeGroup, 256> OPCODE_GROUPS = opcode_grid_detail::makeGroups();
+inline constexpr std::array<OpcodeGroup, 256> OPCODE_GROUPS = perOpcode(opcode_grid_detail::groupOf);
 
 static_assert(
     [] {

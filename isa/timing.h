@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sim/opcode_grid.h"
+#include "isa/opcode_grid.h"
 
 struct InstructionTiming {
     std::uint8_t tStates;      // not taken, or the only figure of an unconditional instruction
@@ -70,13 +70,6 @@ constexpr InstructionTiming timingOf(std::string_view mnemonic) {
     return same(4);
 }
 
-constexpr std::array<InstructionTiming, 256> makeTimings() {
-    std::array<InstructionTiming, 256> timings{};
-    for (unsigned opcode = 0; opcode < 256; ++opcode)
-        timings[opcode] = timingOf(opcodeMnemonic(static_cast<std::uint8_t>(opcode)));
-    return timings;
-}
-
 } // namespace timing_detail
 
-inline constexpr std::array<InstructionTiming, 256> INSTRUCTION_TIMINGS = timing_detail::makeTimings();
+inline constexpr std::array<InstructionTiming, 256> INSTRUCTION_TIMINGS = perOpcode(timing_detail::timingOf);

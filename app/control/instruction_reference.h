@@ -1,15 +1,15 @@
 #pragma once
 // The instruction reference the window shows (Help > Instruction Reference, F1 in the editor):
 // for each mnemonic its opcodes, its length in bytes, its T-states and the flags it changes under
-// the chosen CPU rules, and one line of what it does. The opcodes come from the engine's opcode
-// grid, the length from the assembler's instruction table, the T-states from the engine's timing
-// table and the flags from running the engine's own flag rules; only the line of description is
+// the chosen CPU rules, and one line of what it does. The opcodes come from the opcode grid, the
+// length from the assembler's instruction table, the T-states from the timing table and the flags
+// from running the engine's own flag rules (sim/rule_probe.h); only the line of description is
 // written here.
 
 #include <string>
 #include <vector>
 
-#include "sim/cpu.h"
+#include "isa/cpu_rules.h"
 
 struct ReferenceRow {
     std::string mnemonic;    // "MOV"

@@ -1,4 +1,4 @@
-#include "asm/instruction_reference.h"
+#include "app/control/instruction_reference.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "asm/instruction_table.h"
-#include "sim/opcode_grid.h"
+#include "isa/opcode_grid.h"
+#include "isa/timing.h"
 #include "sim/rule_probe.h"
-#include "sim/timing.h"
 
 namespace {
 

@@ -1,0 +1,35 @@
+#pragma once
+// Which behaviour the engine follows where this simulator's own rules and the Intel data sheet
+// differ: the flags byte layout, RLC/RRC against RAL/RAR, the flags of INR, DCR, INX and DCX, and
+// the carries of ADC, SBB, DAA and the logical group. The narration is the same under all three.
+// The 8080 and the 8085 differ in one flag the rules cover: after ANA and ANI the 8085 always sets
+// AC, the 8080 sets it when bit 3 of either operand is 1 (as this simulator does).
+
+#include <optional>
+#include <string_view>
+
+enum class CpuRules { KESTRIN, INTEL_8085, INTEL_8080 };
+
+// Each set of rules by its short name, as a command line or a settings file writes it.
+struct CpuRulesName {
+    CpuRules rules;
+    std::string_view name;
+};
+inline constexpr CpuRulesName CPU_RULES_NAMES[] = {
+    {CpuRules::KESTRIN, "kestrin"},
+    {CpuRules::INTEL_8085, "intel"},
+    {CpuRules::INTEL_8080, "intel8080"},
+};
+
+constexpr std::string_view cpuRulesName(CpuRules rules) {
+    for (const CpuRulesName& entry : CPU_RULES_NAMES)
+        if (entry.rules == rules) return entry.name;
+    return CPU_RULES_NAMES[0].name;
+}
+
+// The rules a short name stands for; nothing for a name no rules have.
+constexpr std::optional<CpuRules> cpuRulesNamed(std::string_view name) {
+    for (const CpuRulesName& entry : CPU_RULES_NAMES)
+        if (entry.name == name) return entry.rules;
+    return std::nullopt;
+}
