@@ -2,7 +2,7 @@
 // The devices wired to the machine, by address: which device answers IN and OUT of each port,
 // which owns each memory-mapped range, whose clock runs with the processor's and which interrupt
 // input each device's output drives. The engine consults it; with nothing attached the machine
-// runs as a bare 8085 and memory access costs no more than without it.
+// runs as a bare 8085, and a memory access costs one comparison more than a plain array access.
 
 #include <array>
 #include <cstdint>
