@@ -102,8 +102,8 @@ std::string inputList(const PortLatches& ports) {
 void writeLabSettings(const Gui& gui, ImGuiTextBuffer* out) {
     out->appendf("LabPins=%s\n", portList(gui.lab.pinnedOutputs).c_str());
     out->appendf("LabDigits=%s\n", portList(gui.lab.digitPorts).c_str());
-    out->appendf("LabInputs=%s\n", inputList(gui.simulator.ports).c_str());
-    if (gui.simulator.stopAtRestart) out->appendf("StopAtRst=%u\n", unsigned{*gui.simulator.stopAtRestart});
+    out->appendf("LabInputs=%s\n", inputList(gui.simulator.ports()).c_str());
+    if (const auto number = gui.simulator.stopAtRestart()) out->appendf("StopAtRst=%u\n", unsigned{*number});
 }
 
 // Unknown lines and values are skipped: a settings file from another version changes nothing.

@@ -46,7 +46,7 @@ struct InterruptQueue {
     std::uint64_t nextTime() const { return pending[next].atTState; }
     void raiseDue(kestrin& machine) {
         while (!empty() && pending[next].atTState <= machine.tStates())
-            machine.interrupts.raise(pending[next++].line);
+            machine.raise(pending[next++].line);
     }
     std::vector<TimedInterrupt> pending;
     std::size_t next = 0;
@@ -61,8 +61,8 @@ struct InputLists {
     // Puts the value the next IN from port would read on the bench.
     void offer(kestrin& machine, std::uint8_t port) {
         if (const auto list = lists.find(port); list != lists.end())
-            machine.ports.inputs[port] =
-                list->second.first[std::min(list->second.second, list->second.first.size() - 1)];
+            machine.setInputPort(
+                port, list->second.first[std::min(list->second.second, list->second.first.size() - 1)]);
     }
     void consumed(std::uint8_t port) {
         if (const auto list = lists.find(port); list != lists.end()) ++list->second.second;
@@ -86,7 +86,7 @@ void applySetup(kestrin& machine, const std::vector<PlacedByte>& program, std::u
         values.flags = static_cast<std::uint8_t>(on ? values.flags | mask : values.flags & ~mask);
     }
     machine.assign(values);
-    if (setup.sid) machine.interrupts.sid = *setup.sid;
+    if (setup.sid) machine.setSid(*setup.sid);
 }
 
 } // namespace
@@ -125,7 +125,7 @@ CaseRun runCase(const std::vector<PlacedByte>& program, std::uint16_t start, Cpu
     run.machine = std::make_unique<kestrin>();
     kestrin& machine = *run.machine;
     machine.setRules(rules);
-    if (end.kind != ExpectedEnd::Kind::HALT) machine.stopAtRestart = end.restart;
+    if (end.kind != ExpectedEnd::Kind::HALT) machine.setStopAtRestart(end.restart);
     applySetup(machine, program, start, setup);
     InterruptQueue interrupts(setup.interrupts);
     InputLists inputs(setup.inputs);
@@ -134,10 +134,9 @@ CaseRun runCase(const std::vector<PlacedByte>& program, std::uint16_t start, Cpu
         interrupts.raiseDue(machine);
         if (machine.isHalted() && !machine.interruptWaiting()) {
             // The clock runs on in HLT until the next line that goes high, which may wake it.
-            if (machine.stopAtRestart && machine.memory()[static_cast<std::uint16_t>(machine.pc - 1)] ==
-                                             (0xC7 | *machine.stopAtRestart << 3)) {
+            if (machine.endedAtRestart) {
                 run.end = CaseRun::End::RESTART;
-                run.restart = *machine.stopAtRestart;
+                run.restart = *machine.endedAtRestart;
                 break;
             }
             if (interrupts.empty()) break;

@@ -83,9 +83,11 @@ void Cpu::executeBranch(std::uint8_t opcode) {
     if ((opcode & 0xC7) == 0xC7) {
         ++pc;
         const auto number = static_cast<std::uint8_t>((opcode >> 3) & 7);
-        if (stopAtRestart == number) {
-            // The kit's monitor would take over here: the program is done, as at a HLT.
+        if (wiring.stopAtRestart == number) {
+            // The kit's monitor would take over here: the program is done for good, unlike at a
+            // HLT, which an interrupt ends.
             halted = true;
+            endedAtRestart = number;
             if (console::narrating())
                 logAccess("RST " + std::to_string(number) + " ends the program.", pc, 0, INFO);
             return;

@@ -3,10 +3,12 @@
 // memory, the port device and the execution engine.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "io/port_device.h"
 #include "isa/cpu_rules.h"
+#include "sim/device_board.h"
 #include "sim/flags.h"
 #include "sim/memory.h"
 #include "sim/registers.h"
@@ -83,22 +85,47 @@ class Cpu : public RegisterFile {
 
     // Takes the interrupt the lines ask for now, if the rules have interrupt lines (the Intel 8085's)
     // and one may be taken: pushes pc, jumps to the line's restart address, clears IE and ends a
-    // HLT. Returns which line was taken.
+    // HLT. Returns which line was taken. A program that ended at its stop RST takes none.
     std::optional<InterruptLine> enterInterrupt();
     // Whether the lines have an interrupt the processor would take now (a halted machine wakes).
     bool interruptWaiting() const;
-    // The clock runs on while the processor waits in HLT: the T-state count moves to tStates.
-    void idleUntil(std::uint64_t tStates) {
-        if (tStates > tStateCount) tStateCount = tStates;
+    // The clock runs on while the processor waits in HLT: the T-state count moves to tStates, and
+    // the devices' clocks with it.
+    void idleUntil(std::uint64_t tStates);
+
+    // --- The wiring around the processor: the lab bench and the board. ---
+    // Set by the window, kestrin-run and scripts alike; part of neither a reset nor Step Back (the
+    // user's switches stay as the user set them), unlike the interrupt logic and the latched
+    // outputs, which are the machine's own state.
+
+    // The switches on an input port, which IN reads; none: IN reads the unconnected port.
+    void setInputPort(std::uint8_t port, std::optional<std::uint8_t> value) { latches.inputs[port] = value; }
+    // A key pressed: the line is raised until its interrupt is taken (a rising edge for RST 7.5).
+    // Only the Intel 8085's rules have the lines; under the others nothing happens.
+    void raise(InterruptLine line);
+    // A switch that keeps a level-sensitive line (RST 6.5, 5.5) high, or lets it go.
+    void hold(InterruptLine line, bool high);
+    void setSid(bool high) { wiring.sid = high; }
+    // RST n (0-7) ends the program for good, as lab kits whose monitor takes RST 1 or RST 5 for
+    // "program done"; none: every RST is a call.
+    void setStopAtRestart(std::optional<std::uint8_t> number) { wiring.stopAtRestart = number; }
+    // A device wired to the board at its ports, memory range and interrupt input.
+    Device& attachDevice(std::unique_ptr<Device> device, const DevicePlacement& placement) {
+        return board.attach(std::move(device), placement, ram);
     }
+
+    // The switches on the input ports, and the last byte OUT sent to each port (its LEDs).
+    const PortLatches& ports() const { return latches; }
+    bool sid() const { return wiring.sid; }
+    bool held(InterruptLine line) const;
+    std::optional<std::uint8_t> stopAtRestart() const { return wiring.stopAtRestart; }
+    // What the interrupt inputs see now: SID, and RST 6.5 and 5.5 held high by a switch or a device.
+    InterruptPins interruptPins() const;
+    // The byte RIM would load now, without RIM's own effect (it spends TRAP's saved IE).
+    std::uint8_t previewRim() const;
 
     Memory ram;
     IO io{"New Port"};
-    // What the ports are wired to: switches that IN reads, and the last byte OUT sent to each port.
-    PortLatches ports;
-    // RST n (0-7) ends the program like HLT, as lab kits whose monitor takes RST 1 or RST 5 for
-    // "program done"; empty: every RST is a call.
-    std::optional<std::uint8_t> stopAtRestart;
 
   protected:
     // The flags byte a reset leaves: no flag set, and the bits that always read 1.
@@ -107,6 +134,15 @@ class Cpu : public RegisterFile {
     // T-states since the last reset, as the data sheet counts them (isa/timing.h).
     std::uint64_t tStateCount = 0;
     FlagNote note;
+    // What OUT latched on each port: the machine's state, which a reset clears and Step Back puts
+    // back. The inputs beside them are the bench's switches.
+    PortLatches latches;
+    // The clock ran since `before` (an instruction, an interrupt's entry, a wait in HLT): the
+    // devices tick and their outputs reach the interrupt inputs.
+    void clockDevices(std::uint64_t before) {
+        if (!board.empty()) board.tick(tStateCount - before, [this](InterruptLine line) { raise(line); });
+    }
+    void resetDevices() { board.reset(); }
 
   private:
     bool intel() const { return ruleSet != CpuRules::KESTRIN; }
@@ -158,4 +194,13 @@ class Cpu : public RegisterFile {
 
     CpuRules ruleSet = CpuRules::KESTRIN;
     const FlagLayout* layout = &KESTRIN_FLAGS;
+
+    struct LabWiring {
+        bool sid = false;
+        bool held6_5 = false;
+        bool held5_5 = false;
+        std::optional<std::uint8_t> stopAtRestart;
+    };
+    LabWiring wiring;
+    DeviceBoard board;
 };

@@ -21,27 +21,23 @@ void InterruptState::raise(InterruptLine line) {
     }
 }
 
-void InterruptState::hold(InterruptLine line, bool high) {
-    if (line == InterruptLine::RST6_5) hold6_5 = line6_5 = high;
-    if (line == InterruptLine::RST5_5) hold5_5 = line5_5 = high;
-}
-
-bool InterruptState::isRaised(InterruptLine line) const {
+bool InterruptState::isRaised(InterruptLine line, InterruptPins pins) const {
     switch (line) {
     case InterruptLine::TRAP: return trap;
     case InterruptLine::RST7_5: return latch7_5;
-    case InterruptLine::RST6_5: return line6_5;
-    case InterruptLine::RST5_5: return line5_5;
+    case InterruptLine::RST6_5: return line6_5 || pins.high6_5;
+    case InterruptLine::RST5_5: return line5_5 || pins.high5_5;
     }
     return false;
 }
 
-std::optional<InterruptLine> InterruptState::next(bool interruptsEnabled) const {
-    if (enableDelay) return std::nullopt;
+// EI's delay holds back only what IE lets in: TRAP ignores IE, and so its delay.
+std::optional<InterruptLine> InterruptState::next(bool interruptsEnabled, InterruptPins pins) const {
+    const bool maskableLetIn = interruptsEnabled && !enableDelay;
     for (const InterruptLineFacts& facts : INTERRUPT_LINES) {
-        if (!isRaised(facts.line)) continue;
+        if (!isRaised(facts.line, pins)) continue;
         if (facts.line == InterruptLine::TRAP) return facts.line;
-        if (interruptsEnabled && !isMasked(facts.line)) return facts.line;
+        if (maskableLetIn && !isMasked(facts.line)) return facts.line;
     }
     return std::nullopt;
 }
@@ -50,16 +46,9 @@ void InterruptState::taken(InterruptLine line) {
     switch (line) {
     case InterruptLine::TRAP: trap = false; break;
     case InterruptLine::RST7_5: latch7_5 = false; break;
-    case InterruptLine::RST6_5: line6_5 = hold6_5; break;
-    case InterruptLine::RST5_5: line5_5 = hold5_5; break;
+    case InterruptLine::RST6_5: line6_5 = false; break;
+    case InterruptLine::RST5_5: line5_5 = false; break;
     }
-}
-
-void InterruptState::clearRequests() {
-    trap = latch7_5 = enableDelay = false;
-    line6_5 = hold6_5;
-    line5_5 = hold5_5;
-    trapSavedEnable = false;
 }
 
 void InterruptState::setInterruptMask(std::uint8_t accumulator) {
@@ -68,13 +57,18 @@ void InterruptState::setInterruptMask(std::uint8_t accumulator) {
     if (accumulator & SIM_SOE) sod = (accumulator & SIM_SOD) != 0;
 }
 
-std::uint8_t InterruptState::readInterruptMask(bool interruptsEnabled) {
+std::uint8_t InterruptState::peekInterruptMask(bool interruptsEnabled, InterruptPins pins) const {
     const bool enabled = trapSavedEnable ? enabledBeforeTrap : interruptsEnabled;
-    trapSavedEnable = false;
     std::uint8_t value = masks;
     if (enabled) value |= RIM_IE;
-    if (sid) value |= RIM_SID;
+    if (pins.sid) value |= RIM_SID;
     for (const InterruptLineFacts& facts : INTERRUPT_LINES)
-        if (facts.pendingBit && isRaised(facts.line)) value |= facts.pendingBit;
+        if (facts.pendingBit && isRaised(facts.line, pins)) value |= facts.pendingBit;
+    return value;
+}
+
+std::uint8_t InterruptState::readInterruptMask(bool interruptsEnabled, InterruptPins pins) {
+    const std::uint8_t value = peekInterruptMask(interruptsEnabled, pins);
+    trapSavedEnable = false;
     return value;
 }

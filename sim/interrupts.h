@@ -17,7 +17,12 @@
 //
 // Taking an interrupt clears IE and works like a CALL to the restart address: twelve T-states. EI
 // lets interrupts in only after the instruction that follows it, so that EI; RET returns before
-// the next interrupt is taken.
+// the next interrupt is taken. That delay is IE's own: TRAP, which the data sheet has "unaffected
+// by any mask or Interrupt Enable", is taken right after EI as after any other instruction.
+//
+// RESET IN (the kit's reset key) clears IE and the RST 7.5 flip-flop: Intel's 8080/8085 Assembly
+// Language Programming Manual has the flip-flop "set until reset by 1) issuing a RESET to the
+// 8085, 2) recognizing the interrupt, or 3) setting accumulator bit 4 and executing a SIM".
 
 #include <array>
 #include <cstdint>
@@ -50,20 +55,25 @@ inline constexpr const InterruptLineFacts& factsOf(InterruptLine line) {
 // The T-states the 8085 spends taking an interrupt: the restart's opcode cycle and two stack writes.
 inline constexpr std::uint8_t INTERRUPT_T_STATES = 12;
 
-// The interrupt logic's state: part of the machine, saved and restored by Step Back. The lines are
-// what the outside world (the window's buttons, kestrin-run's --interrupt) drives.
+// What the wiring outside the processor holds on its input pins now: switches and devices, not the
+// processor's state, so Step Back leaves it as it is.
+struct InterruptPins {
+    bool sid = false;     // the serial input pin that RIM reads
+    bool high6_5 = false; // RST 6.5 held high
+    bool high5_5 = false; // RST 5.5 held high
+};
+
+// The interrupt logic's state: part of the machine, saved and restored by Step Back. A raised line
+// is a request that lasts until it is taken (a key on the kit, kestrin-run's --interrupt).
 struct InterruptState {
     std::uint8_t masks = 0; // M7.5 M6.5 M5.5 in bits 2-0, as SIM loads them
     // One bit each: the journal keeps a copy of this state for every instruction.
-    bool trap : 1 = false;     // TRAP raised and not yet taken
-    bool latch7_5 : 1 = false; // RST 7.5's edge latch
-    bool line6_5 : 1 = false;  // the level of RST 6.5
-    bool line5_5 : 1 = false;  // the level of RST 5.5
-    bool hold6_5 : 1 = false;  // the line stays high after its interrupt is taken
-    bool hold5_5 : 1 = false;
-    bool sid : 1 = false;             // the serial input pin that RIM reads
+    bool trap : 1 = false;            // TRAP raised and not yet taken
+    bool latch7_5 : 1 = false;        // RST 7.5's edge latch
+    bool line6_5 : 1 = false;         // RST 6.5 raised until taken
+    bool line5_5 : 1 = false;         // RST 5.5 raised until taken
     bool sod : 1 = false;             // the serial output pin that SIM sets
-    bool enableDelay : 1 = false;     // EI was the last instruction: nothing is taken before the next
+    bool enableDelay : 1 = false;     // EI was the last instruction: no maskable line before the next
     bool trapSavedEnable : 1 = false; // TRAP was taken: IE as it was, for the next RIM
     bool enabledBeforeTrap : 1 = false;
 
@@ -71,19 +81,21 @@ struct InterruptState {
 
     // A rising edge on a line (or a raise that lasts until the interrupt is taken).
     void raise(InterruptLine line);
-    // Keeps a level-sensitive line high (RST 6.5, 5.5) or lets it drop; other lines ignore it.
-    void hold(InterruptLine line, bool high);
     bool isMasked(InterruptLine line) const { return (masks & factsOf(line).maskBit) != 0; }
-    bool isRaised(InterruptLine line) const;
+    // Raised, latched, or (RST 6.5 and 5.5) held high by the pins.
+    bool isRaised(InterruptLine line, InterruptPins pins) const;
     // The line whose interrupt the processor takes now, with interrupts enabled or not.
-    std::optional<InterruptLine> next(bool interruptsEnabled) const;
-    // The line was taken: its request is spent (a held level line stays high).
+    std::optional<InterruptLine> next(bool interruptsEnabled, InterruptPins pins) const;
+    // The line was taken: its request is spent (a line the pins hold high stays high).
     void taken(InterruptLine line);
 
-    // Drops every request (raised lines, the latch, EI's delay); held lines stay high.
-    void clearRequests();
+    // RESET IN: no request, latch, delay or saved IE survives it, the masks are clear and SOD is
+    // low, as at power-on.
+    void resetIn() { *this = InterruptState{}; }
 
-    // SIM with the accumulator's byte; RIM's byte with the interrupt enable as it is.
+    // SIM with the accumulator's byte; RIM's byte with the interrupt enable as it is. RIM spends
+    // TRAP's saved IE; peekInterruptMask reads the same byte and changes nothing.
     void setInterruptMask(std::uint8_t accumulator);
-    std::uint8_t readInterruptMask(bool interruptsEnabled);
+    std::uint8_t readInterruptMask(bool interruptsEnabled, InterruptPins pins);
+    std::uint8_t peekInterruptMask(bool interruptsEnabled, InterruptPins pins) const;
 };

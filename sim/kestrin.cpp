@@ -59,12 +59,14 @@ void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
 void kestrin::executeNext() {
     UndoEntry* entry = beginUndoEntry();
     ram.forgetWrites();
+    const std::uint64_t before = tStateCount;
     if (!(rules() == CpuRules::INTEL_8085 && enterInterrupt())) {
         interrupts.enableDelay = false;
         const std::uint8_t opcode = ram.read(pc);
         if (entry) rememberPortWrite(*entry, opcode);
         execute(opcode);
     }
+    clockDevices(before);
     if (!entry) return;
     entry->edit = false;
     commitUndoEntry(*entry, ram.recordedWrites(), ram.recordedCount());
@@ -92,7 +94,12 @@ void kestrin::editRegisters(const RegisterValues& edited) {
     next.interruptsEnabled = interruptsEnabled;
     next.interruptMask = interruptMask.get();
     next.interrupts = interrupts;
-    if (edited.pc != pc) next.halted = false;
+    if (edited.pc != pc) {
+        next.halted = false;
+        next.endedAtRestart.reset();
+    } else {
+        next.endedAtRestart = endedAtRestart;
+    }
     assign(next);
     if (!entry) return;
     entry->edit = true;
@@ -118,7 +125,7 @@ void kestrin::rememberPortWrite(UndoEntry& entry, std::uint8_t opcode) const {
     entry.wroteOutput = opcode == OUT;
     if (!entry.wroteOutput) return;
     entry.outputPort = ram[static_cast<std::uint16_t>(pc + 1)];
-    entry.outputBefore = ports.outputs[entry.outputPort];
+    entry.outputBefore = latches.outputs[entry.outputPort];
 }
 
 void kestrin::reset() {
@@ -130,12 +137,17 @@ void kestrin::reset() {
     sp = 0xFFFF;
     flags = clearedFlags();
     halted = false;
+    endedAtRestart.reset();
     tStateCount = 0;
     note = FlagNote{};
-    // A new start: no interrupt request or port output survives it. The masks (like IE) and what
-    // the user wired (held lines, SID, switches) stay.
-    interrupts.clearRequests();
-    ports.outputs.fill(std::nullopt);
+    // A new start, as RESET IN gives the chip: IE off, the interrupt logic as at power-on (no
+    // request, the RST 7.5 latch clear, the masks clear), no port output latched, and every chip
+    // on the board reset. What the user wired (switches, held lines, SID, the stop RST) stays.
+    interruptsEnabled = 0;
+    interruptMask.set(0);
+    interrupts.resetIn();
+    latches.outputs.fill(std::nullopt);
+    resetDevices();
     ram.forgetWrites();
     clearJournal();
 }
@@ -174,7 +186,7 @@ void kestrin::restoreState(const UndoEntry& entry) {
     assign(entry.registers);
     flags = translateFlags(entry.registers.flags, entry.rules, rules());
     note = entry.note;
-    if (entry.wroteOutput) ports.outputs[entry.outputPort] = entry.outputBefore;
+    if (entry.wroteOutput) latches.outputs[entry.outputPort] = entry.outputBefore;
 }
 
 // The writes are undone last first, so a byte written twice gets its oldest value back. The

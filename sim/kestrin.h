@@ -43,8 +43,9 @@ class kestrin : public Cpu {
     void setStart(std::uint16_t startAddress, std::string memoryFileName);
     // Fetches the opcode at pc (narrated) and executes it. Does not look at the halted flag.
     void executeNext();
-    // Registers, flags, stack pointer, program counter and halted flag to their initial values;
-    // memory, interrupt enable, interrupt mask and the port device are kept.
+    // RESET IN: registers, flags, stack pointer, program counter, halted flag, interrupt enable
+    // and the interrupt logic to their initial values, the latched outputs cleared and the board's
+    // devices reset; memory, the port device and the wiring (cpu.h) are kept.
     void reset();
     bool isHalted() const { return halted; }
     // The narration switch behind the window's "Narrate" checkbox and kestrin-run --quiet. Off,

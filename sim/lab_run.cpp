@@ -11,38 +11,50 @@ std::optional<InterruptLine> interruptLineNamed(std::string_view name) {
 
 namespace {
 
-// Raises the lines whose moment has come and drops them from the schedule.
-void raiseDueLines(kestrin& machine, std::vector<ScheduledInterrupt>& schedule) {
-    std::erase_if(schedule, [&](const ScheduledInterrupt& entry) {
-        if (entry.atTState > machine.tStates()) return false;
-        machine.interrupts.raise(entry.line);
-        return true;
-    });
-}
-
-// The earliest scheduled line that the halted machine would take once it goes high. While halted
-// nothing changes IE or the masks, so a line they keep out now never wakes it.
-std::optional<std::uint64_t> nextWakeUp(const kestrin& machine,
-                                        const std::vector<ScheduledInterrupt>& schedule) {
-    std::optional<std::uint64_t> earliest;
-    for (const ScheduledInterrupt& entry : schedule) {
-        InterruptState raised = machine.interrupts;
-        raised.raise(entry.line);
-        raised.enableDelay = false;
-        if (!raised.next(machine.interruptsEnabled != 0)) continue;
-        if (!earliest || entry.atTState < *earliest) earliest = entry.atTState;
+// The schedule in the order its lines go high, read from the front: each step costs one
+// comparison however many lines are still to come.
+class InterruptQueue {
+  public:
+    explicit InterruptQueue(std::vector<ScheduledInterrupt> schedule) : entries(std::move(schedule)) {
+        std::stable_sort(
+            entries.begin(), entries.end(),
+            [](const ScheduledInterrupt& x, const ScheduledInterrupt& y) { return x.atTState < y.atTState; });
     }
-    return earliest;
-}
+
+    // Raises the lines whose moment has come.
+    void raiseDue(kestrin& machine) {
+        while (due < entries.size() && entries[due].atTState <= machine.tStates())
+            machine.raise(entries[due++].line);
+    }
+
+    // The earliest line still to come that the halted machine would take once it goes high. While
+    // halted nothing changes IE or the masks, so a line they keep out now never wakes it.
+    std::optional<std::uint64_t> nextWakeUp(const kestrin& machine) const {
+        if (machine.endedAtRestart || machine.rules() != CpuRules::INTEL_8085) return std::nullopt;
+        for (std::size_t i = due; i < entries.size(); ++i) {
+            InterruptState raised = machine.interrupts;
+            raised.raise(entries[i].line);
+            raised.enableDelay = false;
+            if (raised.next(machine.interruptsEnabled != 0, machine.interruptPins()))
+                return entries[i].atTState;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::vector<ScheduledInterrupt> entries;
+    std::size_t due = 0; // the entries before it are raised
+};
 
 } // namespace
 
 std::uint64_t runToHalt(kestrin& machine, std::uint64_t maxSteps, std::vector<ScheduledInterrupt> schedule) {
+    InterruptQueue queue(std::move(schedule));
     std::uint64_t steps = 0;
     for (;;) {
-        raiseDueLines(machine, schedule);
+        queue.raiseDue(machine);
         if (machine.isHalted() && !machine.interruptWaiting()) {
-            const std::optional<std::uint64_t> wakeUp = nextWakeUp(machine, schedule);
+            const std::optional<std::uint64_t> wakeUp = queue.nextWakeUp(machine);
             if (!wakeUp) break;
             machine.idleUntil(*wakeUp);
             continue;

@@ -19,9 +19,10 @@ struct ScheduledInterrupt {
 // "trap", "7.5", "6.5" or "5.5".
 std::optional<InterruptLine> interruptLineNamed(std::string_view name);
 
-// Executes until the machine halts with no scheduled line left that could wake it, or maxSteps
-// steps (instructions and interrupts taken) have run; returns the steps. While halted, the clock
-// jumps ahead to the next line that will be taken, as the processor would wait for it.
+// Executes until the machine halts with no scheduled line left that could wake it (or ends at its
+// stop RST), or maxSteps steps (instructions and interrupts taken) have run; returns the steps.
+// While halted, the clock jumps ahead to the next line that will be taken, as the processor would
+// wait for it.
 std::uint64_t runToHalt(kestrin& machine, std::uint64_t maxSteps, std::vector<ScheduledInterrupt> schedule);
 
 // "PORTS 80=01 83=83": every port OUT wrote, ascending, with its last value; "PORTS" alone when none.

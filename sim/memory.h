@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "io/device.h"
+#include "log/console_log.h"
 
 #include "isa/memory_size.h"
 
@@ -29,9 +33,24 @@ class Memory {
     static constexpr std::size_t SIZE = MEMORY_SIZE;
 
     // Narrated access: every read and write the simulated machine makes is shown on standard
-    // output ("Reading Memory[addr]: byte" and "Memory{addr} = byte", in hexadecimal).
-    std::uint8_t read(std::uint16_t address);
-    void write(std::uint16_t address, std::uint8_t value);
+    // output ("Reading Memory[addr]: byte" and "Memory{addr} = byte", in hexadecimal). An
+    // address a device is mapped at reaches the device instead of the cell (and a write to it is
+    // not recorded: Step Back cannot take back what a chip did).
+    std::uint8_t read(std::uint16_t address) {
+        const std::uint8_t value = mapped.empty() ? cells[address] : readMapped(address);
+        if (console::narrating()) narrateRead(address, value);
+        return value;
+    }
+    void write(std::uint16_t address, std::uint8_t value) {
+        if (!mapped.empty() && writeMapped(address, value)) return;
+        if (recorded < MAX_RECORDED) records[recorded++] = {address, cells[address]};
+        cells[address] = value;
+        if (console::narrating()) narrateWrite(address, value);
+    }
+    // A device answers the count addresses from first (the board wires it; sim/device_board.h).
+    void mapDevice(std::uint16_t first, std::uint32_t count, Device& device) {
+        mapped.push_back({first, count, &device});
+    }
 
     // The narrated writes since forgetWrites(), each with the byte it replaced: the simulator
     // forgets them before every instruction, so they are that instruction's writes (an 8085
@@ -73,6 +92,20 @@ class Memory {
   private:
     // Stores the records of a memory file's whole text.
     void loadText(std::string_view text);
+    static void narrateRead(std::uint16_t address, std::uint8_t value);
+    static void narrateWrite(std::uint16_t address, std::uint8_t value);
+    // The device mapped at address (the latest mapped wins), or null.
+    Device* deviceAt(std::uint16_t address) const;
+    std::uint8_t readMapped(std::uint16_t address) const;
+    bool writeMapped(std::uint16_t address, std::uint8_t value);
+
+    struct MappedRange {
+        std::uint16_t first;
+        std::uint32_t count;
+        Device* device;
+    };
+    // Empty on a machine without memory-mapped devices: then an access is a plain array access.
+    std::vector<MappedRange> mapped;
 
     std::array<std::uint8_t, SIZE> cells{};
     std::array<WriteRecord, MAX_RECORDED> records{};

@@ -3,6 +3,7 @@
 // flags byte, the program counter and the stack pointer.
 
 #include <cstdint>
+#include <optional>
 
 #include "sim/interrupts.h"
 
@@ -74,6 +75,7 @@ struct RegisterValues {
     std::uint8_t interruptMask = 0;
     bool halted = false;
     InterruptState interrupts;
+    std::optional<std::uint8_t> endedAtRestart = std::nullopt;
     bool operator==(const RegisterValues&) const = default;
 };
 
@@ -87,8 +89,21 @@ class RegisterFile {
     RegisterFile& operator=(const RegisterFile&) = delete;
 
     RegisterValues values() const {
-        return {a,      b,         c, d, e, h, l, flags, sp.get(), pc, interruptsEnabled, interruptMask.get(),
-                halted, interrupts};
+        return {a,
+                b,
+                c,
+                d,
+                e,
+                h,
+                l,
+                flags,
+                sp.get(),
+                pc,
+                interruptsEnabled,
+                interruptMask.get(),
+                halted,
+                interrupts,
+                endedAtRestart};
     }
     void assign(const RegisterValues& v) {
         a = v.a;
@@ -104,6 +119,7 @@ class RegisterFile {
         interruptsEnabled = v.interruptsEnabled;
         interruptMask.set(v.interruptMask);
         halted = v.halted;
+        endedAtRestart = v.endedAtRestart;
         interrupts = v.interrupts;
     }
 
@@ -120,6 +136,9 @@ class RegisterFile {
     InterruptMask interruptMask;
     // Set by HLT, cleared by a reset.
     bool halted = false;
+    // The RST chosen as the program's end was executed (halted is set too): the program is over,
+    // and no interrupt wakes it. Cleared by a reset or a new PC.
+    std::optional<std::uint8_t> endedAtRestart;
     // The Intel 8085's interrupt inputs, serial pins and masks (used under the Intel 8085 rules).
     InterruptState interrupts;
 };

@@ -90,14 +90,18 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
             logValue("SPHL executed. HL <- SP: ", static_cast<std::uint8_t>(sp.get()),
                      static_cast<std::uint8_t>(sp.get() >> 8), REGISTER);
         return;
-    case 0xDB: { // IN port
+    case 0xDB: { // IN port: a device on the board, else the bench's switches, else the port device
         const std::uint8_t port = fetchByte();
-        // The simulator's port device is never connected, so a read fails. The program goes on:
-        // the failure is shown and the accumulator keeps its value.
-        if (const std::optional<std::uint8_t> set = ports.inputs[port]) {
+        if (Device* device = board.atPort(port)) {
+            a = io.readSet(port, device->in(port));
+            return;
+        }
+        if (const std::optional<std::uint8_t> set = latches.inputs[port]) {
             a = io.readSet(port, *set);
             return;
         }
+        // The simulator's port device is never connected, so a read fails. The program goes on:
+        // the failure is shown and the accumulator keeps its value.
         try {
             a = io.read(port);
         } catch (const std::exception& failure) {
@@ -107,7 +111,8 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
     }
     case 0xD3: { // OUT port: narrated, and latched for the lab bench's LEDs
         const std::uint8_t port = fetchByte();
-        ports.outputs[port] = a;
+        latches.outputs[port] = a;
+        if (Device* device = board.atPort(port)) device->out(port, a);
         if (console::narrating()) logDisplay("OUT executed. [Port] <- [A]: ", port, a, BYTE_BYTE);
         return;
     }
@@ -123,8 +128,9 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
         if (console::narrating()) logValue("DI executed. Interrupts disabled.", 0, 0, INFO);
         return;
     case 0x20: // RIM: the interrupt logic under the 8085's rules, otherwise the byte SIM stored
-        a = ruleSet == CpuRules::INTEL_8085 ? interrupts.readInterruptMask(interruptsEnabled != 0)
-                                            : interruptMask.get();
+        a = ruleSet == CpuRules::INTEL_8085
+                ? interrupts.readInterruptMask(interruptsEnabled != 0, interruptPins())
+                : interruptMask.get();
         ++pc;
         if (console::narrating()) logValue("RIM executed. [A]: ", a, 0, REGISTER);
         return;
@@ -148,12 +154,13 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
 }
 
 bool Cpu::interruptWaiting() const {
-    return ruleSet == CpuRules::INTEL_8085 && interrupts.next(interruptsEnabled != 0).has_value();
+    return ruleSet == CpuRules::INTEL_8085 && !endedAtRestart &&
+           interrupts.next(interruptsEnabled != 0, interruptPins()).has_value();
 }
 
 std::optional<InterruptLine> Cpu::enterInterrupt() {
-    if (ruleSet != CpuRules::INTEL_8085) return std::nullopt;
-    const std::optional<InterruptLine> line = interrupts.next(interruptsEnabled != 0);
+    if (ruleSet != CpuRules::INTEL_8085 || endedAtRestart) return std::nullopt;
+    const std::optional<InterruptLine> line = interrupts.next(interruptsEnabled != 0, interruptPins());
     if (!line) return std::nullopt;
     const InterruptLineFacts& facts = factsOf(*line);
     // RIM in the TRAP routine reads IE as it was, so that the routine can restore it.
@@ -173,4 +180,38 @@ std::optional<InterruptLine> Cpu::enterInterrupt() {
     pc = facts.vector;
     tStateCount += INTERRUPT_T_STATES;
     return line;
+}
+
+void Cpu::idleUntil(std::uint64_t tStates) {
+    if (tStates <= tStateCount) return;
+    const std::uint64_t before = tStateCount;
+    tStateCount = tStates;
+    clockDevices(before);
+}
+
+void Cpu::raise(InterruptLine line) {
+    if (ruleSet == CpuRules::INTEL_8085) interrupts.raise(line);
+}
+
+void Cpu::hold(InterruptLine line, bool high) {
+    if (ruleSet != CpuRules::INTEL_8085) return;
+    if (line == InterruptLine::RST6_5) wiring.held6_5 = high;
+    if (line == InterruptLine::RST5_5) wiring.held5_5 = high;
+}
+
+bool Cpu::held(InterruptLine line) const {
+    if (line == InterruptLine::RST6_5) return wiring.held6_5;
+    if (line == InterruptLine::RST5_5) return wiring.held5_5;
+    return false;
+}
+
+InterruptPins Cpu::interruptPins() const {
+    const InterruptPins devices = board.levels();
+    return {wiring.sid, wiring.held6_5 || devices.high6_5, wiring.held5_5 || devices.high5_5};
+}
+
+std::uint8_t Cpu::previewRim() const {
+    return ruleSet == CpuRules::INTEL_8085
+               ? interrupts.peekInterruptMask(interruptsEnabled != 0, interruptPins())
+               : interruptMask.get();
 }

@@ -96,10 +96,10 @@ void toggleIn(std::set<std::uint8_t>& ports, std::uint8_t port, bool in) {
 
 void drawOutputPorts(LabBench& lab, const kestrin& machine) {
     ImGui::SeparatorText("Output ports");
-    const std::vector<std::uint8_t> shown = lab.outputsShown(machine.ports);
+    const std::vector<std::uint8_t> shown = lab.outputsShown(machine.ports());
     if (shown.empty()) ImGui::TextDisabled("No port written yet: OUT lights its LEDs here.");
     for (const std::uint8_t port : shown) {
-        const std::optional<std::uint8_t> value = machine.ports.outputs[port];
+        const std::optional<std::uint8_t> value = machine.ports().outputs[port];
         char id[16];
         ImGui::Text("%02XH", port);
         ImGui::SameLine();
@@ -142,8 +142,8 @@ void drawOutputPorts(LabBench& lab, const kestrin& machine) {
 
 void drawInputPorts(LabBench& lab, const kestrin& machine, Requests& requests) {
     ImGui::SeparatorText("Input ports");
-    for (std::size_t index = 0; index < machine.ports.inputs.size(); ++index) {
-        const std::optional<std::uint8_t> value = machine.ports.inputs[index];
+    for (std::size_t index = 0; index < machine.ports().inputs.size(); ++index) {
+        const std::optional<std::uint8_t> value = machine.ports().inputs[index];
         if (!value) continue;
         const auto port = static_cast<std::uint8_t>(index);
         ImGui::Text("%02XH", port);
@@ -170,7 +170,7 @@ void drawInputPorts(LabBench& lab, const kestrin& machine, Requests& requests) {
         ImGui::SetItemTooltip("Take the switches off: IN reads the unconnected port again");
     }
     if (const std::optional<std::uint8_t> port = portField("##labInPort", lab.newInputPort, "Add input port"))
-        if (!machine.ports.inputs[*port]) {
+        if (!machine.ports().inputs[*port]) {
             requests.setInputPort(*port, 0x00);
             settingsChanged();
         }
@@ -186,7 +186,6 @@ void whyGreyed(bool lines) {
 void drawInterrupts(const kestrin& machine, Requests& requests) {
     ImGui::SeparatorText("Interrupts");
     const bool lines = machine.rules() == CpuRules::INTEL_8085;
-    const InterruptState& state = machine.interrupts;
     ImGui::BeginDisabled(!lines);
     for (const InterruptLineFacts& facts : INTERRUPT_LINES) {
         if (facts.line != InterruptLine::TRAP) ImGui::SameLine();
@@ -198,20 +197,19 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
     for (const InterruptLine line : {InterruptLine::RST6_5, InterruptLine::RST5_5}) {
         const std::string label =
             "hold " + std::string(factsOf(line).option) + "##hold-" + std::string(factsOf(line).option);
-        bool held = line == InterruptLine::RST6_5 ? state.hold6_5 : state.hold5_5;
+        bool held = machine.held(line);
         if (line == InterruptLine::RST5_5) ImGui::SameLine();
         if (ImGui::Checkbox(label.c_str(), &held)) requests.holdLine(line, held);
         if (lines) ImGui::SetItemTooltip("Keeps the level-sensitive line high, as a switch would");
         whyGreyed(lines);
     }
     ImGui::SameLine();
-    bool sid = state.sid;
+    bool sid = machine.sid();
     if (ImGui::Checkbox("SID##sid", &sid)) requests.setSid(sid);
     if (lines) ImGui::SetItemTooltip("The serial input pin, read by RIM as bit 7");
     whyGreyed(lines);
     // What RIM would read now, without RIM's own effect on the TRAP routine's saved IE.
-    InterruptState copy = state;
-    const std::uint8_t rim = copy.readInterruptMask(machine.interruptsEnabled != 0);
+    const std::uint8_t rim = machine.previewRim();
     ImGui::Text("RIM %02X: IE %d, masks %d%d%d", rim, (rim >> 3) & 1, (rim >> 2) & 1, (rim >> 1) & 1,
                 rim & 1);
     if (lines)
@@ -224,7 +222,7 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
     ImGui::SameLine();
     ImGui::Text("SOD");
     ImGui::SameLine();
-    led(lines && state.sod);
+    led(lines && machine.interrupts.sod);
     if (lines) ImGui::SetItemTooltip("The serial output pin, set by SIM");
     whyGreyed(lines);
     ImGui::EndDisabled();
@@ -233,20 +231,20 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
 // RST n ends the run like HLT, as a kit's monitor takes RST 1 or RST 5 for "program done".
 void drawStopAtRestart(const kestrin& machine, Requests& requests) {
     char chosen[8] = "never";
-    if (machine.stopAtRestart)
-        std::snprintf(chosen, sizeof chosen, "RST %u", unsigned{*machine.stopAtRestart});
+    const std::optional<std::uint8_t> stopAt = machine.stopAtRestart();
+    if (stopAt) std::snprintf(chosen, sizeof chosen, "RST %u", unsigned{*stopAt});
     // A button and its menu rather than a combo box, so that scripts can click it.
     const std::string button = std::string("Stop at: ") + chosen + "##stopRst";
     if (ImGui::Button(button.c_str())) ImGui::OpenPopup("StopAtRestart");
     if (ImGui::BeginPopup("StopAtRestart")) {
-        if (ImGui::Selectable("never##stopRst-never", !machine.stopAtRestart)) {
+        if (ImGui::Selectable("never##stopRst-never", !stopAt)) {
             requests.setStopAtRestart(std::nullopt);
             settingsChanged();
         }
         for (std::uint8_t number = 0; number < 8; ++number) {
             char label[24];
             std::snprintf(label, sizeof label, "RST %u##stopRst%u", unsigned{number}, unsigned{number});
-            if (ImGui::Selectable(label, machine.stopAtRestart == number)) {
+            if (ImGui::Selectable(label, stopAt == number)) {
                 requests.setStopAtRestart(number);
                 settingsChanged();
             }

@@ -200,7 +200,9 @@ void drawRegisterView(RegisterView& view, const ProgramView& program, const RunC
     ImGui::SameLine();
     const std::uint16_t marked = markedAddress(machine);
     const std::int32_t currentLine = program.currentLine;
-    if (program.fileLoaded && machine.isHalted())
+    if (program.fileLoaded && machine.endedAtRestart)
+        ImGui::TextColored(MARKED_LINE_COLOUR, "Stopped at RST %u", unsigned{*machine.endedAtRestart});
+    else if (program.fileLoaded && machine.isHalted())
         ImGui::TextColored(MARKED_LINE_COLOUR, "Halted at %04X (HLT)", marked);
     else if (program.fileLoaded && controls.stoppedAtBreakpoint && currentLine != ProgramView::NO_LINE)
         ImGui::TextColored(BREAKPOINT_COLOUR, "Stopped at the breakpoint on line %d (%04X)",

@@ -177,23 +177,21 @@ void wakeFromHalt(MainLoopState& loop, GuiState& gui, const kestrin& simulator) 
 }
 
 // The Lab panel's wiring: input switches, SID, stop-at-RST and the interrupt lines. The lines
-// exist only under the Intel 8085's rules (the panel greys them otherwise).
+// exist only under the Intel 8085's rules (the machine ignores them otherwise, and the panel greys
+// them).
 void takeLabRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     Requests& asked = gui.requests;
     for (const Requests::InputPort& input : asked.inputPorts)
-        simulator.ports.inputs[input.port] = input.value;
+        simulator.setInputPort(input.port, input.value);
     asked.inputPorts.clear();
     if (const auto number = std::exchange(asked.stopAtRestart, std::nullopt))
-        simulator.stopAtRestart = *number;
-    if (const std::optional<bool> sid = std::exchange(asked.sid, std::nullopt))
-        simulator.interrupts.sid = *sid;
+        simulator.setStopAtRestart(*number);
+    if (const std::optional<bool> sid = std::exchange(asked.sid, std::nullopt)) simulator.setSid(*sid);
     const bool linesChanged = !asked.heldLines.empty() || !asked.raisedLines.empty();
-    if (simulator.rules() == CpuRules::INTEL_8085) {
-        for (const auto& [line, high] : asked.heldLines)
-            simulator.interrupts.hold(line, high);
-        for (const InterruptLine line : asked.raisedLines)
-            simulator.interrupts.raise(line);
-    }
+    for (const auto& [line, high] : asked.heldLines)
+        simulator.hold(line, high);
+    for (const InterruptLine line : asked.raisedLines)
+        simulator.raise(line);
     asked.heldLines.clear();
     asked.raisedLines.clear();
     if (linesChanged) wakeFromHalt(loop, gui, simulator);
@@ -340,17 +338,6 @@ void stepOver(Clock::time_point deadline, MainLoopState& loop, GuiState& gui, ke
     execute(UINT64_MAX, deadline, loop, gui, simulator, false);
 }
 
-// SID and the held lines are the user's switches, like the input ports: Step Back takes back what
-// the machine did, not how the user set them.
-void keepWiring(InterruptState& restored, const InterruptState& wiring) {
-    restored.sid = wiring.sid;
-    for (const InterruptLine line : {InterruptLine::RST6_5, InterruptLine::RST5_5}) {
-        const bool held = line == InterruptLine::RST6_5 ? wiring.hold6_5 : wiring.hold5_5;
-        const bool wasHeld = line == InterruptLine::RST6_5 ? restored.hold6_5 : restored.hold5_5;
-        if (held != wasHeld) restored.hold(line, held);
-    }
-}
-
 void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
     const bool playing = gui.program.fileLoaded && !gui.controls.paused && canRun(simulator);
     const bool wasHalted = simulator.isHalted();
@@ -362,12 +349,11 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         gui.requests.stepOut)
         gui.controls.stoppedAtBreakpoint = false;
     if (std::exchange(gui.requests.stepBack, false) && gui.program.fileLoaded) {
-        // The journal restores the machine; the step count follows it back (an edit is no step).
+        // The journal restores the machine, not its wiring; the step count follows it back (an
+        // edit is no step).
         gui.console.lines.beginGroup(false);
         const bool edit = simulator.undoesEdit();
-        const InterruptState wiring = simulator.interrupts;
         if (simulator.stepBack() && !edit && loop.steps > 0) --loop.steps;
-        keepWiring(simulator.interrupts, wiring);
         gui.registerView.beforeLastInstruction.reset();
         gui.controls.pause();
     } else if (std::exchange(gui.requests.step, false) && gui.program.fileLoaded && canRun(simulator)) {

@@ -237,9 +237,9 @@ Outcome execute(kestrin& simulator, const Options& options) {
 // The lab bench as the options wire it: switches on input ports, the SID pin, RST n as the end.
 void wireLabBench(kestrin& simulator, const Options& options) {
     for (const auto& [port, value] : options.inputs)
-        simulator.ports.inputs[port] = value;
-    simulator.interrupts.sid = options.sid;
-    simulator.stopAtRestart = options.stopAtRst;
+        simulator.setInputPort(port, value);
+    simulator.setSid(options.sid);
+    simulator.setStopAtRestart(options.stopAtRst);
 }
 
 int run(const Options& options) {
@@ -270,7 +270,7 @@ int run(const Options& options) {
                   << (options.maxSteps == 1 ? " instruction" : " instructions")
                   << (options.cpm ? " without ending" : " without reaching HLT") << std::endl;
     }
-    if (options.ports) std::cout << portsLine(simulator.ports) << std::endl;
+    if (options.ports) std::cout << portsLine(simulator.ports()) << std::endl;
     if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;
     if (options.state) std::cout << stateLine(simulator.values(), steps) << std::endl;
     if (!saved) return EXIT_ERROR;

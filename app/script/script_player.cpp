@@ -111,7 +111,7 @@ void ScriptPlayer::run(const std::string& line) {
             port, static_cast<std::uint8_t>(parseNumber(value, 16, 0, 0xFF, "VALUE")));
         driver.pass();
     } else if (command == "ports") {
-        print(portsLine(application.simulator.ports));
+        print(portsLine(application.simulator.ports()));
     } else if (command == "sid") {
         if (argument != "0" && argument != "1")
             throw DriverError("sid takes 0 or 1, not \"" + argument + "\"");

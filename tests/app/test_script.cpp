@@ -188,8 +188,8 @@ TEST(Script, LabBenchCommands) {
         "STATE A=10 B=10 C=00 D=00 E=00 H=00 L=00 PC=011A SP=2000 FLAGS=56 HALTED=1 STEPS=1139",
         "PORTS", // Reset: no port written
         "PORTS 02=5A",
-        // RIM read SID high (bit 7) and IE (kept from the counter's EI), no mask; IN the switches
-        "STATE A=5A B=88 C=00 D=00 E=00 H=00 L=00 PC=0007 SP=FFFF FLAGS=02 HALTED=1 STEPS=5",
+        // RIM read SID high (bit 7), IE off (Reset cleared the counter's EI), no mask; IN the switches
+        "STATE A=5A B=80 C=00 D=00 E=00 H=00 L=00 PC=0007 SP=FFFF FLAGS=02 HALTED=1 STEPS=5",
     };
     EXPECT_EQ(run.output, expected);
 }

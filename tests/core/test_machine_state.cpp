@@ -109,15 +109,15 @@ void setEveryPart(kestrin& sim) {
     sim.interruptMask.set(0x0F);
 }
 
-TEST(MachineState, ResetKeepsMemoryAndInterruptState) {
+TEST(MachineState, ResetKeepsMemoryAndClearsInterruptState) {
     StreamCapture capture;
     kestrin sim;
     setEveryPart(sim);
     sim.memory()[0x10] = 0x76;
     sim.reset();
     expectInitialRegisters(sim);
-    EXPECT_EQ(sim.interruptsEnabled, 1);
-    EXPECT_EQ(sim.interruptMask.get(), 0x0F);
+    EXPECT_EQ(sim.interruptsEnabled, 0); // RESET IN clears IE
+    EXPECT_EQ(sim.interruptMask.get(), 0x00);
     EXPECT_EQ(sim.memory()[0x10], 0x76);
     EXPECT_EQ(capture.stdoutText(), "");
 }

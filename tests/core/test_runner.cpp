@@ -380,6 +380,12 @@ TEST_F(Runner, LabBenchOptionsWireSwitchesLinesAndPorts) {
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(lastLine(done.out).rfind("STATE A=07", 0), 0u) << done.out;
     EXPECT_NE(lastLine(done.out).find("HALTED=1"), std::string::npos);
+    // It ends the run for good: a TRAP due later does not resume it.
+    const RunResult stopped =
+        run("--quiet --cpu intel --stop-at-rst 1 --interrupt trap@100 --state done.asm");
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_NE(lastLine(stopped.out).find("A=07"), std::string::npos) << stopped.out;
+    EXPECT_NE(lastLine(stopped.out).find("HALTED=1 STEPS=2"), std::string::npos) << stopped.out;
 
     for (const std::string arguments :
          {"--interrupt 7.5@100", "--cpu intel8080 --interrupt trap@1", "--cpu intel --interrupt 8.5@1",

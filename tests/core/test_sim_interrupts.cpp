@@ -1,6 +1,7 @@
 // The 8085's interrupt lines under the Intel rules, against the data sheet: priority, masks, the
-// RST 7.5 latch, EI's delay, TRAP, HLT waiting for an interrupt, an interrupt inside a routine;
-// SIM and RIM bit by bit; Step Back over an interrupt's entry; Kestrin's own rules untouched.
+// RST 7.5 latch, EI's delay (and TRAP outside it), TRAP, HLT waiting for an interrupt, an
+// interrupt inside a routine; SIM and RIM bit by bit; RESET IN; the stop RST ending a program for
+// good; Step Back over an interrupt's entry, not over the wiring; Kestrin's own rules untouched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,16 @@ TEST(Interrupts, AreTakenAsTheDataSheetSays) {
          {"MVI M, 11H", "EI", "INX H", "HLT", "HLT"},
          {{R65, 0}},
          {0x11, 0x34}},
+        // Both lines go high while EI executes (T-states 30-34). TRAP ignores IE and so its delay:
+        // it is taken before INX H, its mark over the 11H; RST 7.5 waits for INX H.
+        {"TRAP raised during EI is taken right after it",
+         {"MVI M, 11H", "EI", "INX H", "HLT", "HLT"},
+         {{TRAP, 31}},
+         {0x24}},
+        {"RST 7.5 raised during EI waits one instruction",
+         {"MVI M, 11H", "EI", "INX H", "HLT", "HLT"},
+         {{R75, 31}},
+         {0x11, 0x3C}},
         // The edge comes at 30, after SIM masked 7.5 (at 27-31) and before it is unmasked.
         {"the 7.5 latch keeps an edge seen while masked and disabled",
          {"MVI A, 0CH", "SIM", "MVI A, 08H", "SIM", "EI", "HLT", "HLT"},
@@ -113,7 +124,7 @@ TEST(Interrupts, TakingOneIsACallThatClearsIeAndCostsTwelveTStates) {
     bench.machine.executeNext(); // LXI SP
     bench.machine.executeNext(); // LXI H
     bench.machine.executeNext(); // EI
-    bench.machine.interrupts.raise(R75);
+    bench.machine.raise(R75);
     bench.machine.executeNext(); // the NOP after EI runs first
     const std::uint16_t next = bench.machine.pc;
     const std::uint64_t before = bench.machine.tStates();
@@ -160,21 +171,25 @@ TEST(Interrupts, SimAndRimBitByBit) {
     struct RimCase {
         void (*set)(InterruptState&);
         bool enabled;
+        InterruptPins pins;
         std::uint8_t expected;
     };
     for (const RimCase& c : std::vector<RimCase>{
-             {[](InterruptState&) {}, false, 0x00},
-             {[](InterruptState& s) { s.masks = 5; }, false, 0x05},
-             {[](InterruptState&) {}, true, 0x08},
-             {[](InterruptState& s) { s.raise(R55); }, false, 0x10},
-             {[](InterruptState& s) { s.raise(R65); }, false, 0x20},
-             {[](InterruptState& s) { s.raise(R75); }, false, 0x40},
-             {[](InterruptState& s) { s.sid = true; }, false, 0x80},
-             {[](InterruptState& s) { s.raise(TRAP); }, false, 0x00}, // TRAP has no pending bit
+             {[](InterruptState&) {}, false, {}, 0x00},
+             {[](InterruptState& s) { s.masks = 5; }, false, {}, 0x05},
+             {[](InterruptState&) {}, true, {}, 0x08},
+             {[](InterruptState& s) { s.raise(R55); }, false, {}, 0x10},
+             {[](InterruptState& s) { s.raise(R65); }, false, {}, 0x20},
+             {[](InterruptState& s) { s.raise(R75); }, false, {}, 0x40},
+             {[](InterruptState&) {}, false, {true, false, false}, 0x80}, // SID
+             {[](InterruptState&) {}, false, {false, true, false}, 0x20}, // 6.5 held high
+             {[](InterruptState&) {}, false, {false, false, true}, 0x10}, // 5.5 held high
+             {[](InterruptState& s) { s.raise(TRAP); }, false, {}, 0x00}, // TRAP has no pending bit
          }) {
         InterruptState state;
         c.set(state);
-        EXPECT_EQ(state.readInterruptMask(c.enabled), c.expected) << int{c.expected};
+        EXPECT_EQ(state.peekInterruptMask(c.enabled, c.pins), c.expected) << int{c.expected};
+        EXPECT_EQ(state.readInterruptMask(c.enabled, c.pins), c.expected) << int{c.expected};
     }
 }
 
@@ -191,18 +206,80 @@ TEST(Interrupts, StepBackUndoesTheEntryAndThePortsLikeAnyInstruction) {
     bench.machine.setJournal(true);
     bench.load({"EI", "MVI A, 81H", "OUT 01H", "HLT"});
     const auto startPc = bench.machine.pc;
-    bench.machine.interrupts.raise(R65);
+    bench.machine.raise(R65);
     const InterruptState raised = bench.machine.interrupts;
     const std::uint64_t steps = runToHalt(bench.machine, 1000, {});
     EXPECT_EQ(bench.marks(), (std::vector<int>{0x34}));
-    EXPECT_EQ(bench.machine.ports.outputs[1], 0x81);
+    EXPECT_EQ(bench.machine.ports().outputs[1], 0x81);
+    // The wiring changed after the run is the user's: Step Back leaves it as it is.
+    bench.machine.setSid(true);
+    bench.machine.hold(R55, true);
+    bench.machine.setInputPort(0x81, 0x42);
     for (std::uint64_t i = 0; i < steps; ++i)
         ASSERT_TRUE(bench.machine.stepBack());
     EXPECT_EQ(bench.machine.pc, startPc);
     EXPECT_EQ(bench.machine.interrupts, raised);
-    EXPECT_EQ(bench.machine.ports.outputs[1], std::nullopt);
+    EXPECT_EQ(bench.machine.ports().outputs[1], std::nullopt);
     EXPECT_EQ(bench.machine.memory()[0x2000], 0);
     EXPECT_EQ(bench.machine.interruptsEnabled, 0);
+    EXPECT_TRUE(bench.machine.sid());
+    EXPECT_TRUE(bench.machine.held(R55));
+    EXPECT_EQ(bench.machine.ports().inputs[0x81], 0x42);
+    EXPECT_EQ(bench.machine.previewRim(), 0x80 | 0x20 | 0x10); // SID, 6.5 raised, 5.5 held
+}
+
+// RESET IN: IE off, no request, latch or delay left, the masks clear; the wiring stays, and a
+// held line is seen again by the program that starts.
+TEST(Interrupts, ResetIsResetInForTheInterruptLogic) {
+    Bench bench;
+    bench.load({"MVI A, 0FH", "SIM", "EI", "HLT"});
+    runToHalt(bench.machine, 1000, {});
+    bench.machine.hold(R65, true);
+    for (const InterruptLine line : {TRAP, R75})
+        bench.machine.raise(line);
+    bench.machine.reset();
+    EXPECT_EQ(bench.machine.interruptsEnabled, 0);
+    EXPECT_EQ(bench.machine.interrupts, InterruptState{});
+    EXPECT_EQ(bench.machine.previewRim(), 0x20); // only the held 6.5, seen as pending
+    EXPECT_TRUE(bench.machine.held(R65));
+    EXPECT_FALSE(bench.machine.interruptWaiting());
+}
+
+// The stop RST ends the program: no interrupt, however unmaskable or however long after, resumes
+// it, while an ordinary HLT would be woken. Kestrin-run runs exactly this loop.
+TEST(Interrupts, TheStopRstEndsTheProgramForGood) {
+    struct Case {
+        std::string end;
+        std::vector<ScheduledInterrupt> schedule;
+        bool woken;
+    };
+    for (const Case& c : std::vector<Case>{{"RST 1", {{TRAP, 500}}, false},
+                                           {"RST 1", {{R75, 500}, {R65, 600}}, false},
+                                           {"HLT", {{TRAP, 500}}, true},
+                                           {"HLT", {{R75, 500}}, true}}) {
+        Bench bench;
+        bench.machine.setStopAtRestart(1);
+        bench.load({"EI", c.end, "MVI M, 11H", "HLT"});
+        runToHalt(bench.machine, 1000, c.schedule);
+        EXPECT_TRUE(bench.machine.isHalted()) << c.end;
+        EXPECT_EQ(bench.machine.endedAtRestart.has_value(), !c.woken) << c.end;
+        EXPECT_EQ(bench.marks().empty(), !c.woken) << c.end;
+        EXPECT_EQ(bench.machine.interruptWaiting(), false) << c.end;
+    }
+}
+
+// Scheduled lines are raised in time order, whatever order they were given in; 10,000 TRAPs far in
+// the future wait in the queue and never come, as the program ends at its stop RST first.
+TEST(Interrupts, TheScheduleIsRaisedInTimeOrder) {
+    Bench bench;
+    bench.machine.setStopAtRestart(7);
+    bench.load({"EI", "HLT", "EI", "HLT", "EI", "HLT", "RST 7"});
+    std::vector<ScheduledInterrupt> schedule = {{R55, 3000}, {R75, 1000}, {R65, 2000}};
+    for (std::uint64_t at = 0; at < 10000; ++at)
+        schedule.push_back({TRAP, 1'000'000'000 + at});
+    runToHalt(bench.machine, 1000, schedule);
+    EXPECT_EQ(bench.marks(), (std::vector<int>{0x3C, 0x34, 0x2C}));
+    EXPECT_LT(bench.machine.tStates(), 4000u);
 }
 
 TEST(Interrupts, KestrinRulesHaveNoLinesAndRimReturnsWhatSimStored) {
@@ -216,13 +293,13 @@ TEST(Interrupts, KestrinRulesHaveNoLinesAndRimReturnsWhatSimStored) {
 
 TEST(Interrupts, PortsAndRestartsOfTheLabBench) {
     Bench bench;
-    bench.machine.ports.inputs[0x81] = 0x3F;
-    bench.machine.stopAtRestart = 1;
+    bench.machine.setInputPort(0x81, 0x3F);
+    bench.machine.setStopAtRestart(1);
     bench.load({"IN 81H", "OUT 80H", "CMA", "OUT 03H", "RST 1", "MVI A, 0", "HLT"});
     runToHalt(bench.machine, 1000, {});
     EXPECT_TRUE(bench.machine.isHalted());
     EXPECT_EQ(bench.machine.a, 0xC0);
-    EXPECT_EQ(portsLine(bench.machine.ports), "PORTS 03=C0 80=3F");
+    EXPECT_EQ(portsLine(bench.machine.ports()), "PORTS 03=C0 80=3F");
     EXPECT_EQ(portsLine(PortLatches{}), "PORTS");
 }
 

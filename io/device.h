@@ -1,0 +1,44 @@
+#pragma once
+// A device on the machine's board: a support chip (a parallel port, a timer, an interrupt or
+// keyboard controller) or anything else wired to the 8085's buses. It knows neither the processor
+// nor another device; the board says where it sits (its ports, its memory range) and which
+// interrupt input its output drives.
+//
+// Every hook has a default that does nothing, so a device overrides only what its chip has:
+//   in / out          IN and OUT of one of its ports (the full 8-bit port address)
+//   readMemory /      reads and writes of an address in its memory range (memory-mapped
+//   writeMemory       registers, or memory of its own)
+//   tick              its clock: the T-states the processor spent since the last tick
+//   interruptOutput   its interrupt request line, sampled after every instruction
+//   reset             RESET IN (the kit's reset key, a new program)
+
+#include <cstdint>
+
+class Device {
+  public:
+    Device() = default;
+    virtual ~Device() = default;
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // A port no chip drives reads FFH on the 8085's bus, as its data lines float high.
+    virtual std::uint8_t in(std::uint8_t port) {
+        static_cast<void>(port);
+        return 0xFF;
+    }
+    virtual void out(std::uint8_t port, std::uint8_t value) {
+        static_cast<void>(port);
+        static_cast<void>(value);
+    }
+    virtual std::uint8_t readMemory(std::uint16_t address) {
+        static_cast<void>(address);
+        return 0xFF;
+    }
+    virtual void writeMemory(std::uint16_t address, std::uint8_t value) {
+        static_cast<void>(address);
+        static_cast<void>(value);
+    }
+    virtual void tick(std::uint64_t tStates) { static_cast<void>(tStates); }
+    virtual bool interruptOutput() const { return false; }
+    virtual void reset() {}
+};
