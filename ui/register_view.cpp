@@ -192,8 +192,9 @@ void drawCpuRulesChoice(const kestrin& machine, Requests& requests) {
 
 // What the machine is doing, the instruction at hand and the time it has taken; then the
 // registers, flags and stack.
-void drawRegisterView(RegisterView& view, const ProgramView& program, const RunControls& controls,
+void drawRegisterView(RegisterView& view, const LoopReport& report, const RunControls& controls,
                       const kestrin& machine, Requests& requests, float height) {
+    const LoadedProgram& program = report.program;
     ImGui::BeginChild("RegisterView", ImVec2(0, height),
                       ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
     ImGui::Text("Register View");
@@ -202,7 +203,7 @@ void drawRegisterView(RegisterView& view, const ProgramView& program, const RunC
     const std::int32_t currentLine = program.currentLine;
     if (program.fileLoaded && machine.isHalted())
         ImGui::TextColored(MARKED_LINE_COLOUR, "Halted at %04X (HLT)", marked);
-    else if (program.fileLoaded && controls.stoppedAtBreakpoint && currentLine != ProgramView::NO_LINE)
+    else if (program.fileLoaded && report.run.stoppedAtBreakpoint && currentLine != LoadedProgram::NO_LINE)
         ImGui::TextColored(BREAKPOINT_COLOUR, "Stopped at the breakpoint on line %d (%04X)",
                            program.fileLines[static_cast<std::size_t>(currentLine)].number, marked);
     else if (!program.fileLoaded)

@@ -82,7 +82,7 @@ void ScriptPlayer::run(const std::string& line) {
     } else if (command == "wait") {
         driver.runInRealTime(waitSeconds(argument));
     } else if (command == "speed") {
-        application.gui.controls.setSpeed(
+        application.gui.state.controls.setSpeed(
             argument == "full" ? RunControls::FULL_SPEED
                                : static_cast<int>(parseNumber(argument, 10, RunControls::MIN_SPEED,
                                                               RunControls::MAX_SPEED, "the speed")));
@@ -100,14 +100,14 @@ void ScriptPlayer::run(const std::string& line) {
         if (!raised) throw DriverError("LINE must be trap, 7.5, 6.5 or 5.5, not \"" + argument + "\"");
         if (application.simulator.rules() != CpuRules::INTEL_8085)
             throw DriverError("interrupt lines need the Intel 8085 rules (click ##rules-intel first)");
-        application.gui.requests.raiseInterrupt(*raised);
+        application.gui.state.requests.raiseInterrupt(*raised);
         driver.pass();
     } else if (command == "in") {
         const std::size_t gap = argument.find(' ');
         const auto port =
             static_cast<std::uint8_t>(parseNumber(argument.substr(0, gap), 16, 0, 0xFF, "PORT"));
         const std::string value = gap == std::string::npos ? "" : argument.substr(gap + 1);
-        application.gui.requests.setInputPort(
+        application.gui.state.requests.setInputPort(
             port, static_cast<std::uint8_t>(parseNumber(value, 16, 0, 0xFF, "VALUE")));
         driver.pass();
     } else if (command == "ports") {
@@ -115,7 +115,7 @@ void ScriptPlayer::run(const std::string& line) {
     } else if (command == "sid") {
         if (argument != "0" && argument != "1")
             throw DriverError("sid takes 0 or 1, not \"" + argument + "\"");
-        application.gui.requests.setSid(argument == "1");
+        application.gui.state.requests.setSid(argument == "1");
         driver.pass();
     } else if (command == "shot") {
         needArgument();
