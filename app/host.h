@@ -51,6 +51,10 @@ KeptText readKept(const std::string& name, std::size_t maxBytes);
 // Keeps text under name, replacing what was kept; the cause when it cannot.
 std::optional<std::string> keep(const std::string& name, std::string_view text);
 
+// Opens a file for reading its bytes as they are (no text mode), not inherited by programs the
+// window starts; the descriptor, or -1 with errno set.
+int openForReading(const std::string& path);
+
 // The editor's text is kept again at most this often while the student types (milliseconds): a
 // file written on every key would cost the desktop's disk, while the browser's page may be closed
 // at any moment and never says goodbye.

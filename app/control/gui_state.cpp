@@ -82,7 +82,7 @@ void GuiState::forgetRun() {
     requests.stepOut = false;
     program.runToAddress.reset();
     report.run.stoppedAtBreakpoint = false;
-    registerView.beforeLastInstruction.reset();
+    report.registersBefore.reset();
     program.updateStopAddresses(report.program.fileLines);
 }
 

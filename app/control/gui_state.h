@@ -144,10 +144,9 @@ struct RunControls {
     int speed = DEFAULT_SPEED;
 };
 
-// The Register View: the registers as they were before the last executed instruction, so that it
-// can show what the instruction changed; none after a load, Reset or Step Back.
+// The Register View: the register being edited in place (the registers as they were before the
+// last instruction are the report's).
 struct RegisterView {
-    std::optional<RegisterValues> beforeLastInstruction;
     // The register being edited in place (an index into REGISTER_FIELDS) and the hex typed so far.
     std::optional<std::size_t> editingField;
     char editText[5] = "";

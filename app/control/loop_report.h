@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/control/program_source.h"
+#include "sim/registers.h"
 
 // The program in memory (fileLoaded: there is one), where it came from, and its lines.
 struct LoadedProgram {
@@ -83,6 +84,9 @@ struct LoopReport {
     OutcomeMessage editorSave;
     OutcomeMessage hexSave;
     OutcomeMessage memoryFile;
+    // The registers as they were before the last executed instruction (or edit), so that the
+    // Register View can show what it changed; none after a load, Reset or Step Back.
+    std::optional<RegisterValues> registersBefore;
     // The memory file the last Load Memory... read: Save Memory... does not write over it.
     std::string loadedMemoryFile;
 };

@@ -62,7 +62,7 @@ std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopS
             gui.controls.pause();
             break;
         }
-        gui.registerView.beforeLastInstruction = simulator.values();
+        gui.report.registersBefore = simulator.values();
         gui.console.lines.beginGroup(true);
         const std::uint8_t opcode = simulator.memory()[simulator.pc];
         simulator.executeNext();
@@ -151,7 +151,7 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         const InterruptState wiring = simulator.interrupts;
         if (simulator.stepBack() && !edit && loop.steps > 0) --loop.steps;
         keepWiring(simulator.interrupts, wiring);
-        gui.registerView.beforeLastInstruction.reset();
+        gui.report.registersBefore.reset();
         gui.controls.pause();
     } else if (std::exchange(gui.requests.step, false) && loaded && canRun(simulator)) {
         execute(1, deadline, loop, gui, simulator, true);

@@ -99,7 +99,7 @@ void editRegister(const Requests::RegisterEdit& edit, GuiState& gui, kestrin& si
     edited.flags =
         static_cast<std::uint8_t>((edited.flags & (layout.flagBits() | layout.kept)) | layout.alwaysOne);
     simulator.editRegisters(edited);
-    gui.registerView.beforeLastInstruction = before;
+    gui.report.registersBefore = before;
 }
 
 // All 64 KB become 00, the program with them: it is unloaded (Reload writes it again) and the

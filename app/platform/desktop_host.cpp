@@ -2,6 +2,9 @@
 // the settings folder (app/platform/settings_folder.h).
 #include "app/host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -95,6 +98,15 @@ void askForFile(SDL_Window& window, FileChoice::Purpose purpose, FileChoice::Fil
 }
 
 void fileSaved(const std::string&, FileChoice::Files) {}
+
+// Windows would read in text mode (CR LF as LF, Ctrl-Z as the end) and has no O_CLOEXEC.
+int openForReading(const std::string& path) {
+#ifdef _WIN32
+    return ::open(path.c_str(), O_RDONLY | O_BINARY);
+#else
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+}
 
 std::string settingsName() {
 #ifdef _WIN32

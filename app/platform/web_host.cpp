@@ -3,6 +3,7 @@
 #include "app/host.h"
 
 #include <emscripten.h>
+#include <fcntl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,10 @@ void fileSaved(const std::string& path, FileChoice::Files files) {
         std::fclose(file);
     }
     handToBrowser(path.c_str(), name);
+}
+
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 std::string settingsName() {

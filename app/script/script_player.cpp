@@ -1,6 +1,5 @@
 #include "app/script/script_player.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,18 +8,12 @@
 #include <system_error>
 
 #include "app/control/state_line.h"
+#include "app/host.h"
 #include "log/excerpt.h"
 #include "log/stream_check.h"
 #include "sim/lab_run.h"
 
 namespace {
-
-// Windows would read in text mode (CR LF as LF, Ctrl-Z as the end) and has no O_CLOEXEC.
-#ifdef _WIN32
-constexpr int READ_FLAGS = O_RDONLY | O_BINARY;
-#else
-constexpr int READ_FLAGS = O_RDONLY | O_CLOEXEC;
-#endif
 
 // A wait's length: seconds, with a fraction if need be, up to an hour.
 double waitSeconds(const std::string& text) {
@@ -206,7 +199,7 @@ namespace {
 // error) instead of looking like the end of the file, and a line from a pipe is played as soon as
 // it arrives.
 struct ScriptFile {
-    explicit ScriptFile(const std::string& path) : descriptor(::open(path.c_str(), READ_FLAGS)) {}
+    explicit ScriptFile(const std::string& path) : descriptor(host::openForReading(path)) {}
     ~ScriptFile() {
         if (descriptor >= 0) ::close(descriptor);
     }

@@ -134,10 +134,10 @@ TEST_F(Debugger, RegistersShowTheirValuesAndWhatTheLastInstructionChanged) {
     EXPECT_EQ(shown("##regBC"), "1234");
     EXPECT_EQ(shown("##regPC"), "0004");
     EXPECT_EQ(shown("##regSP"), "FFFF");
-    ASSERT_TRUE(ui.gui().state.registerView.beforeLastInstruction);
-    EXPECT_EQ(ui.gui().state.registerView.beforeLastInstruction->c,
+    ASSERT_TRUE(ui.gui().state.report.registersBefore);
+    EXPECT_EQ(ui.gui().state.report.registersBefore->c,
               0); // MVI C changed C (and PC), nothing else
-    EXPECT_EQ(ui.gui().state.registerView.beforeLastInstruction->b, 0x12);
+    EXPECT_EQ(ui.gui().state.report.registersBefore->b, 0x12);
     ui.click("Step");
     EXPECT_EQ(shown("##regHL"), "ABCD");
     ui.hover("##regH");
