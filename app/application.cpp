@@ -111,7 +111,7 @@ Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool displa
     gui.init();
     // The window keeps the undo journal for Step Back, and copies the narration into its Console.
     simulator.setJournal(true);
-    console::setTap(&ConsoleRing::tap, &gui.console.lines);
+    console::setTap(&ConsoleRing::tap, &gui.state.console.lines);
     simulator.insertData(loop.memoryFileName);
     lastPassTicks = SDL_GetTicksNS();
     loop.loadProgress = [this](double done) { return showLoadProgress(done); };
@@ -144,10 +144,10 @@ void Application::runPass() {
         gui.processEvent(event);
         quietPasses = 0;
     }
-    const bool asked = gui.requests.any();
+    const bool asked = gui.state.requests != Requests{} || gui.state.windowRequests != WindowRequests{};
     gui.takeWindowRequests();
-    if (asked || gui.requests.any() || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
-    runControlPass(loop, gui, simulator, secondsSinceLastPass());
+    if (asked || gui.state.requests != Requests{} || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
+    runControlPass(loop, gui.state, simulator, secondsSinceLastPass());
     const Uint64 frameStart = SDL_GetTicksNS();
     gui.newFrame();
     gui.draw();
@@ -183,12 +183,14 @@ bool Application::showLoadProgress(double done) {
             gui.processEvent(event);
         }
     }
-    const Requests pending = gui.requests;
+    const Requests pending = gui.state.requests;
+    const WindowRequests pendingForWindow = gui.state.windowRequests;
     gui.newFrame();
     gui.draw();
     if (!gui.drawLoadProgress(done)) loadCancelled = true;
     gui.render();
-    gui.requests = pending;
+    gui.state.requests = pending;
+    gui.state.windowRequests = pendingForWindow;
     return !loadCancelled;
 }
 
@@ -197,7 +199,7 @@ double Application::secondsUntilNextPass() const {
     const double sinceLastPass =
         simulatedPassSeconds ? 0 : static_cast<double>(SDL_GetTicksNS() - lastPassTicks) / 1e9;
     const bool running = gui.isRunning();
-    double wait = secondsUntilRunIsDue(loop, gui, simulator);
+    double wait = secondsUntilRunIsDue(loop, gui.state, simulator);
     if (quietPasses < SETTLING_PASSES || imguiWantsAnotherFrame()) wait = 0;
     if (wait == std::numeric_limits<double>::infinity()) {
         // A tooltip shows once the mouse has rested on its widget a moment: no event marks that

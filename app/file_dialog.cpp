@@ -1,29 +1,9 @@
 #include "app/file_dialog.h"
 
 #include <cstdio>
-#include <iterator>
 #include <utility>
 
-namespace {
-
-// Program sources are plain text; hex and bin are the names students often give them.
-constexpr SDL_DialogFileFilter PROGRAM_FILTERS[] = {
-    {"Program files", "asm;hex;bin"},
-    {"All files", "*"},
-};
-// Memory files (kestrin-run --load-memory/--save-memory) are text records, usually .csv.
-constexpr SDL_DialogFileFilter MEMORY_FILTERS[] = {
-    {"Memory files", "csv;txt"},
-    {"All files", "*"},
-};
-
-const char* dialogTitle(FileChoice::Purpose purpose, FileChoice::Files files) {
-    const bool save = purpose == FileChoice::Purpose::SAVE;
-    if (files == FileChoice::Files::MEMORY) return save ? "Save Memory File" : "Load Memory File";
-    return save ? "Save Program As" : "Select Program File";
-}
-
-} // namespace
+#include "app/host.h"
 
 void FileChoice::ask(SDL_Window& window, Purpose purpose, Files files) {
     void* token = beginAsking();
@@ -35,23 +15,7 @@ void FileChoice::ask(SDL_Window& window, Purpose purpose, Files files) {
         answer(token, chosen, 0);
         return;
     }
-#ifdef __EMSCRIPTEN__
-    askBrowser(purpose, token);
-    return;
-#endif
-    const SDL_PropertiesID properties = SDL_CreateProperties();
-    const bool save = purpose == Purpose::SAVE;
-    const bool memory = files == Files::MEMORY;
-    SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING, dialogTitle(purpose, files));
-    SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_FILTERS_POINTER,
-                           const_cast<SDL_DialogFileFilter*>(memory ? MEMORY_FILTERS : PROGRAM_FILTERS));
-    SDL_SetNumberProperty(properties, SDL_PROP_FILE_DIALOG_NFILTERS_NUMBER,
-                          memory ? std::size(MEMORY_FILTERS) : std::size(PROGRAM_FILTERS));
-    SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_WINDOW_POINTER, &window);
-    SDL_SetBooleanProperty(properties, SDL_PROP_FILE_DIALOG_MANY_BOOLEAN, false);
-    SDL_ShowFileDialogWithProperties(save ? SDL_FILEDIALOG_SAVEFILE : SDL_FILEDIALOG_OPENFILE,
-                                     &FileChoice::answer, token, properties);
-    SDL_DestroyProperties(properties);
+    host::askForFile(window, purpose, files, token);
 }
 
 std::optional<std::string> FileChoice::take() {

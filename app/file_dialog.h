@@ -1,7 +1,7 @@
 #pragma once
-// The native open-file and save-file dialogs. SDL may answer from another thread, and possibly only after the
-// window is gone, so the answer goes into a guarded slot that the dialog shares with the Gui; the
-// main loop takes the chosen path from there.
+// The open-file and save-file dialogs (the host's: app/host.h). SDL may answer from another thread, and
+// possibly only after the window is gone, so the answer goes into a guarded slot that the dialog shares with
+// the Gui; the main loop takes the chosen path from there.
 
 #include <memory>
 #include <mutex>
@@ -40,10 +40,3 @@ class FileChoice {
     std::shared_ptr<Slot> slot = std::make_shared<Slot>();
     std::optional<std::string> scriptedAnswer;
 };
-
-#ifdef __EMSCRIPTEN__
-// In the browser (app/platform/web_platform.cpp) there is no native dialog: Open shows the
-// browser's file picker, Save hands the written file to the browser as a download. Either answers
-// through FileChoice::answer with the token.
-void askBrowser(FileChoice::Purpose purpose, void* token);
-#endif

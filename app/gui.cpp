@@ -18,10 +18,11 @@
 
 #include "app/control/examples.h"
 #include "app/fonts.h"
-#include "app/settings_location.h"
+#include "app/host.h"
+#include "app/kept_settings.h"
 #include "asm/intel_hex.h"
-#include "asm/source_file.h"
 #include "io/file_writer.h"
+#include "io/same_file.h"
 #include "ui/panels.h"
 
 namespace {
@@ -29,115 +30,25 @@ namespace {
 // The settings kept between runs, in the library's settings file beside the window positions:
 //     [Kestrin][Settings]
 //     ExtendedSyntax=1
-//     CpuRules=intel
-//     Zoom=1.25
-//     Radix=16
-//     LabPins=01 80          output ports the Lab panel lists before they are written
-//     LabDigits=01           output ports it shows as a seven-segment digit
-//     LabInputs=81:3F        input ports with their switches
-//     StopAtRst=1            RST 1 ends a run (none when absent)
+//     ...
+// one panel's lines after another (see each panel's readSetting in app/control/gui_state.h).
 constexpr const char* SETTINGS_ENTRY = "Settings";
-
-struct RulesName {
-    CpuRules rules;
-    const char* name;
-};
-constexpr RulesName RULES_NAMES[] = {{CpuRules::KESTRIN, "kestrin"}, {CpuRules::INTEL_8085, "intel"}};
 
 // The one entry there is; any other name is not read.
 void* openSettings(ImGuiContext*, ImGuiSettingsHandler* handler, const char* name) {
     return std::strcmp(name, SETTINGS_ENTRY) == 0 ? handler->UserData : nullptr;
 }
 
-// "01 80" or "81:3F 82:00": ports, each with its value where one is given. Stops at the first
-// word that is not one (a port of three digits is not read as two ports).
-template <typename Take> void readPorts(const char* text, bool withValues, Take take) {
-    unsigned port = 0, value = 0;
-    int used = 0;
-    while ((withValues ? std::sscanf(text, " %2x:%2x%n", &port, &value, &used) == 2
-                       : std::sscanf(text, " %2x%n", &port, &used) == 1) &&
-           (text[used] == ' ' || text[used] == '\0')) {
-        take(static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(value));
-        text += used;
-    }
-}
-
-void readLabSetting(Gui& gui, const char* line) {
-    int number = -1;
-    if (std::strncmp(line, "LabPins=", 8) == 0)
-        readPorts(line + 8, false,
-                  [&](std::uint8_t port, std::uint8_t) { gui.lab.pinnedOutputs.insert(port); });
-    if (std::strncmp(line, "LabDigits=", 10) == 0)
-        readPorts(line + 10, false,
-                  [&](std::uint8_t port, std::uint8_t) { gui.lab.digitPorts.insert(port); });
-    if (std::strncmp(line, "LabInputs=", 10) == 0)
-        readPorts(line + 10, true,
-                  [&](std::uint8_t port, std::uint8_t value) { gui.requests.setInputPort(port, value); });
-    if (std::sscanf(line, "StopAtRst=%d", &number) == 1 && number >= 0 && number <= 7)
-        gui.requests.setStopAtRestart(static_cast<std::uint8_t>(number));
-}
-
-// "01 80", or with values "81:3F 82:00": the ports, blank-separated.
-std::string portList(const std::set<std::uint8_t>& ports) {
-    std::string list;
-    char entry[4];
-    for (const std::uint8_t port : ports) {
-        std::snprintf(entry, sizeof entry, "%02X", port);
-        list += (list.empty() ? "" : " ") + std::string(entry);
-    }
-    return list;
-}
-
-std::string inputList(const PortLatches& ports) {
-    std::string list;
-    char entry[8];
-    for (std::size_t port = 0; port < ports.inputs.size(); ++port) {
-        if (!ports.inputs[port]) continue;
-        std::snprintf(entry, sizeof entry, "%02zX:%02X", port, unsigned{*ports.inputs[port]});
-        list += (list.empty() ? "" : " ") + std::string(entry);
-    }
-    return list;
-}
-
-void writeLabSettings(const Gui& gui, ImGuiTextBuffer* out) {
-    out->appendf("LabPins=%s\n", portList(gui.lab.pinnedOutputs).c_str());
-    out->appendf("LabDigits=%s\n", portList(gui.lab.digitPorts).c_str());
-    out->appendf("LabInputs=%s\n", inputList(gui.simulator.ports()).c_str());
-    if (const auto number = gui.simulator.stopAtRestart()) out->appendf("StopAtRst=%u\n", unsigned{*number});
-}
-
-// Unknown lines and values are skipped: a settings file from another version changes nothing.
 void readSetting(ImGuiContext*, ImGuiSettingsHandler* handler, void*, const char* line) {
-    Gui& gui = *static_cast<Gui*>(handler->UserData);
-    int flag = 0;
-    float zoom = 0;
-    char name[16] = "";
-    if (std::sscanf(line, "Zoom=%f", &zoom) == 1 && zoom >= Gui::MIN_ZOOM && zoom <= Gui::MAX_ZOOM)
-        gui.fontZoom = zoom;
-    if (std::sscanf(line, "ExtendedSyntax=%d", &flag) == 1) gui.editor.extendedSyntax = flag != 0;
-    if (std::sscanf(line, "Radix=%d", &flag) == 1 && (flag == 10 || flag == 16))
-        gui.editor.hexadecimalNumbers = flag == 16;
-    if (std::strncmp(line, "EditorFile=", 11) == 0) gui.editor.filePath = line + 11;
-    if (std::sscanf(line, "EditorSaved=%d", &flag) == 1) gui.keptTextWasSaved = flag != 0;
-    if (std::sscanf(line, "CpuRules=%15s", name) == 1)
-        for (const RulesName& entry : RULES_NAMES)
-            if (std::strcmp(name, entry.name) == 0) gui.requests.setRules(entry.rules);
-    readLabSetting(gui, line);
+    GuiState& state = static_cast<Gui*>(handler->UserData)->state;
+    state.forEachKeptPanel([&](auto& panel) { panel.readSetting(line, state.requests); });
 }
 
 void writeSettings(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuffer* out) {
-    const Gui& gui = *static_cast<const Gui*>(handler->UserData);
-    const char* rules = RULES_NAMES[0].name;
-    for (const RulesName& entry : RULES_NAMES)
-        if (entry.rules == gui.simulator.rules()) rules = entry.name;
-    out->appendf("[%s][%s]\n", handler->TypeName, SETTINGS_ENTRY);
-    out->appendf("ExtendedSyntax=%d\n", gui.editor.extendedSyntax ? 1 : 0);
-    out->appendf("CpuRules=%s\n", rules);
-    out->appendf("Zoom=%.2f\n", static_cast<double>(gui.fontZoom));
-    out->appendf("Radix=%d\n", static_cast<int>(gui.editor.radix()));
-    if (!gui.editor.filePath.empty()) out->appendf("EditorFile=%s\n", gui.editor.filePath.c_str());
-    out->appendf("EditorSaved=%d\n", gui.editor.hasUnsavedText() ? 0 : 1);
-    writeLabSettings(gui, out);
+    Gui& gui = *static_cast<Gui*>(handler->UserData);
+    std::string lines = "[" + std::string(handler->TypeName) + "][" + SETTINGS_ENTRY + "]\n";
+    gui.state.forEachKeptPanel([&](const auto& panel) { panel.writeSettings(lines, gui.simulator); });
+    out->append(lines.c_str());
     out->append("\n");
 }
 
@@ -155,7 +66,7 @@ void addSettingsHandler(Gui& gui) {
 } // namespace
 
 // The library's defaults apply: dark style, default font; the window placement and Kestrin's
-// settings are kept in the settings file of app/settings_location.h.
+// settings are kept as app/kept_settings.h says.
 bool Gui::init() {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext(nullptr);
@@ -164,18 +75,18 @@ bool Gui::init() {
     // frame around the control), Space or Enter presses, Ctrl+Tab goes to the next window.
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     addWindowFonts();
-    useSettingsFile();
+    useKeptSettings();
     ImGui_ImplSDL3_InitForSDLRenderer(&window, &renderer);
     ImGui_ImplSDLRenderer3_Init(&renderer);
     baseStyle = ImGui::GetStyle();
     if (const char* programFolder = SDL_GetBasePath())
-        help.examplesFolder = findExamplesFolder(programFolder);
+        state.help.examplesFolder = findExamplesFolder(programFolder);
     return true;
 }
 
 void Gui::shutdown() {
     keepEditorText(true);
-    saveSettingsFile(true);
+    saveKeptSettings(true);
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();
     ImGui::DestroyContext(ImGui::GetCurrentContext());
@@ -191,7 +102,7 @@ void Gui::applyScale() {
     const float density = SDL_GetWindowPixelDensity(&window);
     const float display = SDL_GetWindowDisplayScale(&window);
     const float content = density > 0 && display > 0 ? display / density : 1.0f;
-    const float scale = std::clamp(content, 0.5f, 4.0f) * fontZoom;
+    const float scale = std::clamp(content, 0.5f, 4.0f) * state.zoom.fontZoom;
     if (scale == appliedScale) return;
     appliedScale = scale;
     ImGuiStyle& style = ImGui::GetStyle();
@@ -201,6 +112,7 @@ void Gui::applyScale() {
 }
 
 void Gui::zoom(float factor) {
+    float& fontZoom = state.zoom.fontZoom;
     const float zoomed = factor == 0 ? 1.0f : std::clamp(fontZoom * factor, MIN_ZOOM, MAX_ZOOM);
     if (zoomed == fontZoom) return;
     fontZoom = zoomed;
@@ -208,53 +120,54 @@ void Gui::zoom(float factor) {
 }
 
 void Gui::newFrame() {
-    prepareSettingsFile();
+    prepareKeptSettings();
     applyScale();
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
-    if (!editorTextRestored) restoreEditorText(settingsFileInUse()); // after the settings
+    if (!editorTextRestored) restoreEditorText(keptSettingsName()); // after the settings
     keepEditorText(false);
-    saveSettingsFile(false);
+    saveKeptSettings(false);
     for (std::string& problem : takeSettingsProblems())
-        windowNotices.push_back(std::move(problem));
+        state.windowNotices.push_back(std::move(problem));
 }
 
-void Gui::restoreEditorText(const std::string& settingsFile) {
+// The editor's text is kept beside the settings; a played script keeps nothing.
+void Gui::restoreEditorText(const std::string& settingsName) {
     editorTextRestored = true;
-    if (settingsFile.empty()) return; // a played script keeps nothing
-    keptTextPath = utf8Name(utf8Path(settingsFile).parent_path() / "editor.asm");
-    try {
-        editor.codeBuffer = readFileBytes(keptTextPath, CodeEditor::MAX_CODE_LENGTH);
-        keptText = editor.codeBuffer;
-        if (keptTextWasSaved) editor.savedText = editor.codeBuffer;
-    } catch (const SourceFileError& error) {
-        if (std::filesystem::exists(utf8Path(keptTextPath))) {
-            windowNotices.push_back("The editor's text of the last run could not be read from " +
-                                    keptTextPath + " (" + error.cause() + "); it is left as it is.");
-            keptTextPath.clear();
-        }
+    if (settingsName.empty()) return;
+    keptTextPath = host::nameBeside(settingsName, "editor.asm");
+    CodeEditor& editor = state.editor;
+    const host::KeptText kept = host::readKept(keptTextPath, CodeEditor::MAX_CODE_LENGTH);
+    if (kept.unreadable()) {
+        state.windowNotices.push_back("The editor's text of the last run could not be read from " +
+                                      keptTextPath + " (" + kept.cause + "); it is left as it is.");
+        keptTextPath.clear();
+        return;
     }
+    if (!kept.text) return;
+    editor.codeBuffer = *kept.text;
+    keptText = editor.codeBuffer;
+    if (editor.keptTextWasSaved) editor.savedText = editor.codeBuffer;
 }
 
-// Written at most every two seconds while the student types, and once more at the end.
+// Written at most every host::KEEP_TEXT_EVERY_MS while the student types, and once more at the end.
 void Gui::keepEditorText(bool now) {
-    constexpr Uint64 KEEP_EVERY_MS = 2000;
-    if (keptTextPath.empty() || editor.codeBuffer == keptText) return;
-    if (!now && SDL_GetTicks() - keptTicks < KEEP_EVERY_MS) return;
+    const std::string& text = state.editor.codeBuffer;
+    if (keptTextPath.empty() || text == keptText) return;
+    if (!now && SDL_GetTicks() - keptTicks < host::KEEP_TEXT_EVERY_MS) return;
     keptTicks = SDL_GetTicks();
-    try {
-        writeFileAtomically(keptTextPath, editor.codeBuffer);
-        keptText = editor.codeBuffer;
-    } catch (const FileWriteError& error) {
-        windowNotices.push_back("The editor's text cannot be kept for the next run in " + keptTextPath +
-                                " (" + error.cause() + "); save it to a file.");
+    if (const std::optional<std::string> cause = host::keep(keptTextPath, text)) {
+        state.windowNotices.push_back("The editor's text cannot be kept for the next run in " + keptTextPath +
+                                      " (" + *cause + "); save it to a file.");
         keptTextPath.clear();
+        return;
     }
+    keptText = text;
 }
 
 bool Gui::mayClose() {
-    if (closeConfirmed || !editor.hasUnsavedText()) return true;
+    if (closeConfirmed || !state.editor.hasUnsavedText()) return true;
     askBeforeClosing = true;
     return false;
 }
@@ -286,12 +199,12 @@ void Gui::drawCloseQuestion() {
     ImGui::Text("The code editor holds text that is not saved to a file.");
     ImGui::TextDisabled("Kestrin keeps it for its next start, but no file of yours holds it.");
     if (ImGui::Button("Save and Close")) {
-        if (editor.filePath.empty()) {
+        if (state.editor.filePath.empty()) {
             closeAfterSave = true;
             ask(saveChoice, FileChoice::Purpose::SAVE);
         } else {
-            saveEditorText(editor.filePath);
-            if (!editor.saveFailed) confirmClose();
+            saveEditorText(state.editor.filePath);
+            if (!state.report.editorSave.failed) confirmClose();
         }
         askBeforeClosing = false;
         ImGui::CloseCurrentPopup();
@@ -310,7 +223,7 @@ void Gui::drawCloseQuestion() {
 }
 
 void Gui::draw() {
-    drawMainWindow(*this, simulator);
+    drawMainWindow(state, simulator);
     drawCloseQuestion();
 }
 
@@ -353,44 +266,62 @@ void Gui::paint() {
 // The editor's text as it stands, with an end of line after the last line, written whole or not
 // at all: a full disk keeps the old file and says why.
 void Gui::saveEditorText(const std::string& path) {
+    CodeEditor& editor = state.editor;
     std::string text = editor.codeBuffer;
     if (!text.empty() && text.back() != '\n') text += '\n';
     try {
         writeFileAtomically(path, text);
-        editor.saveFailed = false;
-        editor.saveMessage = "Saved to " + path;
+        state.report.editorSave.succeeded("Saved to " + path);
         editor.filePath = path;
         editor.savedText = editor.codeBuffer;
+        host::fileSaved(path, FileChoice::Files::PROGRAMS);
         ImGui::MarkIniSettingsDirty(); // the file is remembered for the next run
     } catch (const FileWriteError& error) {
-        editor.saveFailed = true;
-        editor.saveMessage = "Cannot write " + path + ": " + error.cause();
+        state.report.editorSave.failedWith("Cannot write " + path + ": " + error.cause());
     }
+}
+
+std::string Gui::wouldOverwriteInput(const std::string& path) const {
+    const ProgramSource& program = state.report.program.source;
+    if (program.kind == ProgramSource::Kind::FILE && sameFile(path, program.path))
+        return "Not saved: " + path + " is the loaded program's file; choose another name.";
+    const std::string& memoryFile = state.report.loadedMemoryFile;
+    if (!memoryFile.empty() && sameFile(path, memoryFile))
+        return "Not saved: " + path + " is the memory file loaded into memory; choose another name.";
+    return "";
 }
 
 // The bytes of the program in memory, as the last successful load placed them, starting where it
 // starts; what the program wrote since is not part of it.
 void Gui::saveProgramHex(const std::string& path) {
+    OutcomeMessage& outcome = state.report.hexSave;
+    if (const std::string refusal = wouldOverwriteInput(path); !refusal.empty()) {
+        outcome.failedWith(refusal);
+        return;
+    }
     const Assembly& loaded = simulator.loadedProgram();
     try {
         writeFileAtomically(path, writeIntelHex(loaded.bytes, loaded.startAddress));
-        program.hexSaveFailed = false;
-        program.hexSaveMessage = "Saved as Intel HEX to " + path;
+        outcome.succeeded("Saved as Intel HEX to " + path);
+        host::fileSaved(path, FileChoice::Files::PROGRAMS);
     } catch (const FileWriteError& error) {
-        program.hexSaveFailed = true;
-        program.hexSaveMessage = "Cannot write " + path + ": " + error.cause();
+        outcome.failedWith("Cannot write " + path + ": " + error.cause());
     }
 }
 
 // The memory file kestrin-run --save-memory writes, from the same writer.
 void Gui::saveMemoryFile(const std::string& path) {
+    OutcomeMessage& outcome = state.report.memoryFile;
+    if (const std::string refusal = wouldOverwriteInput(path); !refusal.empty()) {
+        outcome.failedWith(refusal);
+        return;
+    }
     try {
         writeFileAtomically(path, [this](std::ostream& out) { simulator.memory().saveToStream(out); });
-        memoryPanel.memoryFileFailed = false;
-        memoryPanel.memoryFileMessage = "Saved memory to " + path;
+        outcome.succeeded("Saved memory to " + path);
+        host::fileSaved(path, FileChoice::Files::MEMORY);
     } catch (const FileWriteError& error) {
-        memoryPanel.memoryFileFailed = true;
-        memoryPanel.memoryFileMessage = "Cannot write " + path + ": " + error.cause();
+        outcome.failedWith("Cannot write " + path + ": " + error.cause());
     }
 }
 
@@ -398,21 +329,16 @@ void Gui::saveMemoryFile(const std::string& path) {
 // stream is pointed at the null device, so narration there stops costing anything and the run
 // goes on; the Console panel keeps showing it. Said once.
 void Gui::watchConsole() {
-#ifdef _WIN32
-    constexpr const char* NULL_DEVICE = "NUL";
-#else
-    constexpr const char* NULL_DEVICE = "/dev/null";
-#endif
     struct Stream {
         std::FILE* file;
         const char* name;
     };
     for (const Stream& stream : {Stream{stdout, "Standard output"}, Stream{stderr, "Standard error"}}) {
         if (!std::ferror(stream.file)) continue;
-        if (std::freopen(NULL_DEVICE, "w", stream.file) != nullptr) std::clearerr(stream.file);
+        if (std::freopen(host::NULL_DEVICE, "w", stream.file) != nullptr) std::clearerr(stream.file);
         std::cout.clear();
         std::cerr.clear();
-        windowNotices.push_back(
+        state.windowNotices.push_back(
             std::string(stream.name) +
             " cannot be written any more: the narration shows in the Console panel only.");
     }
@@ -420,28 +346,30 @@ void Gui::watchConsole() {
 
 void Gui::takeWindowRequests() {
     watchConsole();
-    if (std::exchange(requests.openFileDialog, false)) ask(fileChoice, FileChoice::Purpose::OPEN);
-    if (std::exchange(requests.saveFileDialog, false)) {
-        if (editor.filePath.empty())
+    WindowRequests& asked = state.windowRequests;
+    Requests& requests = state.requests;
+    if (std::exchange(asked.openFileDialog, false)) ask(fileChoice, FileChoice::Purpose::OPEN);
+    if (std::exchange(asked.saveFileDialog, false)) {
+        if (state.editor.filePath.empty())
             ask(saveChoice, FileChoice::Purpose::SAVE);
         else
-            saveEditorText(editor.filePath);
+            saveEditorText(state.editor.filePath);
     }
-    if (std::exchange(requests.saveAsDialog, false)) ask(saveChoice, FileChoice::Purpose::SAVE);
-    if (const std::optional<float> factor = std::exchange(requests.zoom, std::nullopt)) zoom(*factor);
+    if (std::exchange(asked.saveAsDialog, false)) ask(saveChoice, FileChoice::Purpose::SAVE);
+    if (const std::optional<float> factor = std::exchange(asked.zoom, std::nullopt)) zoom(*factor);
     if (std::optional<std::string> path = fileChoice.take()) requests.chooseFile(std::move(*path));
     if (std::optional<std::string> path = saveChoice.take()) {
         saveEditorText(*path);
-        if (std::exchange(closeAfterSave, false) && !editor.saveFailed) confirmClose();
+        if (std::exchange(closeAfterSave, false) && !state.report.editorSave.failed) confirmClose();
     } else if (closeAfterSave && !saveChoice.isAsking()) {
         closeAfterSave = false; // the dialog was cancelled: the window stays
     }
-    if (std::exchange(requests.saveHexDialog, false) && program.fileLoaded)
+    if (std::exchange(asked.saveHexDialog, false) && state.report.program.fileLoaded)
         ask(hexChoice, FileChoice::Purpose::SAVE);
     if (std::optional<std::string> path = hexChoice.take()) saveProgramHex(*path);
-    if (std::exchange(requests.loadMemoryDialog, false))
+    if (std::exchange(asked.loadMemoryDialog, false))
         ask(memoryLoadChoice, FileChoice::Purpose::OPEN, FileChoice::Files::MEMORY);
-    if (std::exchange(requests.saveMemoryDialog, false))
+    if (std::exchange(asked.saveMemoryDialog, false))
         ask(memorySaveChoice, FileChoice::Purpose::SAVE, FileChoice::Files::MEMORY);
     if (std::optional<std::string> path = memoryLoadChoice.take()) requests.loadMemoryFile(std::move(*path));
     if (std::optional<std::string> path = memorySaveChoice.take()) saveMemoryFile(*path);

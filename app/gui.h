@@ -12,8 +12,8 @@
 
 // The window's spine around the panels: the GUI library's context and frame cycle, the settings
 // kept between runs, the file dialogs and the font zoom. The panels themselves are ui/'s; they
-// receive the machine read-only.
-class Gui : public GuiState {
+// receive the machine and the main loop's report read-only.
+class Gui {
   public:
     Gui(SDL_Window& window, SDL_Renderer& renderer, kestrin& simulator)
         : window(window), renderer(renderer), simulator(simulator) {}
@@ -44,6 +44,9 @@ class Gui : public GuiState {
     void saveProgramHex(const std::string& path);
     // Every non-zero byte of memory as a memory file ("Save Memory..."), written atomically.
     void saveMemoryFile(const std::string& path);
+    // Why path may not be written by Save as HEX... or Save Memory...: it is the loaded program's
+    // file or the memory file last loaded (writing there would lose it); empty when it may.
+    std::string wouldOverwriteInput(const std::string& path) const;
     // Stops narrating to a console stream that can no longer be written, and says so.
     void watchConsole();
     // The window's close button (SDL's quit event): true when nothing would be lost; with editor
@@ -52,13 +55,18 @@ class Gui : public GuiState {
     bool mayClose();
     // The editor's text is kept between runs in a file beside the settings (none while a script
     // plays): restored on the first frame, written again a little after each change and at the end.
-    void restoreEditorText(const std::string& settingsFile);
+    void restoreEditorText(const std::string& settingsName);
     void keepEditorText(bool now);
     // Ctrl +, Ctrl - and Ctrl 0: the user's font size, on top of the display's content scale.
     void zoom(float factor);
 
     // A program is in memory and neither paused nor halted.
-    bool isRunning() const { return program.fileLoaded && !controls.paused && !simulator.isHalted(); }
+    bool isRunning() const {
+        return state.report.program.fileLoaded && !state.controls.paused && !simulator.isHalted();
+    }
+
+    // The panels' state, the main loop's report and the requests.
+    GuiState state;
 
     SDL_Window& window;
     SDL_Renderer& renderer;
@@ -76,17 +84,16 @@ class Gui : public GuiState {
     // The script player's answer for the next open-file (or save-file) dialog, whichever of the
     // above it is: a program, a memory file, the editor's text or HEX. An empty path is Cancel.
     void answerNextDialog(FileChoice::Purpose purpose, std::string path);
-    // The user's zoom (Ctrl +/-), kept between runs, and the scale the style was last sized for.
-    static constexpr float MIN_ZOOM = 0.5f, MAX_ZOOM = 3.0f;
-    float fontZoom = 1.0f;
+    // The bounds of the user's zoom (Ctrl +/-, kept between runs in state.zoom), and the scale the
+    // style was last sized for.
+    static constexpr float MIN_ZOOM = WindowZoom::MIN_ZOOM, MAX_ZOOM = WindowZoom::MAX_ZOOM;
     float appliedScale = 0.0f;
 
-    // The file the editor's text is kept in between runs, empty when none is; its text as last
-    // kept; whether the text kept last time had been saved to the editor's file.
+    // The name the editor's text is kept under between runs (a file beside the settings), empty
+    // when none is; its text as last kept.
     std::string keptTextPath;
     std::string keptText;
     bool editorTextRestored = false;
-    bool keptTextWasSaved = false;
     Uint64 keptTicks = 0;
     // The question asked when the window is closed with unsaved editor text.
     bool askBeforeClosing = false;

@@ -81,7 +81,7 @@ void mainWindowFrames(benchmark::State& state) {
     const bool listEveryRow = state.range(0) != 0;
     const std::unique_ptr<Application> application = startWindow(state);
     if (!application) return;
-    application->gui.memoryPanel.memoryViewListsEveryRow = listEveryRow;
+    application->gui.state.memoryPanel.memoryViewListsEveryRow = listEveryRow;
     const auto start = Clock::now();
     for (auto _ : state)
         application->runPass();
@@ -139,10 +139,10 @@ void executeAllInWindow(benchmark::State& state) {
     application->simulator.setJournal(journal);
     Gui& gui = application->gui;
     const Silenced quiet;
-    gui.editor.codeBuffer = ENDLESS_LOOP;
-    gui.requests.assemblePressed();
+    gui.state.editor.codeBuffer = ENDLESS_LOOP;
+    gui.state.requests.assemblePressed();
     application->runPass();
-    gui.requests.executeAllPressed();
+    gui.state.requests.executeAllPressed();
     const std::uint64_t stepsBefore = application->loop.steps;
     const auto start = Clock::now();
     for (auto _ : state)
@@ -224,10 +224,10 @@ Rates windowNarratingIntoFile(const std::filesystem::path& file) {
         if (!application) return Rates{};
         ImGui::GetIO().IniFilename = nullptr;
         Gui& gui = application->gui;
-        gui.editor.codeBuffer = NARRATED_LOOP;
-        gui.requests.assemblePressed();
+        gui.state.editor.codeBuffer = NARRATED_LOOP;
+        gui.state.requests.assemblePressed();
         application->runPass();
-        gui.requests.executeAllPressed();
+        gui.state.requests.executeAllPressed();
         application->runPass();
         const std::uint64_t before = application->loop.steps;
         const auto start = Clock::now();

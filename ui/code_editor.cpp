@@ -150,7 +150,10 @@ void drawRadixChoice(CodeEditor& editor) {
 
 // The editor keeps its text while closed. "Assemble" asks the main loop to assemble the text;
 // on success the program replaces the loaded one, on failure the error shows here.
-void drawCodeEditor(CodeEditor& editor, Requests& requests) {
+void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requests,
+                    WindowRequests& window) {
+    const AssemblyReport& assembly = report.assembly;
+    const OutcomeMessage& saved = report.editorSave;
     if (!editor.showCodeEditor) return;
     // On first use it opens over the Memory View, against the window's right edge under the
     // middle strip, so the registers, the File View and the Controls stay in sight; after that
@@ -171,7 +174,8 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
     // activate it; it is activated by its id instead.
     if (editor.editorLineToSelect > 0) ImGui::ActivateItemByID(ImGui::GetID("##sourcecode"));
     // The failing line of the last Assemble is selected, in light red while its error is on show.
-    const bool markFailure = editor.editorError && editor.editorError->lineNumber > 0;
+    const bool showsError = editor.showsError(assembly);
+    const bool markFailure = showsError && assembly.editorError->lineNumber > 0;
     if (markFailure) ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, ImVec4(1.0f, 0.3f, 0.3f, 0.45f));
     ImVec4 field = ImGui::GetStyleColorVec4(ImGuiCol_FrameBg);
     field.w = 1.0f;
@@ -189,12 +193,12 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
         requests.assemblePressed();
     ImGui::SetItemTooltip("Assemble (Ctrl+Enter)");
     ImGui::SameLine();
-    if (ImGui::Button("Save")) requests.saveFileDialog = true;
+    if (ImGui::Button("Save")) window.saveFileDialog = true;
     ImGui::SetItemTooltip(editor.filePath.empty() ? "Saves the editor's text to a file (Ctrl+S)"
                                                   : "Saves the editor's text to %s again (Ctrl+S)",
                           editor.filePath.c_str());
     ImGui::SameLine();
-    if (ImGui::Button("Save As...")) requests.saveAsDialog = true;
+    if (ImGui::Button("Save As...")) window.saveAsDialog = true;
     ImGui::SetItemTooltip("Saves the editor's text to a file you choose (Ctrl+Shift+S)");
     ImGui::SameLine();
     if (ImGui::Button("Close")) editor.showCodeEditor = false;
@@ -207,7 +211,7 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
     drawRadixChoice(editor);
     // Messages wrap at the text field's width, and beyond eight lines they scroll, so that a long
     // list of errors does not grow the window over the registers.
-    const bool anyMessage = editor.editorPasteRefused || editor.editorError || !editor.saveMessage.empty();
+    const bool anyMessage = editor.editorPasteRefused || showsError || !saved.message.empty();
     if (anyMessage) {
         ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
                                             ImVec2(FLT_MAX, ImGui::GetTextLineHeightWithSpacing() * 8));
@@ -218,20 +222,20 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
     if (editor.editorPasteRefused)
         ImGui::TextColored(ERROR_COLOUR, "The editor holds at most %zu characters; that paste was not taken.",
                            CodeEditor::MAX_CODE_LENGTH);
-    if (editor.editorError) {
+    if (showsError) {
         const FailureAction action =
-            drawLoadFailure(*editor.editorError, editor.selectedErrorLine, "Assemble in extended syntax");
+            drawLoadFailure(*assembly.editorError, editor.selectedErrorLine, "Assemble in extended syntax");
         if (action.clickedLine > 0) editor.editorLineToSelect = editor.selectedErrorLine = action.clickedLine;
         if (action.loadExtended) {
             requests.loadInExtendedSyntax(true);
             settingsChanged();
         }
     }
-    if (!editor.saveMessage.empty()) {
-        if (editor.saveFailed)
-            ImGui::TextColored(ERROR_COLOUR, "%s", editor.saveMessage.c_str());
+    if (!saved.message.empty()) {
+        if (saved.failed)
+            ImGui::TextColored(ERROR_COLOUR, "%s", saved.message.c_str());
         else
-            ImGui::TextDisabled("%s", editor.saveMessage.c_str());
+            ImGui::TextDisabled("%s", saved.message.c_str());
     }
     ImGui::PopTextWrapPos();
     if (anyMessage) ImGui::EndChild();
@@ -240,7 +244,7 @@ void drawCodeEditor(CodeEditor& editor, Requests& requests) {
 
 // Not modal: the main window stays usable while it is open. Its list scrolls inside the window,
 // which never grows past the application window.
-void drawAssembledCode(CodeEditor& editor) {
+void drawAssembledCode(CodeEditor& editor, const AssemblyReport& assembly) {
     if (!editor.showAssembledCode) return;
     // On first use it opens over the File View's listing, under its header row, so that the
     // registers, the Controls and the editor stay in sight.
@@ -256,18 +260,18 @@ void drawAssembledCode(CodeEditor& editor) {
     if (focused &&
         (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)))
         editor.showAssembledCode = false;
-    ImGui::Text("Successfully assembled %d instructions:", editor.assembledInstructions);
+    ImGui::Text("Successfully assembled %d instructions:", assembly.assembledInstructions);
     ImGui::Separator();
     const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
-    const float listHeight = std::min(static_cast<float>(editor.assembledLines.size()) * lineHeight +
+    const float listHeight = std::min(static_cast<float>(assembly.assembledLines.size()) * lineHeight +
                                           ImGui::GetStyle().WindowPadding.y * 2,
                                       std::max(lineHeight * 3, display.y * 0.3f));
     ImGui::BeginChild("AssembledLines", ImVec2(ImGui::GetFontSize() * 30, listHeight));
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(editor.assembledLines.size()));
+    clipper.Begin(static_cast<int>(assembly.assembledLines.size()));
     while (clipper.Step())
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
-            ImGui::Text("%s", editor.assembledLines[static_cast<std::size_t>(i)].c_str());
+            ImGui::Text("%s", assembly.assembledLines[static_cast<std::size_t>(i)].c_str());
     ImGui::EndChild();
     ImGui::Separator();
     if (ImGui::Button("Load into Memory")) editor.showAssembledCode = false;

@@ -48,10 +48,10 @@ void drawSpeedSlider(RunControls& controls) {
 
 // While a program runs: how many instructions this run has executed and how fast. Narration
 // costs most of that time, so the hint says how to go faster.
-void drawRunFigures(const RunControls& controls, const kestrin& machine) {
+void drawRunFigures(const RunControls& controls, const RunFigures& figures, const kestrin& machine) {
     if (controls.paused) return;
-    ImGui::Text("Running: %s instructions, %s per second", withThousands(controls.runInstructions).c_str(),
-                withThousands(static_cast<std::uint64_t>(controls.instructionsPerSecond)).c_str());
+    ImGui::Text("Running: %s instructions, %s per second", withThousands(figures.runInstructions).c_str(),
+                withThousands(static_cast<std::uint64_t>(figures.instructionsPerSecond)).c_str());
     if (controls.unlimited() && machine.narration())
         ImGui::TextDisabled("Untick Narrate (Console) to run at full speed, many times faster.");
 }
@@ -60,8 +60,9 @@ void drawRunFigures(const RunControls& controls, const kestrin& machine) {
 
 // Play, Execute All and the Steps are greyed while there is nothing to run: no program, or halted.
 // Step Back works on a halted machine too: it takes the HLT back.
-void drawControls(RunControls& controls, const ProgramView& program, const kestrin& machine,
+void drawControls(RunControls& controls, const LoopReport& report, const kestrin& machine,
                   Requests& requests) {
+    const LoadedProgram& program = report.program;
     ImGui::Text("Controls");
 
     ImGui::BeginDisabled(!program.fileLoaded || machine.isHalted());
@@ -78,7 +79,7 @@ void drawControls(RunControls& controls, const ProgramView& program, const kestr
     if (ImGui::Button(controls.executeAll ? "Executed" : "Execute All")) requests.executeAllPressed();
     ImGui::SetItemTooltip("Runs at full speed (F5 pauses)");
     helpMarker("Runs the program at full speed until a breakpoint or HLT; Pause (F5) stops it.");
-    drawRunFigures(controls, machine);
+    drawRunFigures(controls, report.run, machine);
 
     if (ImGui::Button("Step")) requests.stepPressed();
     ImGui::SetItemTooltip("Step (F10)");

@@ -34,12 +34,13 @@ bool inViewWithMargin() {
 }
 
 // The gutter cell "##break<N>" toggles the line's breakpoint; the line's context menu runs to it.
-void drawFileLine(ProgramView& view, Requests& requests, const ListedLine& line, bool current, bool follow) {
+void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requests, const ListedLine& line,
+                  bool current, bool follow) {
     const float cell = ImGui::GetTextLineHeight();
     const std::string number = std::to_string(line.number);
     const ImVec2 corner = ImGui::GetCursorScreenPos();
     if (ImGui::InvisibleButton(("##break" + number).c_str(), ImVec2(cell, cell)))
-        view.toggleBreakpoint(line.number);
+        view.toggleBreakpoint(loaded.fileLines, line.number);
     const ImVec2 centre(corner.x + cell * 0.5f, corner.y + cell * 0.5f);
     if (view.hasBreakpoint(line.number))
         ImGui::GetWindowDrawList()->AddCircleFilled(centre, cell * 0.35f,
@@ -62,7 +63,7 @@ void drawFileLine(ProgramView& view, Requests& requests, const ListedLine& line,
     if (line.address && ImGui::BeginPopupContextItem()) {
         if (ImGui::MenuItem("Run to here")) requests.runToLine(line.number);
         if (ImGui::MenuItem(view.hasBreakpoint(line.number) ? "Remove breakpoint" : "Set breakpoint"))
-            view.toggleBreakpoint(line.number);
+            view.toggleBreakpoint(loaded.fileLines, line.number);
         ImGui::EndPopup();
     }
 }
@@ -71,29 +72,29 @@ void drawFileLine(ProgramView& view, Requests& requests, const ListedLine& line,
 // the line of the current instruction is marked with an arrow and a bar. The list scrolls freely
 // and follows the marked line only when it moves out of view, centring it then. Only the visible
 // lines are laid out.
-void drawFileList(ProgramView& view, Requests& requests, float height) {
+void drawFileList(ProgramView& view, const LoadedProgram& loaded, Requests& requests, float height) {
     ImGui::BeginChild("FileContentChild", ImVec2(0, height));
     const bool follow =
-        std::exchange(view.followCurrentLine, false) && view.currentLine != ProgramView::NO_LINE;
+        std::exchange(view.followCurrentLine, false) && loaded.currentLine != LoadedProgram::NO_LINE;
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(view.fileLines.size()));
-    if (follow) clipper.IncludeItemByIndex(view.currentLine);
+    clipper.Begin(static_cast<int>(loaded.fileLines.size()));
+    if (follow) clipper.IncludeItemByIndex(loaded.currentLine);
     while (clipper.Step())
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
-            drawFileLine(view, requests, view.fileLines[static_cast<std::size_t>(i)], i == view.currentLine,
-                         follow);
+            drawFileLine(view, loaded, requests, loaded.fileLines[static_cast<std::size_t>(i)],
+                         i == loaded.currentLine, follow);
     ImGui::EndChild();
 }
 
 // The loaded program's warnings under its lines: at most four rows high, scrolling when there
 // are more.
-float warningsHeight(const ProgramView& view) {
+float warningsHeight(const LoadedProgram& view) {
     if (view.warnings.empty()) return 0.0f;
     const float rows = static_cast<float>(std::min<std::size_t>(view.warnings.size(), 4));
     return rows * ImGui::GetTextLineHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y * 2 + 2;
 }
 
-void drawWarnings(const ProgramView& view) {
+void drawWarnings(const LoadedProgram& view) {
     ImGui::Separator();
     ImGui::BeginChild("FileWarnings", ImVec2(0, 0));
     for (const SourceError& warning : view.warnings)
@@ -106,19 +107,19 @@ void drawWarnings(const ProgramView& view) {
 // scrolls. With a program still loaded, the failure stands above its listing until dismissed;
 // with none, the failed program's lines follow, every failing line in red, and clicking an error
 // selects its line there and scrolls to it.
-void drawLoadError(ProgramView& view, Requests& requests) {
-    const LoadFailure& failure = *view.fileLoadError;
+void drawLoadError(ProgramView& view, const LoadedProgram& loaded, Requests& requests) {
+    const LoadFailure& failure = *loaded.fileLoadError;
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
                                         ImVec2(FLT_MAX, ImGui::GetContentRegionAvail().y * 0.4f));
     ImGui::BeginChild("FileLoadErrors", ImVec2(0, 0), ImGuiChildFlags_AutoResizeY);
     ImGui::PushTextWrapPos(0.0f);
     bool dismissed = false;
-    if (view.fileLoaded) {
+    if (loaded.fileLoaded) {
         dismissed = ImGui::SmallButton("Dismiss");
         ImGui::SetItemTooltip("Puts the error away; Reload then reloads the program below");
         ImGui::SameLine();
         ImGui::TextColored(ERROR_COLOUR, "Not loaded: %s. The program below is still loaded.",
-                           sourceName(view.failedSource));
+                           sourceName(loaded.failedSource));
     }
     const FailureAction action = drawLoadFailure(failure, view.selectedErrorLine, "Load in extended syntax");
     if (action.clickedLine > 0) {
@@ -131,11 +132,10 @@ void drawLoadError(ProgramView& view, Requests& requests) {
     }
     ImGui::PopTextWrapPos();
     ImGui::EndChild();
-    if (dismissed) view.dismissLoadError();
+    if (dismissed) requests.dismissLoadFailure();
 }
 
-void drawFailedProgram(ProgramView& view) {
-    const LoadFailure& failure = *view.fileLoadError;
+void drawFailedProgram(ProgramView& view, const LoadFailure& failure) {
     if (failure.lines.empty()) return;
     ImGui::Separator();
     ImGui::BeginChild("FailedProgramChild", ImVec2(0, 0));
@@ -156,31 +156,33 @@ void drawFailedProgram(ProgramView& view) {
 } // namespace
 
 // The program in memory, line by line, with "Load File" always at hand in the header row.
-void drawFileView(ProgramView& view, Requests& requests, float height) {
+void drawFileView(ProgramView& view, const LoopReport& report, Requests& requests, WindowRequests& window,
+                  float height) {
+    const LoadedProgram& loaded = report.program;
     ImGui::BeginChild("FileView", ImVec2(0, height), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
     ImGui::Text("File View");
     ImGui::SameLine();
-    if (ImGui::Button("Load File")) requests.openFileDialog = true;
+    if (ImGui::Button("Load File")) window.openFileDialog = true;
     ImGui::SetItemTooltip(
         "Loads a program from a file (Ctrl+O): assembly source, Intel HEX or a binary image");
     ImGui::SameLine();
-    ImGui::BeginDisabled(!view.fileLoaded);
-    if (ImGui::Button("Save as HEX...")) requests.saveHexDialog = true;
+    ImGui::BeginDisabled(!loaded.fileLoaded);
+    if (ImGui::Button("Save as HEX...")) window.saveHexDialog = true;
     ImGui::EndDisabled();
     ImGui::SetItemTooltip(
         "Writes the program in memory as an Intel HEX file, for EPROM programmers and lab kits");
     ImGui::SameLine();
-    ImGui::TextDisabled("%s", sourceName(view.source));
-    if (!view.hexSaveMessage.empty())
-        ImGui::TextColored(view.hexSaveFailed ? ERROR_COLOUR
-                                              : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
-                           "%s", view.hexSaveMessage.c_str());
-    if (view.fileLoadError) drawLoadError(view, requests);
-    if (view.fileLoadError && !view.fileLoaded)
-        drawFailedProgram(view);
-    else if (view.fileLoaded) {
-        drawFileList(view, requests, -warningsHeight(view));
-        if (!view.warnings.empty()) drawWarnings(view);
+    ImGui::TextDisabled("%s", sourceName(loaded.source));
+    if (!report.hexSave.message.empty())
+        ImGui::TextColored(report.hexSave.failed ? ERROR_COLOUR
+                                                 : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
+                           "%s", report.hexSave.message.c_str());
+    if (loaded.fileLoadError) drawLoadError(view, loaded, requests);
+    if (loaded.fileLoadError && !loaded.fileLoaded)
+        drawFailedProgram(view, *loaded.fileLoadError);
+    else if (loaded.fileLoaded) {
+        drawFileList(view, loaded, requests, -warningsHeight(loaded));
+        if (!loaded.warnings.empty()) drawWarnings(loaded);
     } else
         ImGui::TextDisabled("Assemble code in the editor, or press Load File.");
     ImGui::EndChild();

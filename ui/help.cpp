@@ -44,14 +44,14 @@ void drawExamplesMenu(const HelpPanel& help, Requests& requests) {
 
 } // namespace
 
-void drawMenuBar(HelpPanel& help, Requests& requests) {
+void drawMenuBar(HelpPanel& help, Requests& requests, WindowRequests& window) {
     if (!ImGui::BeginMenuBar()) return;
     if (ImGui::BeginMenu("File")) {
-        if (ImGui::MenuItem("Load File...", "Ctrl+O")) requests.openFileDialog = true;
+        if (ImGui::MenuItem("Load File...", "Ctrl+O")) window.openFileDialog = true;
         drawExamplesMenu(help, requests);
         ImGui::Separator();
-        if (ImGui::MenuItem("Load Memory...")) requests.loadMemoryDialog = true;
-        if (ImGui::MenuItem("Save Memory...")) requests.saveMemoryDialog = true;
+        if (ImGui::MenuItem("Load Memory...")) window.loadMemoryDialog = true;
+        if (ImGui::MenuItem("Save Memory...")) window.saveMemoryDialog = true;
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("Help")) {

@@ -75,7 +75,8 @@ namespace {
 // The window's keys, wherever the keyboard focus is.
 void handleShortcuts(GuiState& gui, const kestrin& machine) {
     Requests& requests = gui.requests;
-    const ProgramView& program = gui.program;
+    WindowRequests& window = gui.windowRequests;
+    const LoadedProgram& program = gui.report.program;
     const bool canRun = program.fileLoaded && !machine.isHalted();
     if (ImGui::IsKeyChordPressed(ImGuiKey_F5) && canRun)
         gui.controls.paused ? requests.play() : requests.pause();
@@ -83,25 +84,26 @@ void handleShortcuts(GuiState& gui, const kestrin& machine) {
     if (ImGui::IsKeyChordPressed(ImGuiMod_Shift | ImGuiKey_F10)) requests.stepBackPressed();
     if (ImGui::IsKeyChordPressed(ImGuiKey_F8) && canRun) requests.stepOverPressed();
     if (ImGui::IsKeyChordPressed(ImGuiMod_Shift | ImGuiKey_F8) && canRun) requests.stepOutPressed();
-    if (ImGui::IsKeyChordPressed(ImGuiKey_F9) && program.currentLine != ProgramView::NO_LINE)
-        gui.program.toggleBreakpoint(program.fileLines[static_cast<std::size_t>(program.currentLine)].number);
+    if (ImGui::IsKeyChordPressed(ImGuiKey_F9) && program.currentLine != LoadedProgram::NO_LINE)
+        gui.program.toggleBreakpoint(program.fileLines,
+                                     program.fileLines[static_cast<std::size_t>(program.currentLine)].number);
     if (ImGui::IsKeyChordPressed(ImGuiKey_F1)) openReferenceAtCursor(gui.help);
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_O)) requests.openFileDialog = true;
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) requests.saveFileDialog = true;
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S)) requests.saveAsDialog = true;
+    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_O)) window.openFileDialog = true;
+    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) window.saveFileDialog = true;
+    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S)) window.saveAsDialog = true;
     if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_R) && !program.reloadSource().isNone())
         requests.reload();
     // Ctrl + and Ctrl - whether or not Shift is needed for "+" on the keyboard; Ctrl 0 undoes them.
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl &&
         (ImGui::IsKeyPressed(ImGuiKey_Equal, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadAdd, false)))
-        requests.zoom = 1.25f;
+        window.zoom = 1.25f;
     if (io.KeyCtrl &&
         (ImGui::IsKeyPressed(ImGuiKey_Minus, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadSubtract, false)))
-        requests.zoom = 0.8f;
+        window.zoom = 0.8f;
     if (io.KeyCtrl &&
         (ImGui::IsKeyPressed(ImGuiKey_0, false) || ImGui::IsKeyPressed(ImGuiKey_Keypad0, false)))
-        requests.zoom = 0.0f;
+        window.zoom = 0.0f;
 }
 
 // Each notice on its own line, in the warning colour, with a button that puts it away.
@@ -133,17 +135,18 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                    ImGuiWindowFlags_MenuBar;
     ImGui::Begin("Kestrin", nullptr, flags);
-    drawMenuBar(gui.help, gui.requests);
+    const LoopReport& report = gui.report;
+    drawMenuBar(gui.help, gui.requests, gui.windowRequests);
     const float halfHeight = ImGui::GetContentRegionAvail().y * 0.5f;
 
     ImGui::Columns(2, "TopCols", true);
-    drawFileView(gui.program, gui.requests, halfHeight);
+    drawFileView(gui.program, report, gui.requests, gui.windowRequests, halfHeight);
     ImGui::NextColumn();
-    drawRegisterView(gui.registerView, gui.program, gui.controls, machine, gui.requests, halfHeight);
+    drawRegisterView(gui.registerView, report, gui.controls, machine, gui.requests, halfHeight);
     ImGui::Columns(1, nullptr, true);
 
     if (ImGui::Button(gui.editor.showCodeEditor ? "Close Code Editor" : "Open Code Editor"))
-        gui.editor.toggle();
+        gui.editor.toggle(report.assembly);
     ImGui::SameLine();
     ImGui::TextDisabled("Or load a file with Load File in the File View");
     drawWindowNotices(gui.windowNotices);
@@ -156,7 +159,7 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
                                         ImVec2(FLT_MAX, ImGui::GetContentRegionAvail().y * 0.5f));
     ImGui::BeginChild("ButtonCtrl", ImVec2(0, 0),
                       ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_NavFlattened);
-    drawControls(gui.controls, gui.program, machine, gui.requests);
+    drawControls(gui.controls, report, machine, gui.requests);
     drawMemoryEditor(gui.memoryPanel, machine.memory(), gui.requests);
     ImGui::EndChild();
     // The Console and the Lab panel share the place under the Controls, as tabs.
@@ -172,11 +175,11 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
         ImGui::EndTabBar();
     }
     ImGui::NextColumn();
-    drawMemoryView(gui.memoryPanel, machine, gui.requests);
+    drawMemoryView(gui.memoryPanel, report.memoryFile, machine, gui.requests, gui.windowRequests);
     ImGui::Columns(1, nullptr, true);
     ImGui::End();
 
-    drawCodeEditor(gui.editor, gui.requests);
-    drawAssembledCode(gui.editor);
+    drawCodeEditor(gui.editor, report, gui.requests, gui.windowRequests);
+    drawAssembledCode(gui.editor, report.assembly);
     drawInstructionReference(gui.help, machine.rules());
 }

@@ -15,21 +15,21 @@ constexpr const char* CLEAR_MEMORY_POPUP = "Clear Memory?";
 
 // Clear Memory, Load Memory... and Save Memory..., and what the last of them did. Clearing asks
 // first: it takes the program in memory with it.
-void drawMemoryFileButtons(MemoryPanel& panel, Requests& requests) {
+void drawMemoryFileButtons(const OutcomeMessage& outcome, Requests& requests, WindowRequests& window) {
     if (ImGui::Button("Clear Memory")) ImGui::OpenPopup(CLEAR_MEMORY_POPUP);
     ImGui::SetItemTooltip("Sets all 64 KB to 00 (asks first)");
     ImGui::SameLine();
-    if (ImGui::Button("Load Memory...")) requests.loadMemoryDialog = true;
+    if (ImGui::Button("Load Memory...")) window.loadMemoryDialog = true;
     ImGui::SetItemTooltip("Reads a memory file (as kestrin-run --load-memory does) into memory");
     ImGui::SameLine();
-    if (ImGui::Button("Save Memory...")) requests.saveMemoryDialog = true;
+    if (ImGui::Button("Save Memory...")) window.saveMemoryDialog = true;
     ImGui::SetItemTooltip("Writes every non-zero byte to a memory file (as kestrin-run --save-memory does)");
-    if (!panel.memoryFileMessage.empty()) {
+    if (!outcome.message.empty()) {
         ImGui::SameLine();
-        if (panel.memoryFileFailed)
-            ImGui::TextColored(ERROR_COLOUR, "%s", panel.memoryFileMessage.c_str());
+        if (outcome.failed)
+            ImGui::TextColored(ERROR_COLOUR, "%s", outcome.message.c_str());
         else
-            ImGui::TextDisabled("%s", panel.memoryFileMessage.c_str());
+            ImGui::TextDisabled("%s", outcome.message.c_str());
     }
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     if (!ImGui::BeginPopupModal(CLEAR_MEMORY_POPUP, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
@@ -73,7 +73,8 @@ void drawByteEditor(MemoryPanel& panel, ImVec2 at, float width, Requests& reques
 // The header stays while the rows scroll; the bytes at PC and SP and the last one written are
 // marked in three colours. "Go to" scrolls to an address and chooses it for editing; a double
 // click on a byte edits it in place.
-void drawMemoryView(MemoryPanel& panel, const kestrin& machine, Requests& requests) {
+void drawMemoryView(MemoryPanel& panel, const OutcomeMessage& memoryFile, const kestrin& machine,
+                    Requests& requests, WindowRequests& window) {
     const Memory& memory = machine.memory();
     constexpr std::size_t ROW_BYTES = 16;
     ImGui::BeginChild("MemoryView", ImVec2(0, 0), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
@@ -95,7 +96,7 @@ void drawMemoryView(MemoryPanel& panel, const kestrin& machine, Requests& reques
     ImGui::SameLine();
     ImGui::TextColored(ImVec4(WRITTEN_BYTE_COLOUR.x, WRITTEN_BYTE_COLOUR.y, WRITTEN_BYTE_COLOUR.z, 1),
                        "written");
-    drawMemoryFileButtons(panel, requests);
+    drawMemoryFileButtons(memoryFile, requests, window);
     ImGui::Separator();
     ImGui::TextDisabled("Addr   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ASCII");
 

@@ -1,8 +1,9 @@
 #pragma once
 // The panels and windows, drawn once a frame. Each draws its own struct of the window's state
-// (app/control/gui_state.h) and a read-only view of the machine and of the program on show; whatever else
-// it wants, it asks for in Requests, and the main loop carries that out in its next pass. The
-// machine comes in as const, so a panel cannot change it.
+// (app/control/gui_state.h) and read-only views of the machine and of the main loop's report (the
+// program on show, failures, messages, run figures); whatever else it wants, it asks for in
+// Requests (the main loop carries that out in its next pass) or WindowRequests (the window's
+// dialogs and zoom). The machine and the report come in as const, so a panel cannot change them.
 
 #include "app/control/gui_state.h"
 #include "sim/kestrin.h"
@@ -12,29 +13,31 @@
 void drawMainWindow(GuiState& gui, const kestrin& machine);
 
 // The program in memory, line by line, with "Load File" at hand (ui/file_view.cpp).
-void drawFileView(ProgramView& view, Requests& requests, float height);
+void drawFileView(ProgramView& view, const LoopReport& report, Requests& requests, WindowRequests& window,
+                  float height);
 // What the machine is doing, its registers, flags and stack, and the CPU rules
 // (ui/register_view.cpp).
-void drawRegisterView(RegisterView& view, const ProgramView& program, const RunControls& controls,
+void drawRegisterView(RegisterView& view, const LoopReport& report, const RunControls& controls,
                       const kestrin& machine, Requests& requests, float height);
 // Play, Execute All, Step, Step Back, Reset, Reload and the speed (ui/controls.cpp).
-void drawControls(RunControls& controls, const ProgramView& program, const kestrin& machine,
+void drawControls(RunControls& controls, const LoopReport& report, const kestrin& machine,
                   Requests& requests);
 // The memory editor under the Controls: an address and its byte (ui/controls.cpp).
 void drawMemoryEditor(MemoryPanel& panel, const Memory& memory, Requests& requests);
 // The whole 64 KB, a byte edited in place, Clear/Load/Save Memory (ui/memory_view.cpp).
-void drawMemoryView(MemoryPanel& panel, const kestrin& machine, Requests& requests);
+void drawMemoryView(MemoryPanel& panel, const OutcomeMessage& memoryFile, const kestrin& machine,
+                    Requests& requests, WindowRequests& window);
 // The narration as the console shows it (ui/console_view.cpp).
 void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests);
 // The lab kit around the machine: LEDs and digits on output ports, switches on input ports, the
 // interrupt keys and lines, SID and SOD, and RST n ending the run (ui/lab_panel.cpp).
 void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests);
 // The "8085 Code Editor" and "Assembled Code" windows (ui/code_editor.cpp).
-void drawCodeEditor(CodeEditor& editor, Requests& requests);
-void drawAssembledCode(CodeEditor& editor);
+void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requests, WindowRequests& window);
+void drawAssembledCode(CodeEditor& editor, const AssemblyReport& assembly);
 // The main window's menu bar: File (Load File..., Examples, Load/Save Memory...) and Help
 // (ui/help.cpp).
-void drawMenuBar(HelpPanel& help, Requests& requests);
+void drawMenuBar(HelpPanel& help, Requests& requests, WindowRequests& window);
 // The instruction reference under the rules in use, and F1's way into it.
 void drawInstructionReference(HelpPanel& help, CpuRules rules);
 void openReferenceAtCursor(HelpPanel& help);

@@ -81,9 +81,10 @@ void drawField(std::size_t index, RegisterView& view, const RegisterValues& now,
 
 // A, flags and PSW; B, C and BC; D, E and DE; H, L and HL; SP and PC, as REGISTER_FIELDS lists
 // them. A value the last instruction changed is highlighted.
-void drawRegisterTable(RegisterView& view, const kestrin& machine, Requests& requests) {
+void drawRegisterTable(RegisterView& view, const LoopReport& report, const kestrin& machine,
+                       Requests& requests) {
     const RegisterValues now = machine.values();
-    const RegisterValues before = view.beforeLastInstruction.value_or(now);
+    const RegisterValues before = report.registersBefore.value_or(now);
     if (!ImGui::BeginTable("Registers", 6, ImGuiTableFlags_SizingFixedFit)) return;
     for (std::size_t index = 0; index < REGISTER_FIELDS.size(); ++index)
         drawField(index, view, now, before, requests);
@@ -99,7 +100,7 @@ struct FlagCell {
 // S, Z, AC, P and CY in the order of their bits in the flags byte of the active CPU rules; a set
 // flag is lit, a changed one drawn in the change colour. The tooltip gives the flag rules' reason;
 // a click sets or clears the flag.
-void drawFlagCells(const RegisterView& view, const kestrin& machine, Requests& requests) {
+void drawFlagCells(const LoopReport& report, const kestrin& machine, Requests& requests) {
     const FlagLayout& layout = machine.flagLayout();
     FlagCell cells[] = {{"S", kestrin::Flag::S, layout.s},
                         {"Z", kestrin::Flag::Z, layout.z},
@@ -109,7 +110,7 @@ void drawFlagCells(const RegisterView& view, const kestrin& machine, Requests& r
     std::sort(std::begin(cells), std::end(cells),
               [](const FlagCell& x, const FlagCell& y) { return x.mask > y.mask; });
     const std::uint8_t flags = machine.registers().flags;
-    const std::uint8_t before = view.beforeLastInstruction ? view.beforeLastInstruction->flags : flags;
+    const std::uint8_t before = report.registersBefore ? report.registersBefore->flags : flags;
     ImGui::Text("Flags %02X", flags);
     const float width = ImGui::CalcTextSize("CY").x + ImGui::GetStyle().FramePadding.x * 2;
     for (const FlagCell& cell : cells) {
@@ -192,8 +193,9 @@ void drawCpuRulesChoice(const kestrin& machine, Requests& requests) {
 
 // What the machine is doing, the instruction at hand and the time it has taken; then the
 // registers, flags and stack.
-void drawRegisterView(RegisterView& view, const ProgramView& program, const RunControls& controls,
+void drawRegisterView(RegisterView& view, const LoopReport& report, const RunControls& controls,
                       const kestrin& machine, Requests& requests, float height) {
+    const LoadedProgram& program = report.program;
     ImGui::BeginChild("RegisterView", ImVec2(0, height),
                       ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
     ImGui::Text("Register View");
@@ -204,7 +206,7 @@ void drawRegisterView(RegisterView& view, const ProgramView& program, const RunC
         ImGui::TextColored(MARKED_LINE_COLOUR, "Stopped at RST %u", unsigned{*machine.endedAtRestart});
     else if (program.fileLoaded && machine.isHalted())
         ImGui::TextColored(MARKED_LINE_COLOUR, "Halted at %04X (HLT)", marked);
-    else if (program.fileLoaded && controls.stoppedAtBreakpoint && currentLine != ProgramView::NO_LINE)
+    else if (program.fileLoaded && report.run.stoppedAtBreakpoint && currentLine != LoadedProgram::NO_LINE)
         ImGui::TextColored(BREAKPOINT_COLOUR, "Stopped at the breakpoint on line %d (%04X)",
                            program.fileLines[static_cast<std::size_t>(currentLine)].number, marked);
     else if (!program.fileLoaded)
@@ -226,8 +228,8 @@ void drawRegisterView(RegisterView& view, const ProgramView& program, const RunC
         ImGui::TableSetupColumn("Registers", ImGuiTableColumnFlags_WidthStretch, 3.0f);
         ImGui::TableSetupColumn("Stack", ImGuiTableColumnFlags_WidthStretch, 2.0f);
         ImGui::TableNextColumn();
-        drawRegisterTable(view, machine, requests);
-        drawFlagCells(view, machine, requests);
+        drawRegisterTable(view, report, machine, requests);
+        drawFlagCells(report, machine, requests);
         ImGui::TableNextColumn();
         drawStackView(machine);
         ImGui::EndTable();

@@ -2,47 +2,49 @@
 
 #include <algorithm>
 
-std::int32_t ProgramView::lineAt(std::uint16_t address) const {
+std::int32_t LoadedProgram::lineAt(std::uint16_t address) const {
     for (std::size_t i = 0; i < fileLines.size(); ++i)
         if (fileLines[i].address == address) return static_cast<std::int32_t>(i);
     return NO_LINE;
 }
 
-void ProgramView::toggleBreakpoint(int lineNumber) {
-    const auto line = std::find_if(fileLines.begin(), fileLines.end(),
+void ProgramView::toggleBreakpoint(const std::vector<ListedLine>& lines, int lineNumber) {
+    const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&](const ListedLine& listed) { return listed.number == lineNumber; });
-    if (line == fileLines.end() || !line->address) return;
+    if (line == lines.end() || !line->address) return;
     if (!breakpointLines.erase(lineNumber)) breakpointLines.insert(lineNumber);
-    updateStopAddresses();
+    updateStopAddresses(lines);
 }
 
+// Without lines no breakpoint stops anything.
 void ProgramView::clearBreakpoints() {
     breakpointLines.clear();
-    updateStopAddresses();
+    stopAddresses.clear();
+    if (runToAddress) stopAddresses.insert(*runToAddress);
 }
 
-void ProgramView::setRunTo(int lineNumber) {
-    for (const ListedLine& line : fileLines)
+void ProgramView::setRunTo(const std::vector<ListedLine>& lines, int lineNumber) {
+    for (const ListedLine& line : lines)
         if (line.number == lineNumber && line.address) runToAddress = line.address;
-    updateStopAddresses();
+    updateStopAddresses(lines);
 }
 
-void ProgramView::runStopped() {
+void ProgramView::runStopped(const std::vector<ListedLine>& lines) {
     if (!runToAddress) return;
     runToAddress.reset();
-    updateStopAddresses();
+    updateStopAddresses(lines);
 }
 
-void ProgramView::updateStopAddresses() {
+void ProgramView::updateStopAddresses(const std::vector<ListedLine>& lines) {
     stopAddresses.clear();
-    for (const ListedLine& line : fileLines)
+    for (const ListedLine& line : lines)
         if (line.address && breakpointLines.contains(line.number)) stopAddresses.insert(*line.address);
     if (runToAddress) stopAddresses.insert(*runToAddress);
 }
 
-void CodeEditor::toggle() {
+void CodeEditor::toggle(const AssemblyReport& assembly) {
     showCodeEditor = !showCodeEditor;
-    if (showCodeEditor) editorError.reset();
+    if (showCodeEditor) failuresPutAway = assembly.failures;
 }
 
 // The "Assembled Code" window speaks of the editor's program; once another takes its place (or
@@ -50,23 +52,25 @@ void CodeEditor::toggle() {
 // Breakpoints belong to the program's lines: Reload (or Assemble in the editor again) keeps them,
 // another file starts without any.
 void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) {
-    if (!from.sameOrigin(program.source)) program.breakpointLines.clear();
-    program.fileLoaded = true;
+    LoadedProgram& loaded = report.program;
+    if (!from.sameOrigin(loaded.source)) program.breakpointLines.clear();
+    loaded.fileLoaded = true;
     editor.showAssembledCode = false;
-    program.source = std::move(from);
-    program.fileLines = std::move(lines);
-    program.dismissLoadError();
-    program.hexSaveMessage.clear();
+    loaded.source = std::move(from);
+    loaded.fileLines = std::move(lines);
+    dismissLoadError();
+    report.hexSave.clear();
     program.followCurrentLine = true;
     forgetRun();
 }
 
 void GuiState::unloadProgram() {
-    program.fileLoaded = false;
+    LoadedProgram& loaded = report.program;
+    loaded.fileLoaded = false;
     editor.showAssembledCode = false;
-    program.fileLines.clear();
-    program.warnings.clear();
-    program.currentLine = ProgramView::NO_LINE;
+    loaded.fileLines.clear();
+    loaded.warnings.clear();
+    loaded.currentLine = LoadedProgram::NO_LINE;
     forgetRun();
 }
 
@@ -77,9 +81,14 @@ void GuiState::forgetRun() {
     requests.stepOver = false;
     requests.stepOut = false;
     program.runToAddress.reset();
-    controls.stoppedAtBreakpoint = false;
-    registerView.beforeLastInstruction.reset();
-    program.updateStopAddresses();
+    report.run.stoppedAtBreakpoint = false;
+    report.registersBefore.reset();
+    program.updateStopAddresses(report.program.fileLines);
+}
+
+void GuiState::dismissLoadError() {
+    report.program.fileLoadError.reset();
+    report.program.failedSource = ProgramSource();
 }
 
 std::vector<std::uint8_t> LabBench::outputsShown(const PortLatches& ports) const {

@@ -57,7 +57,7 @@ struct InstructionAtHand {
     std::string text;
     std::string outsideNote;
 };
-InstructionAtHand instructionAtHand(const ProgramView& program, const kestrin& simulator);
+InstructionAtHand instructionAtHand(const LoadedProgram& program, const kestrin& simulator);
 
 // Carries out the requests of the last frame (a memory byte, the CPU rules, narration, Play or
 // Pause, then Reset, a chosen file, Assemble, Reload), then runs the machine for this pass: one Step, or Play

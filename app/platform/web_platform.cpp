@@ -1,8 +1,8 @@
 // Kestrin in the browser: the same window, built with Emscripten. What the desktop does through the
 // operating system is done here the browser's way:
 //   - the main loop is handed to the browser, which calls one pass per animation frame;
-//   - Load File opens the browser's file picker; Save (Ctrl+S, Save as HEX...) downloads the file;
-//   - the editor's text and the settings are kept in the browser's localStorage;
+//   - Load File, the saves and the kept texts go through the browser's host (web_host.cpp): the
+//     file picker, downloads and localStorage;
 //   - the page's canvas fills the browser window (index.html's style), and SDL follows its
 //     resizing and device pixel ratio;
 //   - narration goes to the Console panel, and to the browser's console only with ?console=1;
@@ -23,7 +23,6 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,7 +30,6 @@
 #include <imgui_internal.h>
 
 #include "app/application.h"
-#include "app/file_dialog.h"
 #include "app/script/script_player.h"
 
 // The page's JavaScript side; clang-format would take it for C++.
@@ -50,76 +48,6 @@ EM_JS(bool, isSameOrigin, (const char* address), {
         return new URL(UTF8ToString(address), location.href).origin === location.origin;
     } catch (e) {
         return false;
-    }
-});
-
-// The browser's file picker. The chosen file is copied into /uploads and its path handed to
-// kestrinFileChosen with the dialog's token; a cancelled picker hands over null.
-EM_JS(void, showFilePicker, (void* token), {
-    const input = document.createElement('input');
-    input.type = 'file';
-    input.accept = '.asm,.hex,.ihx,.bin,.s,.txt';
-    input.style.display = 'none';
-    document.body.appendChild(input);
-    let answered = false;
-    const answer = (path) => {
-        if (answered) return;
-        answered = true;
-        input.remove();
-        Module._kestrinFileChosen(token, path === null ? 0 : stringToNewUTF8(path));
-    };
-    input.addEventListener('cancel', () => answer(null));
-    input.addEventListener('change', () => {
-        const file = input.files[0];
-        if (!file) return answer(null);
-        file.arrayBuffer().then((bytes) => {
-            FS.mkdirTree('/uploads');
-            const path = '/uploads/' + file.name.split('/').join('_');
-            FS.writeFile(path, new Uint8Array(bytes));
-            answer(path);
-        }, () => answer(null));
-    });
-    input.click();
-});
-
-// Every file written into /downloads becomes a download in the browser and is removed. Intel HEX
-// (Save as HEX...) is known by its first record; anything else is the editor's source.
-EM_JS(void, handDownloadsToBrowser, (), {
-    let names;
-    try {
-        names = FS.readdir('/downloads').filter((name) => name !== '.' && name !== '..');
-    } catch (e) {
-        return;
-    }
-    for (const name of names) {
-        const path = '/downloads/' + name;
-        const bytes = FS.readFile(path);
-        FS.unlink(path);
-        const hex = bytes.length > 0 && bytes[0] === 0x3a;
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
-        link.download = hex ? 'program.hex' : 'program.asm';
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    }
-});
-
-EM_JS(char*, storedText, (const char* key), {
-    let value = null;
-    try {
-        value = localStorage.getItem(UTF8ToString(key));
-    } catch (e) {
-    }
-    return value === null ? 0 : stringToNewUTF8(value);
-});
-
-EM_JS(void, storeText, (const char* key, const char* text), {
-    try {
-        localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
-    } catch (e) {
-        // Storage full or switched off: the text is simply not kept.
     }
 });
 
@@ -158,9 +86,6 @@ EM_JS(void, answerCommand, (bool ok, const char* output), {
 namespace {
 
 constexpr const char* EXAMPLES_FOLDER = "/examples";
-constexpr const char* DOWNLOADS_FOLDER = "/downloads";
-constexpr const char* EDITOR_KEY = "kestrin.editor";
-constexpr const char* SETTINGS_KEY = "kestrin.settings";
 
 // Takes a string the JavaScript side allocated.
 std::optional<std::string> takeText(char* text) {
@@ -218,34 +143,9 @@ struct Page {
     bool scriptLoaded = false;
 
     bool firstFrameDrawn = false;
-    bool keepInStorage = false;
-    std::string storedEditorText;
 };
 
 Page page;
-
-// What the browser keeps between visits, put back before the first frame.
-void restoreFromStorage(Gui& gui) {
-    ImGui::GetIO().IniFilename = nullptr; // settings live in localStorage, not in a file
-    if (const std::optional<std::string> settings = takeText(storedText(SETTINGS_KEY)))
-        ImGui::LoadIniSettingsFromMemory(settings->c_str(), settings->size());
-    if (const std::optional<std::string> text = takeText(storedText(EDITOR_KEY)))
-        gui.editor.codeBuffer = *text;
-    page.storedEditorText = gui.editor.codeBuffer;
-    page.keepInStorage = true;
-}
-
-void keepInStorage(Gui& gui) {
-    ImGuiIO& io = ImGui::GetIO();
-    if (io.WantSaveIniSettings) {
-        storeText(SETTINGS_KEY, ImGui::SaveIniSettingsToMemory());
-        io.WantSaveIniSettings = false;
-    }
-    if (gui.editor.codeBuffer != page.storedEditorText) {
-        page.storedEditorText = gui.editor.codeBuffer;
-        storeText(EDITOR_KEY, page.storedEditorText.c_str());
-    }
-}
 
 void scriptEnded(int status) {
     page.script.reset();
@@ -365,9 +265,7 @@ void frame() {
     } else {
         answerCommands();
         application.runPass();
-        if (page.keepInStorage) keepInStorage(application.gui);
     }
-    handDownloadsToBrowser();
     countFrame();
     if (!page.firstFrameDrawn) {
         page.firstFrameDrawn = true;
@@ -381,25 +279,6 @@ void enterExamplesFolder() {
 }
 
 } // namespace
-
-// The browser's answer to the file picker: the path (allocated by the page, freed here) or null.
-extern "C" EMSCRIPTEN_KEEPALIVE void kestrinFileChosen(void* token, char* path) {
-    const std::optional<std::string> chosen = takeText(path);
-    const char* const list[] = {chosen ? chosen->c_str() : nullptr, nullptr};
-    FileChoice::answer(token, list, 0);
-}
-
-// Save writes into /downloads; the next frame hands the file to the browser.
-void askBrowser(FileChoice::Purpose purpose, void* token) {
-    if (purpose == FileChoice::Purpose::OPEN) {
-        showFilePicker(token);
-        return;
-    }
-    ::mkdir(DOWNLOADS_FOLDER, 0755);
-    const std::string path = std::string(DOWNLOADS_FOLDER) + "/program";
-    const char* const chosen[] = {path.c_str(), nullptr};
-    FileChoice::answer(token, chosen, 0);
-}
 
 int main() {
     page.consoleOut.rdbuf(std::cout.rdbuf());
@@ -417,10 +296,7 @@ int main() {
         return 1;
     }
     offerCommands();
-    if (const std::optional<std::string> script = parameter("script"))
-        startScript(*script);
-    else
-        restoreFromStorage(page.application->gui);
+    if (const std::optional<std::string> script = parameter("script")) startScript(*script);
     // The browser calls frame() once per animation frame from now on; main returns at once and
     // the page lives on.
     emscripten_set_main_loop(frame, 0, false);

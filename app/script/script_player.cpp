@@ -1,6 +1,5 @@
 #include "app/script/script_player.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,18 +8,12 @@
 #include <system_error>
 
 #include "app/control/state_line.h"
+#include "app/host.h"
 #include "log/excerpt.h"
 #include "log/stream_check.h"
 #include "sim/lab_run.h"
 
 namespace {
-
-// Windows would read in text mode (CR LF as LF, Ctrl-Z as the end) and has no O_CLOEXEC.
-#ifdef _WIN32
-constexpr int READ_FLAGS = O_RDONLY | O_BINARY;
-#else
-constexpr int READ_FLAGS = O_RDONLY | O_CLOEXEC;
-#endif
 
 // A wait's length: seconds, with a fraction if need be, up to an hour.
 double waitSeconds(const std::string& text) {
@@ -82,7 +75,7 @@ void ScriptPlayer::run(const std::string& line) {
     } else if (command == "wait") {
         driver.runInRealTime(waitSeconds(argument));
     } else if (command == "speed") {
-        application.gui.controls.setSpeed(
+        application.gui.state.controls.setSpeed(
             argument == "full" ? RunControls::FULL_SPEED
                                : static_cast<int>(parseNumber(argument, 10, RunControls::MIN_SPEED,
                                                               RunControls::MAX_SPEED, "the speed")));
@@ -100,14 +93,14 @@ void ScriptPlayer::run(const std::string& line) {
         if (!raised) throw DriverError("LINE must be trap, 7.5, 6.5 or 5.5, not \"" + argument + "\"");
         if (application.simulator.rules() != CpuRules::INTEL_8085)
             throw DriverError("interrupt lines need the Intel 8085 rules (click ##rules-intel first)");
-        application.gui.requests.raiseInterrupt(*raised);
+        application.gui.state.requests.raiseInterrupt(*raised);
         driver.pass();
     } else if (command == "in") {
         const std::size_t gap = argument.find(' ');
         const auto port =
             static_cast<std::uint8_t>(parseNumber(argument.substr(0, gap), 16, 0, 0xFF, "PORT"));
         const std::string value = gap == std::string::npos ? "" : argument.substr(gap + 1);
-        application.gui.requests.setInputPort(
+        application.gui.state.requests.setInputPort(
             port, static_cast<std::uint8_t>(parseNumber(value, 16, 0, 0xFF, "VALUE")));
         driver.pass();
     } else if (command == "ports") {
@@ -115,7 +108,7 @@ void ScriptPlayer::run(const std::string& line) {
     } else if (command == "sid") {
         if (argument != "0" && argument != "1")
             throw DriverError("sid takes 0 or 1, not \"" + argument + "\"");
-        application.gui.requests.setSid(argument == "1");
+        application.gui.state.requests.setSid(argument == "1");
         driver.pass();
     } else if (command == "shot") {
         needArgument();
@@ -206,7 +199,7 @@ namespace {
 // error) instead of looking like the end of the file, and a line from a pipe is played as soon as
 // it arrives.
 struct ScriptFile {
-    explicit ScriptFile(const std::string& path) : descriptor(::open(path.c_str(), READ_FLAGS)) {}
+    explicit ScriptFile(const std::string& path) : descriptor(host::openForReading(path)) {}
     ~ScriptFile() {
         if (descriptor >= 0) ::close(descriptor);
     }

@@ -38,7 +38,7 @@ void GuiHarness::drag(const std::string& label, float dx) {
 }
 
 void GuiHarness::enterProgram(const std::string& text) {
-    if (!gui().editor.showCodeEditor) click("Open Code Editor");
+    if (!gui().state.editor.showCodeEditor) click("Open Code Editor");
     click("##sourcecode");
     key("Ctrl+A");
     type(text);

@@ -138,10 +138,12 @@ TEST(Application, ALongLoadShowsItsProgressAndCanBeCancelled) {
     StreamCapture capture;
     const std::unique_ptr<Application> application = Application::start();
     ASSERT_TRUE(application);
-    application->gui.requests.chooseFile(small);
+    application->gui.state.requests.chooseFile(small);
     application->runPass();
-    ASSERT_TRUE(application->gui.program.fileLoaded)
-        << (application->gui.program.fileLoadError ? application->gui.program.fileLoadError->message : "");
+    ASSERT_TRUE(application->gui.state.report.program.fileLoaded)
+        << (application->gui.state.report.program.fileLoadError
+                ? application->gui.state.report.program.fileLoadError->message
+                : "");
 
     application->loadProgressDelaySeconds = 0;
     std::vector<double> drawnAt; // the share done at each progress frame
@@ -163,15 +165,15 @@ TEST(Application, ALongLoadShowsItsProgressAndCanBeCancelled) {
             }
         return goOn;
     };
-    application->gui.requests.chooseFile(large);
+    application->gui.state.requests.chooseFile(large);
     application->runPass();
 
     ASSERT_GE(drawnAt.size(), 2u);
     EXPECT_LT(drawnAt.back(), 1.0);
-    ASSERT_TRUE(application->gui.program.fileLoadError);
-    EXPECT_EQ(application->gui.program.fileLoadError->message, "Loading cancelled");
-    EXPECT_TRUE(application->gui.program.fileLoadError->cancelled);
-    const std::vector<ListedLine>& listed = application->gui.program.fileLines;
+    ASSERT_TRUE(application->gui.state.report.program.fileLoadError);
+    EXPECT_EQ(application->gui.state.report.program.fileLoadError->message, "Loading cancelled");
+    EXPECT_TRUE(application->gui.state.report.program.fileLoadError->cancelled);
+    const std::vector<ListedLine>& listed = application->gui.state.report.program.fileLines;
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[1].number, 2);
     EXPECT_EQ(listed[1].text, "");

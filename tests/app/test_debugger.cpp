@@ -39,14 +39,14 @@ class Debugger : public ::testing::Test {
         std::ofstream(programPath) << text;
         ui.gui().fileChoice.answerNextWith(programPath);
         ui.click("Load File");
-        ASSERT_TRUE(ui.gui().program.fileLoaded);
+        ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
     }
 
     void playUntilPaused() {
         ui.click("Execute All");
-        for (int pass = 0; pass < 100 && !ui.gui().controls.paused; ++pass)
+        for (int pass = 0; pass < 100 && !ui.gui().state.controls.paused; ++pass)
             ui.pass();
-        ASSERT_TRUE(ui.gui().controls.paused);
+        ASSERT_TRUE(ui.gui().state.controls.paused);
     }
 
     // The text a widget shows, before its "##".
@@ -56,7 +56,10 @@ class Debugger : public ::testing::Test {
     }
 
     int markedLineNumber() {
-        return ui.gui().program.fileLines.at(static_cast<std::size_t>(ui.gui().program.currentLine)).number;
+        return ui.gui()
+            .state.report.program.fileLines
+            .at(static_cast<std::size_t>(ui.gui().state.report.program.currentLine))
+            .number;
     }
 
     StreamCapture capture;
@@ -68,14 +71,14 @@ TEST_F(Debugger, BreakpointStopsPlayBeforeItsLineAndSurvivesReloadButNotReset) {
     load();
     ui.click("##break9"); // DCR B
     ui.click("##break1"); // a comment holds no instruction: no breakpoint
-    EXPECT_EQ(ui.gui().program.breakpointLines, (std::set<int>{9}));
+    EXPECT_EQ(ui.gui().state.program.breakpointLines, (std::set<int>{9}));
 
     ui.click("Play");
-    for (int pass = 0; pass < 60 && !ui.gui().controls.paused; ++pass)
+    for (int pass = 0; pass < 60 && !ui.gui().state.controls.paused; ++pass)
         ui.pass();
     EXPECT_EQ(ui.simulator().pc, 0x000A);
     EXPECT_EQ(markedLineNumber(), 9);
-    EXPECT_TRUE(ui.gui().controls.stoppedAtBreakpoint);
+    EXPECT_TRUE(ui.gui().state.report.run.stoppedAtBreakpoint);
     EXPECT_EQ(ui.loop().steps, 6u);
 
     // Play again executes the breakpoint's instruction and stops there on the next round.
@@ -84,13 +87,13 @@ TEST_F(Debugger, BreakpointStopsPlayBeforeItsLineAndSurvivesReloadButNotReset) {
     EXPECT_EQ(ui.simulator().b, 2);
 
     ui.click("Reload");
-    EXPECT_EQ(ui.gui().program.breakpointLines, (std::set<int>{9}));
+    EXPECT_EQ(ui.gui().state.program.breakpointLines, (std::set<int>{9}));
     playUntilPaused();
     EXPECT_EQ(ui.simulator().pc, 0x000A);
 
     ui.click("Reset");
     load();
-    EXPECT_TRUE(ui.gui().program.breakpointLines.empty());
+    EXPECT_TRUE(ui.gui().state.program.breakpointLines.empty());
     playUntilPaused();
     EXPECT_TRUE(ui.simulator().isHalted());
 
@@ -100,24 +103,24 @@ TEST_F(Debugger, BreakpointStopsPlayBeforeItsLineAndSurvivesReloadButNotReset) {
     std::ofstream(other) << COUNTDOWN;
     ui.gui().fileChoice.answerNextWith(other);
     ui.click("Load File");
-    EXPECT_TRUE(ui.gui().program.breakpointLines.empty());
+    EXPECT_TRUE(ui.gui().state.program.breakpointLines.empty());
     std::filesystem::remove(other);
 }
 
 TEST_F(Debugger, F9TogglesTheMarkedLineAndRunToHereStopsOnce) {
     load();
     ui.key("F9"); // the marked line: LXI SP
-    EXPECT_EQ(ui.gui().program.breakpointLines, (std::set<int>{2}));
+    EXPECT_EQ(ui.gui().state.program.breakpointLines, (std::set<int>{2}));
     ui.key("F9");
-    EXPECT_TRUE(ui.gui().program.breakpointLines.empty());
+    EXPECT_TRUE(ui.gui().state.program.breakpointLines.empty());
 
     ui.rightClick("##line11");
     ui.click("Run to here");
-    for (int pass = 0; pass < 60 && !ui.gui().controls.paused; ++pass)
+    for (int pass = 0; pass < 60 && !ui.gui().state.controls.paused; ++pass)
         ui.pass();
     EXPECT_EQ(ui.simulator().pc, 0x000E);
     EXPECT_EQ(ui.simulator().a, 6);
-    EXPECT_TRUE(ui.gui().program.stopAddresses.empty()); // spent
+    EXPECT_TRUE(ui.gui().state.program.stopAddresses.empty()); // spent
     playUntilPaused();
     EXPECT_TRUE(ui.simulator().isHalted());
 }
@@ -131,9 +134,10 @@ TEST_F(Debugger, RegistersShowTheirValuesAndWhatTheLastInstructionChanged) {
     EXPECT_EQ(shown("##regBC"), "1234");
     EXPECT_EQ(shown("##regPC"), "0004");
     EXPECT_EQ(shown("##regSP"), "FFFF");
-    ASSERT_TRUE(ui.gui().registerView.beforeLastInstruction);
-    EXPECT_EQ(ui.gui().registerView.beforeLastInstruction->c, 0); // MVI C changed C (and PC), nothing else
-    EXPECT_EQ(ui.gui().registerView.beforeLastInstruction->b, 0x12);
+    ASSERT_TRUE(ui.gui().state.report.registersBefore);
+    EXPECT_EQ(ui.gui().state.report.registersBefore->c,
+              0); // MVI C changed C (and PC), nothing else
+    EXPECT_EQ(ui.gui().state.report.registersBefore->b, 0x12);
     ui.click("Step");
     EXPECT_EQ(shown("##regHL"), "ABCD");
     ui.hover("##regH");
@@ -183,7 +187,7 @@ TEST_F(Debugger, StackViewShowsEightWordsFromSpWithTheTopMarked) {
 TEST_F(Debugger, MemoryViewGoesToAnAddressAndTakesATypedValue) {
     ui.click("Go to");
     ui.type("2000\n");
-    EXPECT_EQ(ui.gui().memoryPanel.memoryAddress, 0x2000);
+    EXPECT_EQ(ui.gui().state.memoryPanel.memoryAddress, 0x2000);
     ui.pass();
     const ImGuiWindow* rows = nullptr;
     for (const ImGuiWindow* window : GImGui->Windows)
@@ -202,7 +206,7 @@ TEST_F(Debugger, StepBackUndoesTheLastInstructionAndMovesTheLineBack) {
     load();
     ui.rightClick("##line11");
     ui.click("Run to here");
-    for (int pass = 0; pass < 60 && !ui.gui().controls.paused; ++pass)
+    for (int pass = 0; pass < 60 && !ui.gui().state.controls.paused; ++pass)
         ui.pass();
     ui.click("Step"); // STA 2000H
     if (ui.simulator().undoableSteps() == 0) GTEST_SKIP() << "no undo journal yet";
@@ -249,9 +253,9 @@ TEST_F(Debugger, NarrateOffSilencesTheConsole) {
 TEST_F(Debugger, ConsolePanelHoldsTheNarrationAndSearchesIt) {
     load("MVI A, 1\nMVI B, 2\nHLT\n");
     ui.click("Step");
-    if (ui.gui().console.lines.size() == 0) GTEST_SKIP() << "no narration listener yet";
+    if (ui.gui().state.console.lines.size() == 0) GTEST_SKIP() << "no narration listener yet";
     // MVI A, 1's fetch: on the console and in the panel, among the current instruction's lines.
-    const ConsoleRing& ring = ui.gui().console.lines;
+    const ConsoleRing& ring = ui.gui().state.console.lines;
     EXPECT_NE(capture.stdoutText().find("Executing Opcode: 3e"), std::string::npos);
     bool found = false;
     for (std::size_t i = 0; i < ring.size(); ++i)
@@ -263,7 +267,7 @@ TEST_F(Debugger, ConsolePanelHoldsTheNarrationAndSearchesIt) {
     std::size_t matching = 0;
     for (std::size_t i = 0; i < ring.size(); ++i)
         matching += ring.line(i).text.starts_with("Executing Opcode: ");
-    EXPECT_EQ(ui.gui().console.linesListed, matching);
+    EXPECT_EQ(ui.gui().state.console.linesListed, matching);
     EXPECT_EQ(matching, 1u);
 }
 
@@ -272,7 +276,7 @@ TEST_F(Debugger, ConsolePanelFollowsTheEndUnlessScrolledUp) {
     load("LOOP:\nINR A\nJMP LOOP\n");
     for (int i = 0; i < 40; ++i)
         ui.click("Step");
-    if (ui.gui().console.lines.size() == 0) GTEST_SKIP() << "no narration listener yet";
+    if (ui.gui().state.console.lines.size() == 0) GTEST_SKIP() << "no narration listener yet";
     const auto lines = [] {
         for (ImGuiWindow* window : GImGui->Windows)
             if (std::string(window->Name).find("ConsoleLines") != std::string::npos) return window;
@@ -311,8 +315,8 @@ TEST_F(Debugger, KeysReloadOpenAndSave) {
     std::ofstream(programPath) << "MVI B, 9\nHLT\n";
     ui.key("Ctrl+O");
     ui.pass();
-    ASSERT_EQ(ui.gui().program.fileLines.size(), 2u);
-    EXPECT_EQ(ui.gui().program.fileLines[0].text, "MVI B, 9");
+    ASSERT_EQ(ui.gui().state.report.program.fileLines.size(), 2u);
+    EXPECT_EQ(ui.gui().state.report.program.fileLines[0].text, "MVI B, 9");
 
     ui.click("Open Code Editor");
     ui.click("##sourcecode");
@@ -324,7 +328,7 @@ TEST_F(Debugger, KeysReloadOpenAndSave) {
     std::stringstream text;
     text << std::ifstream(saved).rdbuf();
     EXPECT_EQ(text.str(), "mvi c, 3\nhlt\n");
-    EXPECT_EQ(ui.gui().editor.saveMessage, "Saved to " + saved);
+    EXPECT_EQ(ui.gui().state.report.editorSave.message, "Saved to " + saved);
     std::filesystem::remove(saved);
 }
 
@@ -387,7 +391,7 @@ TEST_F(Debugger, EveryControlIsVisibleFrom1024x600To4K) {
         ui.key("Ctrl+A");
         ui.type("MVI A, 1\nHLT\n");
         ui.click("Assemble");
-        ASSERT_TRUE(ui.gui().editor.showAssembledCode);
+        ASSERT_TRUE(ui.gui().state.editor.showAssembledCode);
         for (const char* label : runControls)
             EXPECT_FALSE(covered(inView(label))) << label;
         scrollControls(true);

@@ -17,7 +17,7 @@ namespace {
 class EditorRoundTrips : public ::testing::Test {
   protected:
     void typeIntoEditor(const std::string& text) {
-        if (!ui.gui().editor.showCodeEditor) ui.click("Open Code Editor");
+        if (!ui.gui().state.editor.showCodeEditor) ui.click("Open Code Editor");
         ui.click("##sourcecode");
         ui.key("Ctrl+A");
         ui.key("Delete");
@@ -36,16 +36,17 @@ TEST_F(EditorRoundTrips, TabsTypedOrPastedBecomeBlanksToTheNextStop) {
     ImGui::SetClipboardText("MVI\tA, 5\n\tMOV B, A\nL:\tHLT\n");
     ui.key("Ctrl+V");
     ui.pass();
-    EXPECT_EQ(ui.gui().editor.codeBuffer, "MVI     A, 5\n        MOV B, A\nL:      HLT\n");
+    EXPECT_EQ(ui.gui().state.editor.codeBuffer, "MVI     A, 5\n        MOV B, A\nL:      HLT\n");
     ui.type("mvi\tc, 1\n12345678\tx");
-    EXPECT_EQ(ui.gui().editor.codeBuffer.substr(ui.gui().editor.codeBuffer.find("mvi")),
+    EXPECT_EQ(ui.gui().state.editor.codeBuffer.substr(ui.gui().state.editor.codeBuffer.find("mvi")),
               "mvi     c, 1\n12345678        x");
 
     typeIntoEditor("");
     ImGui::SetClipboardText("MVI\tA, 5\nHLT\n");
     ui.key("Ctrl+V");
     ui.click("Assemble");
-    ASSERT_FALSE(ui.gui().editor.editorError.has_value()) << ui.gui().editor.editorError->message;
+    ASSERT_FALSE(ui.gui().state.report.assembly.editorError.has_value())
+        << ui.gui().state.report.assembly.editorError->message;
     EXPECT_EQ(ui.simulator().memory()[0], 0x3E);
     EXPECT_EQ(ui.simulator().memory()[1], 0x05);
 }
@@ -59,13 +60,13 @@ TEST_F(EditorRoundTrips, CtrlSSavesAgainToTheFileSavedLast) {
     ui.gui().saveChoice.answerNextWith(first);
     ui.key("Ctrl+S");
     EXPECT_EQ(readFile(first), "mvi a, 1\nhlt\n");
-    EXPECT_FALSE(ui.gui().editor.hasUnsavedText());
+    EXPECT_FALSE(ui.gui().state.editor.hasUnsavedText());
 
     ui.type("\nnop");
-    EXPECT_TRUE(ui.gui().editor.hasUnsavedText());
+    EXPECT_TRUE(ui.gui().state.editor.hasUnsavedText());
     ui.key("Ctrl+S"); // no dialog: the same file again
     EXPECT_EQ(readFile(first), "mvi a, 1\nhlt\nnop\n");
-    EXPECT_EQ(ui.gui().editor.saveMessage, "Saved to " + first);
+    EXPECT_EQ(ui.gui().state.report.editorSave.message, "Saved to " + first);
 
     ui.gui().saveChoice.answerNextWith(second);
     ui.key("Ctrl+Shift+S");
@@ -79,11 +80,12 @@ TEST_F(EditorRoundTrips, CtrlSSavesAgainToTheFileSavedLast) {
     const std::string lost = (folder / "gone" / "third.asm").string();
     ui.gui().saveChoice.answerNextWith(lost);
     ui.click("Save As...");
-    EXPECT_TRUE(ui.gui().editor.saveFailed);
-    EXPECT_EQ(ui.gui().editor.saveMessage, "Cannot write " + lost + ": No such file or directory");
+    EXPECT_TRUE(ui.gui().state.report.editorSave.failed);
+    EXPECT_EQ(ui.gui().state.report.editorSave.message,
+              "Cannot write " + lost + ": No such file or directory");
     ui.key("Ctrl+S");
     EXPECT_EQ(readFile(second), "mvi a, 1\nhlt\nnop\nhlt\n");
-    EXPECT_FALSE(ui.gui().editor.saveFailed);
+    EXPECT_FALSE(ui.gui().state.report.editorSave.failed);
 }
 
 // The editor opens where it hides no register, and so does "Assembled Code"; both draw an opaque
@@ -103,13 +105,13 @@ TEST_F(EditorRoundTrips, WindowsOpenBesideTheRegistersAndCloseFromTheKeyboard) {
     EXPECT_TRUE(ui.item("Step").visible);
 
     ui.key("Escape");
-    EXPECT_FALSE(ui.gui().editor.showAssembledCode);
+    EXPECT_FALSE(ui.gui().state.editor.showAssembledCode);
     ui.click("Assemble");
-    ASSERT_TRUE(ui.gui().editor.showAssembledCode);
+    ASSERT_TRUE(ui.gui().state.editor.showAssembledCode);
     ui.pass(2);
     ui.key("Enter");
-    EXPECT_FALSE(ui.gui().editor.showAssembledCode);
-    EXPECT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_FALSE(ui.gui().state.editor.showAssembledCode);
+    EXPECT_TRUE(ui.gui().state.report.program.fileLoaded);
 }
 
 } // namespace
@@ -169,10 +171,31 @@ TEST_F(EditorRoundTrips, TheEditorsTextIsKeptBetweenRuns) {
     EXPECT_NE(written.find("EditorFile=" + saved + "\nEditorSaved=0\n"), std::string::npos) << written;
 
     // The next run: the settings, then the text.
-    gui.editor = CodeEditor();
+    gui.state.editor = CodeEditor();
     ImGui::LoadIniSettingsFromMemory(written.c_str());
     gui.restoreEditorText(settings);
-    EXPECT_EQ(gui.editor.codeBuffer, "mvi b, 2\nhlt\n; more");
-    EXPECT_EQ(gui.editor.filePath, saved);
-    EXPECT_TRUE(gui.editor.hasUnsavedText());
+    EXPECT_EQ(gui.state.editor.codeBuffer, "mvi b, 2\nhlt\n; more");
+    EXPECT_EQ(gui.state.editor.filePath, saved);
+    EXPECT_TRUE(gui.state.editor.hasUnsavedText());
+}
+
+// A link planted where the editor's text is kept is neither read into the editor nor written
+// through: the file it points at stays as it was, and the window says why nothing is kept.
+TEST_F(EditorRoundTrips, TheKeptTextIsNotFollowedThroughALink) {
+    folder.write("thesis.txt", "my thesis\n");
+    const std::string thesis = (folder / "thesis.txt").string();
+    std::filesystem::create_symlink(thesis, folder / "editor.asm");
+    Gui& gui = ui.gui();
+    gui.restoreEditorText((folder / "imgui.ini").string());
+    EXPECT_EQ(gui.state.editor.codeBuffer, "");
+    ASSERT_EQ(gui.state.windowNotices.size(), 1u);
+    EXPECT_NE(gui.state.windowNotices[0].find("a symbolic link, which Kestrin does not follow"),
+              std::string::npos)
+        << gui.state.windowNotices[0];
+
+    gui.keptTextPath = (folder / "editor.asm").string(); // kept there all the same: still refused
+    typeIntoEditor("hlt");
+    gui.keepEditorText(true);
+    EXPECT_EQ(readFile(thesis), "my thesis\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "editor.asm"));
 }

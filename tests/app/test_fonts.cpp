@@ -23,5 +23,5 @@ TEST(Fonts, TextTypedIntoTheEditorIsKeptAsTyped) {
     GuiHarness window;
     const std::string comment = "; Übung 3 – Schleifen “Zähler” …";
     window.enterProgram(comment + "\nHLT");
-    EXPECT_NE(window.gui().editor.codeBuffer.find(comment.substr(2)), std::string::npos);
+    EXPECT_NE(window.gui().state.editor.codeBuffer.find(comment.substr(2)), std::string::npos);
 }

@@ -47,7 +47,7 @@ class GuiScenario : public ::testing::Test {
 
     Lines listed() {
         Lines lines;
-        for (const ListedLine& line : ui.gui().program.fileLines)
+        for (const ListedLine& line : ui.gui().state.report.program.fileLines)
             lines.push_back(line.text);
         return lines;
     }
@@ -65,12 +65,12 @@ TEST_F(GuiScenario, TypeAssembleAndPlayUntilHlt) {
 
     // Loaded at once, listed, paused at the start; the "Assembled Code" window lists the lines.
     const Lines collected{"MVI A, 5", "MVI B, 7", "ADD B", "HLT"};
-    EXPECT_EQ(ui.gui().editor.assembledLines,
+    EXPECT_EQ(ui.gui().state.report.assembly.assembledLines,
               (Lines{"0000  3E 05      MVI A, 5", "0002  06 07      MVI B, 7", "0004  80         ADD B",
                      "0005  76         HLT", "Total size: 6 bytes"}));
-    EXPECT_EQ(ui.gui().editor.assembledInstructions, 4);
+    EXPECT_EQ(ui.gui().state.report.assembly.assembledInstructions, 4);
     EXPECT_EQ(listed(), collected);
-    EXPECT_EQ(ui.gui().program.fileLines[2].number, 5);
+    EXPECT_EQ(ui.gui().state.report.program.fileLines[2].number, 5);
     EXPECT_EQ(ui.simulator().memory()[0], 0x3E); // MVI A
     EXPECT_EQ(ui.simulator().pc, 0);
     EXPECT_TRUE(ui.shows("Play"));
@@ -84,8 +84,8 @@ TEST_F(GuiScenario, TypeAssembleAndPlayUntilHlt) {
     ui.pass();
     EXPECT_EQ(ui.simulator().a, 12);
     EXPECT_EQ(ui.simulator().pc, 6);
-    EXPECT_TRUE(ui.shows("Play"));              // running stopped at the HLT
-    EXPECT_EQ(ui.gui().program.currentLine, 3); // the HLT's line stays marked
+    EXPECT_TRUE(ui.shows("Play"));                           // running stopped at the HLT
+    EXPECT_EQ(ui.gui().state.report.program.currentLine, 3); // the HLT's line stays marked
     EXPECT_EQ(ui.loop().steps, 4u);
 
     // While halted, Play, Step and Execute All execute nothing.
@@ -108,7 +108,7 @@ TEST_F(GuiScenario, AssembleAgainReplacesTheRunningProgram) {
     ui.pass(5);
     enterProgram("mvi b, 9\nhlt\n");
     EXPECT_EQ(listed(), (Lines{"MVI B, 9", "HLT"}));
-    EXPECT_TRUE(ui.gui().controls.paused);
+    EXPECT_TRUE(ui.gui().state.controls.paused);
     EXPECT_EQ(ui.simulator().pc, 0);
     EXPECT_EQ(ui.simulator().a, 0);
     ui.click("Step");
@@ -120,9 +120,9 @@ TEST_F(GuiScenario, TypoKeepsTheLoadedProgramAndTheText) {
     enterProgram("mvi a, 1\nhlt\n");
     const std::string typo = "mvi a, 1\nmvi q, 2\nhlt\n";
     enterProgram(typo);
-    EXPECT_EQ(ui.gui().editor.codeBuffer, typo);
-    ASSERT_TRUE(ui.gui().editor.editorError.has_value());
-    EXPECT_EQ(ui.gui().editor.editorError->lineNumber, 2);
+    EXPECT_EQ(ui.gui().state.editor.codeBuffer, typo);
+    ASSERT_TRUE(ui.gui().state.report.assembly.editorError.has_value());
+    EXPECT_EQ(ui.gui().state.report.assembly.editorError->lineNumber, 2);
     EXPECT_FALSE(ui.shows("Load into Memory"));
     EXPECT_EQ(listed(), (Lines{"MVI A, 1", "HLT"}));
     ui.pass(2);
@@ -138,7 +138,7 @@ TEST_F(GuiScenario, TypoKeepsTheLoadedProgramAndTheText) {
     EXPECT_EQ(ui.simulator().a, 1);
 
     enterProgram("mvi a, 1\nmvi b, 2\nhlt\n");
-    EXPECT_FALSE(ui.gui().editor.editorError.has_value());
+    EXPECT_FALSE(ui.gui().state.report.assembly.editorError.has_value());
     EXPECT_EQ(listed().size(), 3u);
 }
 
@@ -151,7 +151,7 @@ TEST_F(GuiScenario, StepExecutesExactlyOneAndPausesARunningProgram) {
     ui.click("Play");
     ui.click("Step");
     const std::uint64_t afterStep = ui.loop().steps;
-    EXPECT_TRUE(ui.gui().controls.paused);
+    EXPECT_TRUE(ui.gui().state.controls.paused);
     EXPECT_TRUE(ui.shows("Play"));
     ui.pass(5);
     EXPECT_EQ(ui.loop().steps, afterStep);
@@ -164,14 +164,14 @@ TEST_F(GuiScenario, KeysAssembleStepPlayAndPause) {
     ui.type("mvi a, 1\nloop:\ninr a\njmp loop");
     ui.key("Ctrl+Enter");
     ui.pass();
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
-    EXPECT_EQ(ui.gui().editor.codeBuffer, "mvi a, 1\nloop:\ninr a\njmp loop"); // no line feed typed
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
+    EXPECT_EQ(ui.gui().state.editor.codeBuffer, "mvi a, 1\nloop:\ninr a\njmp loop"); // no line feed typed
     ui.key("F10");
     EXPECT_EQ(ui.loop().steps, 1u);
     ui.key("F5");
-    EXPECT_FALSE(ui.gui().controls.paused);
+    EXPECT_FALSE(ui.gui().state.controls.paused);
     ui.key("F5");
-    EXPECT_TRUE(ui.gui().controls.paused);
+    EXPECT_TRUE(ui.gui().state.controls.paused);
 }
 
 // A delay loop of about 4,000 instructions ends within a few frames.
@@ -192,19 +192,19 @@ TEST_F(GuiScenario, ExecuteAllRunsAtFullSpeed) {
 TEST_F(GuiScenario, SpeedControlBesidePlay) {
     const RecordedItem play = ui.item("Play"), speed = ui.item("Speed");
     EXPECT_EQ(play.rect.Min.y, speed.rect.Min.y);
-    EXPECT_EQ(ui.gui().controls.speed, 60);
+    EXPECT_EQ(ui.gui().state.controls.speed, 60);
     enterProgram("loop:\ninr a\njmp loop\n");
     ui.drag("Speed", 2000.0f);
-    EXPECT_EQ(ui.gui().controls.speed, RunControls::FULL_SPEED);
+    EXPECT_EQ(ui.gui().state.controls.speed, RunControls::FULL_SPEED);
     ui.click("Play");
     const std::uint64_t before = ui.loop().steps;
     ui.pass(6);
     EXPECT_GT(ui.loop().steps - before, 10'000u);
-    EXPECT_GE(ui.gui().controls.runInstructions, ui.loop().steps - before);
+    EXPECT_GE(ui.gui().state.report.run.runInstructions, ui.loop().steps - before);
     ui.click("Pause");
 
     ui.drag("Speed", -4000.0f);
-    EXPECT_EQ(ui.gui().controls.speed, 1);
+    EXPECT_EQ(ui.gui().state.controls.speed, 1);
     // Above 1,000 a second the steps are 10k, 100k and 1M before full speed.
     const auto last = std::end(RunControls::SPEED_STEPS);
     EXPECT_EQ(std::vector<int>(last - 5, last), (std::vector<int>{1'000, 10'000, 100'000, 1'000'000, 0}));
@@ -219,7 +219,7 @@ TEST_F(GuiScenario, LoadFileIsAlwaysReachableAndReplacesTheProgram) {
     loadFile(path);
     EXPECT_EQ(listed(), (Lines{"START:", "MVI A, 9", "HLT"}));
     EXPECT_FALSE(ui.shows("Load into Memory")); // the editor's program is gone, and its window
-    EXPECT_EQ(ui.gui().program.currentLine, 1);
+    EXPECT_EQ(ui.gui().state.report.program.currentLine, 1);
     ui.click("Play");
     runUntilHalted();
     EXPECT_EQ(ui.simulator().a, 9);
@@ -237,9 +237,9 @@ TEST_F(GuiScenario, FileThatDoesNotAssembleKeepsTheLoadedProgram) {
     enterProgram("mvi a, 1\nhlt\n");
     loadFile(writeFile("gui_bad.asm", "NOP\nMVI A, FOO\n"));
     EXPECT_TRUE(ui.loop().running);
-    EXPECT_TRUE(ui.gui().program.fileLoaded);
-    ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
-    EXPECT_EQ(ui.gui().program.fileLoadError->lineNumber, 2);
+    EXPECT_TRUE(ui.gui().state.report.program.fileLoaded);
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoadError.has_value());
+    EXPECT_EQ(ui.gui().state.report.program.fileLoadError->lineNumber, 2);
     EXPECT_EQ(listed(), (Lines{"MVI A, 1", "HLT"}));
     ui.click("Step");
     EXPECT_EQ(ui.loop().steps, 1u);
@@ -249,7 +249,7 @@ TEST_F(GuiScenario, FileThatDoesNotAssembleKeepsTheLoadedProgram) {
 TEST_F(GuiScenario, ResetUnloadsAndNothingRunsUntilALoad) {
     enterProgram("nop\nhlt\n");
     ui.click("Reset");
-    EXPECT_FALSE(ui.gui().program.fileLoaded);
+    EXPECT_FALSE(ui.gui().state.report.program.fileLoaded);
     EXPECT_TRUE(listed().empty());
     ui.click("Play");
     ui.click("Step");
@@ -265,7 +265,7 @@ TEST_F(GuiScenario, FileViewScrollsFreelyAndFollowsThePc) {
     for (int i = 0; i < 300; ++i)
         text += "NOP\n";
     loadFile(writeFile("long_program.asm", text + "HLT\n"));
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
     const ImGuiWindow* list = ui.activeWindow("FileContentChild");
     ASSERT_NE(list, nullptr);
     const float lineHeight = ImGui::GetTextLineHeightWithSpacing();
@@ -285,7 +285,7 @@ TEST_F(GuiScenario, FileViewScrollsFreelyAndFollowsThePc) {
     // The program counter moves: the marked line comes back into the middle.
     ui.simulator().pc = 200;
     ui.pass(3);
-    EXPECT_EQ(ui.gui().program.currentLine, 200);
+    EXPECT_EQ(ui.gui().state.report.program.currentLine, 200);
     const float visibleCentre = list->Scroll.y + list->InnerRect.GetHeight() / 2;
     EXPECT_NEAR(200 * lineHeight, visibleCentre, 2 * lineHeight);
 }
@@ -295,7 +295,7 @@ TEST_F(GuiScenario, FileViewScrollsFreelyAndFollowsThePc) {
 TEST_F(GuiScenario, AssembledCodeWindowStaysInsideAndLeavesTheControlsFree) {
     ui.click("Open Code Editor");
     for (int i = 0; i < 200; ++i)
-        ui.gui().editor.codeBuffer += "inr a\n";
+        ui.gui().state.editor.codeBuffer += "inr a\n";
     ui.click("Assemble");
     ASSERT_TRUE(ui.shows("Load into Memory"));
     const ImGuiWindow* assembled = ui.activeWindow("Assembled Code");
@@ -304,7 +304,7 @@ TEST_F(GuiScenario, AssembledCodeWindowStaysInsideAndLeavesTheControlsFree) {
     EXPECT_LE(assembled->Size.y, ImGui::GetIO().DisplaySize.y);
     ui.click("Step");
     ui.click("Play");
-    EXPECT_FALSE(ui.gui().controls.paused);
+    EXPECT_FALSE(ui.gui().state.controls.paused);
 }
 
 // The editor takes far more than the 4 KB of old, up to 1 MB; a paste beyond is refused, and says so.
@@ -320,17 +320,17 @@ TEST_F(GuiScenario, EditorTakesLongTextAndRefusesAPastePastOneMegabyte) {
         program += "INR A\n";
     clipboard = program + "HLT\n";
     ui.key("Ctrl+V");
-    EXPECT_EQ(ui.gui().editor.codeBuffer, clipboard);
-    EXPECT_FALSE(ui.gui().editor.editorPasteRefused);
+    EXPECT_EQ(ui.gui().state.editor.codeBuffer, clipboard);
+    EXPECT_FALSE(ui.gui().state.editor.editorPasteRefused);
 
     clipboard = std::string(CodeEditor::MAX_CODE_LENGTH, 'x');
     ui.key("Ctrl+V");
-    EXPECT_TRUE(ui.gui().editor.editorPasteRefused);
-    EXPECT_EQ(ui.gui().editor.codeBuffer, program + "HLT\n");
+    EXPECT_TRUE(ui.gui().state.editor.editorPasteRefused);
+    EXPECT_EQ(ui.gui().state.editor.codeBuffer, program + "HLT\n");
 
     ui.click("Assemble");
-    EXPECT_TRUE(ui.gui().program.fileLoaded);
-    EXPECT_EQ(ui.gui().program.fileLines.size(), program.size() / 6 + 1);
+    EXPECT_TRUE(ui.gui().state.report.program.fileLoaded);
+    EXPECT_EQ(ui.gui().state.report.program.fileLines.size(), program.size() / 6 + 1);
 }
 
 // The window is resizable: the main window follows its size, and the editor stays inside it.
@@ -349,12 +349,12 @@ TEST_F(GuiScenario, PanelsFollowTheWindowSize) {
     ASSERT_NE(editor, nullptr);
     EXPECT_LE(editor->Rect().Max.x, 900);
     ui.click("Assemble"); // still reachable
-    EXPECT_TRUE(ui.gui().editor.editorError.has_value());
+    EXPECT_TRUE(ui.gui().state.report.assembly.editorError.has_value());
 }
 
 TEST_F(GuiScenario, ClosingTheWindowWhileRunningStillExecutesThatPass) {
     enterProgram("inr a\njmp 0\n");
-    ui.gui().editor.savedText = ui.gui().editor.codeBuffer; // as if saved: closing does not ask
+    ui.gui().state.editor.savedText = ui.gui().state.editor.codeBuffer; // as if saved: closing does not ask
     ui.click("Play");
     const std::uint64_t before = ui.loop().steps;
     SDL_Event quit{};
@@ -368,14 +368,14 @@ TEST_F(GuiScenario, ClosingTheWindowWhileRunningStillExecutesThatPass) {
 TEST_F(GuiScenario, EmptyEditorErrorIsGoneWhenTheEditorIsOpenedAgain) {
     ui.click("Open Code Editor");
     ui.click("Assemble");
-    ASSERT_TRUE(ui.gui().editor.editorError.has_value());
-    EXPECT_EQ(ui.gui().editor.editorError->message, "No valid instructions found");
+    ASSERT_TRUE(ui.gui().state.report.assembly.editorError.has_value());
+    EXPECT_EQ(ui.gui().state.report.assembly.editorError->message, "No valid instructions found");
     EXPECT_FALSE(ui.shows("Load into Memory"));
     ui.click("Close Code Editor");
     EXPECT_FALSE(ui.shows("Assemble"));
     ui.click("Open Code Editor");
-    EXPECT_FALSE(ui.gui().editor.editorError.has_value());
-    EXPECT_FALSE(ui.gui().program.fileLoaded);
+    EXPECT_FALSE(ui.gui().state.editor.showsError(ui.gui().state.report.assembly));
+    EXPECT_FALSE(ui.gui().state.report.program.fileLoaded);
 }
 
 // Clicking the main window must not bury the editor behind it: its buttons still take clicks.
@@ -385,7 +385,8 @@ TEST_F(GuiScenario, EditorStaysUsableAfterTheMainWindowIsClicked) {
     ui.type("hlt\n");
     ui.click("Reset");
     ui.click("Assemble");
-    EXPECT_EQ(ui.gui().editor.assembledLines, (Lines{"0000  76         HLT", "Total size: 1 byte"}));
+    EXPECT_EQ(ui.gui().state.report.assembly.assembledLines,
+              (Lines{"0000  76         HLT", "Total size: 1 byte"}));
 }
 
 // A click goes where the user's would: a widget under another window cannot be pressed.
@@ -425,21 +426,21 @@ TEST_F(GuiScenario, MemoryEditorAddressRuleAndDragWrite) {
     Gui& gui = ui.gui();
     ui.click("##Memory Location: ");
     ui.type("FFFF\n");
-    EXPECT_EQ(gui.memoryPanel.memoryAddress, 0xFFFF);
+    EXPECT_EQ(gui.state.memoryPanel.memoryAddress, 0xFFFF);
     ui.click("+");
-    EXPECT_EQ(gui.memoryPanel.memoryAddress, 0);
+    EXPECT_EQ(gui.state.memoryPanel.memoryAddress, 0);
     ui.click("-");
-    EXPECT_EQ(gui.memoryPanel.memoryAddress, 0);
+    EXPECT_EQ(gui.state.memoryPanel.memoryAddress, 0);
     ui.click("+");
-    EXPECT_EQ(gui.memoryPanel.memoryAddress, 1);
+    EXPECT_EQ(gui.state.memoryPanel.memoryAddress, 1);
 
     ui.click("##Memory Location: ");
     ui.type("FFFFFFFF\n");
-    EXPECT_EQ(gui.memoryPanel.memoryAddress, 0);
+    EXPECT_EQ(gui.state.memoryPanel.memoryAddress, 0);
 
     ui.click("##Memory Location: ");
     ui.type("2000\n");
-    ASSERT_EQ(gui.memoryPanel.memoryAddress, 0x2000);
+    ASSERT_EQ(gui.state.memoryPanel.memoryAddress, 0x2000);
     capture.clear();
     ui.drag("##Memory Input", 40.0f);
     const std::uint8_t dragged = ui.simulator().memory()[0x2000];

@@ -28,13 +28,13 @@ TEST(Examples, TheFolderHoldsExactlyTheMenusProgramsAndEachAssemblesAndRunsToIts
 
     StreamCapture capture;
     GuiHarness ui;
-    ASSERT_FALSE(ui.gui().help.examplesFolder.empty());
-    EXPECT_TRUE(std::filesystem::equivalent(ui.gui().help.examplesFolder, SOURCE_EXAMPLES));
+    ASSERT_FALSE(ui.gui().state.help.examplesFolder.empty());
+    EXPECT_TRUE(std::filesystem::equivalent(ui.gui().state.help.examplesFolder, SOURCE_EXAMPLES));
     for (const Example& example : EXAMPLES) {
-        ui.gui().requests.chooseFile(ui.gui().help.examplesFolder + "/" + example.file);
+        ui.gui().state.requests.chooseFile(ui.gui().state.help.examplesFolder + "/" + example.file);
         ui.pass(2);
-        ASSERT_TRUE(ui.gui().program.fileLoaded) << example.file;
-        EXPECT_FALSE(ui.gui().program.fileLoadError.has_value()) << example.file;
+        ASSERT_TRUE(ui.gui().state.report.program.fileLoaded) << example.file;
+        EXPECT_FALSE(ui.gui().state.report.program.fileLoadError.has_value()) << example.file;
         ui.click("Execute All");
         for (int pass = 0; pass < 200 && !ui.simulator().isHalted(); ++pass)
             ui.pass();
@@ -48,8 +48,9 @@ TEST(Examples, TheMenuLoadsAnExampleLikeAFile) {
     ui.click("File");
     ui.click("Examples");
     ui.click("Subroutine with the stack");
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
-    EXPECT_EQ(std::filesystem::path(ui.gui().program.source.path).filename(), "stack_subroutine.asm");
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
+    EXPECT_EQ(std::filesystem::path(ui.gui().state.report.program.source.path).filename(),
+              "stack_subroutine.asm");
     ui.click("Execute All");
     for (int pass = 0; pass < 50 && !ui.simulator().isHalted(); ++pass)
         ui.pass();
@@ -81,10 +82,10 @@ TEST(Reference, HelpMenuAndF1OnTheEditorsLineOpenIt) {
     GuiHarness ui;
     ui.click("Help");
     ui.click("Instruction Reference");
-    EXPECT_TRUE(ui.gui().help.showReference);
+    EXPECT_TRUE(ui.gui().state.help.showReference);
     ui.pass(2);                        // a new window lays its table out in its second frame
     EXPECT_TRUE(ui.shows("##refNOP")); // the first row: rows out of view are not laid out
-    ui.gui().help.showReference = false;
+    ui.gui().state.help.showReference = false;
     ui.pass(2);
 
     ui.click("Open Code Editor");
@@ -92,8 +93,8 @@ TEST(Reference, HelpMenuAndF1OnTheEditorsLineOpenIt) {
     ui.type("MVI A, 5\nLOOP: DCR A");
     ui.key("F1");
     ui.pass(2);
-    EXPECT_TRUE(ui.gui().help.showReference);
-    EXPECT_EQ(ui.gui().help.referenceMnemonic, "DCR");
+    EXPECT_TRUE(ui.gui().state.help.showReference);
+    EXPECT_EQ(ui.gui().state.help.referenceMnemonic, "DCR");
     EXPECT_TRUE(ui.shows("##refDCR"));
 }
 

@@ -101,11 +101,11 @@ TEST(HostileWindow, AFifoOrADeviceChosenAsTheProgramIsRefusedWithItsCause) {
         SCOPED_TRACE(c.path);
         ui.gui().fileChoice.answerNextWith(c.path);
         ui.click("Load File");
-        ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
-        EXPECT_EQ(ui.gui().program.fileLoadError->message,
+        ASSERT_TRUE(ui.gui().state.report.program.fileLoadError.has_value());
+        EXPECT_EQ(ui.gui().state.report.program.fileLoadError->message,
                   "Cannot open the file: " + c.path + " (" + c.cause + ")");
-        EXPECT_TRUE(ui.gui().program.fileLoaded);
-        EXPECT_EQ(ui.gui().program.fileLines.at(0).text, "MVI A, 5");
+        EXPECT_TRUE(ui.gui().state.report.program.fileLoaded);
+        EXPECT_EQ(ui.gui().state.report.program.fileLines.at(0).text, "MVI A, 5");
     }
 }
 

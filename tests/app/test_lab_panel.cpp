@@ -50,7 +50,7 @@ TEST_F(LabPanel, LedsSwitchesAndTheRst75KeyThenStepBackUndoesThem) {
     EXPECT_EQ(ui.simulator().pc, 0x003C);
     EXPECT_EQ(ui.simulator().interruptsEnabled, 0);
     EXPECT_EQ(ui.simulator().memory()[0xFFFD], 0x0A); // the address after the HLT, pushed
-    EXPECT_EQ(ui.gui().controls.paused, true);
+    EXPECT_EQ(ui.gui().state.controls.paused, true);
     ui.click("##sid");
     ui.click("##hold-6.5");
 
@@ -90,10 +90,10 @@ TEST_F(LabPanel, HaltedRunWakesOnTheKeyAndPlaysOn) {
     ui.click("Play");
     ui.pass(3);
     ASSERT_TRUE(ui.simulator().isHalted());
-    EXPECT_TRUE(ui.gui().controls.paused);
+    EXPECT_TRUE(ui.gui().state.controls.paused);
     ui.click("##raise-trap");
     EXPECT_FALSE(ui.simulator().isHalted());
-    EXPECT_FALSE(ui.gui().controls.paused);
+    EXPECT_FALSE(ui.gui().state.controls.paused);
     EXPECT_GT(ui.simulator().pc, 0x0024);
     EXPECT_LT(ui.simulator().pc, 0x0030);
 }
@@ -157,7 +157,7 @@ TEST_F(LabPanel, ResetReloadAndLoadFileStartFromACleanChip) {
         EXPECT_EQ(ui.simulator().interrupts, InterruptState{}) << c.action;
         EXPECT_TRUE(ui.simulator().held(InterruptLine::RST6_5)) << c.action; // the switch stays
         EXPECT_FALSE(ui.simulator().interruptWaiting()) << c.action;
-        EXPECT_EQ(ui.gui().program.fileLoaded, c.programStays) << c.action;
+        EXPECT_EQ(ui.gui().state.report.program.fileLoaded, c.programStays) << c.action;
         if (c.programStays) {
             ui.click("Step");
             EXPECT_EQ(ui.simulator().pc, 0x0002) << c.action; // MVI A ran, no routine was entered
@@ -190,7 +190,7 @@ TEST_F(LabPanel, ChoicesAreKeptInTheSettingsFile) {
     // Values out of range are skipped; a list stops at its first word that is not a port.
     ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nLabDigits=1FF 80\nStopAtRst=9\n");
     ui.pass();
-    EXPECT_EQ(ui.gui().lab.digitPorts, (std::set<std::uint8_t>{0x01}));
+    EXPECT_EQ(ui.gui().state.lab.digitPorts, (std::set<std::uint8_t>{0x01}));
     EXPECT_EQ(ui.simulator().stopAtRestart(), 5);
 }
 

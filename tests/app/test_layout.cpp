@@ -119,10 +119,11 @@ TEST_F(LayoutInTheWindow, EveryWidgetFitsOrScrollsAtEverySizeAndZoom) {
         for (float zoom = Gui::MIN_ZOOM; zoom <= Gui::MAX_ZOOM * 1.001f; zoom *= 1.25f) {
             SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " zoom " +
                          std::to_string(zoom * size.scale));
-            ui.gui().requests.zoom = std::min(Gui::MAX_ZOOM, zoom * size.scale) / ui.gui().fontZoom;
+            ui.gui().state.windowRequests.zoom =
+                std::min(Gui::MAX_ZOOM, zoom * size.scale) / ui.gui().state.zoom.fontZoom;
             ui.pass(3);
             expectEverythingInside(static_cast<float>(size.width), static_cast<float>(size.height));
-            ui.gui().requests.stepPressed(); // new narration: the Console stays at its end
+            ui.gui().state.requests.stepPressed(); // new narration: the Console stays at its end
             ui.pass(3);
             ImGuiWindow* lines = nullptr;
             for (ImGuiWindow* window : GImGui->Windows)
@@ -139,7 +140,7 @@ TEST_F(LayoutInTheWindow, EveryWidgetFitsOrScrollsAtEverySizeAndZoom) {
 TEST_F(LayoutInTheWindow, KeyboardReachesEveryControl) {
     loadProgram();
     ui.enterProgram("MVI A, 1\nHLT\n");
-    ASSERT_TRUE(ui.gui().editor.showAssembledCode);
+    ASSERT_TRUE(ui.gui().state.editor.showAssembledCode);
     std::set<std::string> reached;
     const auto focused = [&] {
         const ImGuiID id = GImGui->ActiveId != 0 ? GImGui->ActiveId : GImGui->NavId;

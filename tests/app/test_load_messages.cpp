@@ -39,10 +39,10 @@ TEST_F(LoadMessages, FileViewListsEveryErrorAndClickingOneSelectsItsLine) {
     const std::string path = tempPath("three_mistakes.asm");
     std::ofstream(path) << THREE_MISTAKES;
     loadFile(path);
-    const ProgramView& view = ui.gui().program;
-    ASSERT_FALSE(view.fileLoaded);
-    ASSERT_TRUE(view.fileLoadError.has_value());
-    const LoadFailure& failure = *view.fileLoadError;
+    const LoadedProgram& loaded = ui.gui().state.report.program;
+    ASSERT_FALSE(loaded.fileLoaded);
+    ASSERT_TRUE(loaded.fileLoadError.has_value());
+    const LoadFailure& failure = *loaded.fileLoadError;
     EXPECT_EQ(failure.lineNumber, 3); // the first error, as before
     ASSERT_EQ(failure.errors.size(), 3u);
     const int expectedLines[] = {3, 5, 6};
@@ -53,25 +53,25 @@ TEST_F(LoadMessages, FileViewListsEveryErrorAndClickingOneSelectsItsLine) {
     EXPECT_TRUE(failure.isFailingLine(6));
     EXPECT_FALSE(failure.isFailingLine(4));
     ASSERT_EQ(failure.lines.size(), 7u); // the file's lines, the failing ones marked
-    EXPECT_EQ(view.selectedErrorLine, 3);
+    EXPECT_EQ(ui.gui().state.program.selectedErrorLine, 3);
 
     ui.pass();
     EXPECT_TRUE(ui.shows("line 5: " + failure.errors[1].message));
     EXPECT_TRUE(ui.shows("!! 5  MVI C, :5"));
     EXPECT_TRUE(ui.shows("   4  MVI B, 7"));
     ui.click("##error2");
-    EXPECT_EQ(ui.gui().program.selectedErrorLine, 5);
+    EXPECT_EQ(ui.gui().state.program.selectedErrorLine, 5);
 
     // Reload reads the file again and lists its errors again; mended, it loads.
     std::ofstream(path) << "MVI A, 5\nFOO B\nHLT\n";
     ui.click("Reload");
-    ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
-    EXPECT_EQ(ui.gui().program.fileLoadError->errors.size(), 1u);
-    EXPECT_EQ(ui.gui().program.selectedErrorLine, 2);
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoadError.has_value());
+    EXPECT_EQ(ui.gui().state.report.program.fileLoadError->errors.size(), 1u);
+    EXPECT_EQ(ui.gui().state.program.selectedErrorLine, 2);
     std::ofstream(path) << "MVI A, 5\nHLT\n";
     ui.click("Reload");
-    EXPECT_TRUE(ui.gui().program.fileLoaded);
-    EXPECT_FALSE(ui.gui().program.fileLoadError.has_value());
+    EXPECT_TRUE(ui.gui().state.report.program.fileLoaded);
+    EXPECT_FALSE(ui.gui().state.report.program.fileLoadError.has_value());
     std::filesystem::remove(path);
 }
 
@@ -79,15 +79,15 @@ TEST_F(LoadMessages, FileViewListsEveryErrorAndClickingOneSelectsItsLine) {
 // and clicking an error selects its line in the text.
 TEST_F(LoadMessages, EditorListsEveryErrorAndClickingOneSelectsItsLineInTheText) {
     ui.enterProgram(THREE_MISTAKES + "\n");
-    ASSERT_TRUE(ui.gui().editor.editorError.has_value());
-    const LoadFailure& failure = *ui.gui().editor.editorError;
+    ASSERT_TRUE(ui.gui().state.report.assembly.editorError.has_value());
+    const LoadFailure& failure = *ui.gui().state.report.assembly.editorError;
     ASSERT_EQ(failure.errors.size(), 3u);
     EXPECT_EQ(failure.errors[0].lineNumber, 3);
     EXPECT_EQ(failure.errors[1].lineNumber, 5);
     EXPECT_EQ(failure.errors[2].lineNumber, 6);
     ui.pass(2);
     ui.click("##error2");
-    EXPECT_EQ(ui.gui().editor.selectedErrorLine, 5);
+    EXPECT_EQ(ui.gui().state.editor.selectedErrorLine, 5);
     ui.pass(2);
     const ImGuiInputTextState* field = ImGui::GetInputTextState(ui.item("##sourcecode").id);
     ASSERT_NE(field, nullptr);
@@ -101,9 +101,9 @@ TEST_F(LoadMessages, EditorListsEveryErrorAndClickingOneSelectsItsLineInTheText)
 // numbered as the editor numbers its lines; the next program without one clears it.
 TEST_F(LoadMessages, WarningsShowUnderTheProgramAfterASuccessfulLoad) {
     ui.enterProgram("; read a byte\nLDA 5000\nHLT\n");
-    ASSERT_FALSE(ui.gui().editor.editorError.has_value());
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
-    const std::vector<SourceError>& warnings = ui.gui().program.warnings;
+    ASSERT_FALSE(ui.gui().state.report.assembly.editorError.has_value());
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
+    const std::vector<SourceError>& warnings = ui.gui().state.report.program.warnings;
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].lineNumber, 2);
     EXPECT_EQ(warnings[0].message, "5000 is decimal (1388H); write 5000H for hexadecimal");
@@ -113,7 +113,7 @@ TEST_F(LoadMessages, WarningsShowUnderTheProgramAfterASuccessfulLoad) {
     EXPECT_TRUE(ui.item("##line3").visible);
 
     ui.enterProgram("LDA 5000H\nHLT\n");
-    EXPECT_TRUE(ui.gui().program.warnings.empty());
+    EXPECT_TRUE(ui.gui().state.report.program.warnings.empty());
 }
 
 // "Numbers without a suffix": LDA 5000 reads 1388H as decimal (with its warning) and 5000H as
@@ -125,23 +125,23 @@ TEST_F(LoadMessages, RadixChoiceChangesWhatLdaReads) {
     EXPECT_EQ(ui.simulator().memory()[2], 0x13);
 
     ui.click("##radix-16");
-    EXPECT_EQ(ui.gui().editor.radix(), NumberRadix::HEXADECIMAL);
+    EXPECT_EQ(ui.gui().state.editor.radix(), NumberRadix::HEXADECIMAL);
     ui.click("Assemble");
     ui.pass();
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
     EXPECT_EQ(ui.simulator().memory()[1], 0x00);
     EXPECT_EQ(ui.simulator().memory()[2], 0x50);
-    EXPECT_TRUE(ui.gui().program.warnings.empty());
+    EXPECT_TRUE(ui.gui().state.report.program.warnings.empty());
 
     const std::string path = tempPath("hex_kit.asm");
     std::ofstream(path) << "LDA 2000\nMVI B, 1F\nHLT\n";
     loadFile(path);
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
     EXPECT_EQ(ui.simulator().memory()[2], 0x20);
     EXPECT_EQ(ui.simulator().memory()[4], 0x1F);
     ui.click("##radix-10"); // the loaded file keeps the radix it was read in
     ui.click("Reload");
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
     EXPECT_EQ(ui.simulator().memory()[4], 0x1F);
     std::filesystem::remove(path);
 
@@ -149,11 +149,11 @@ TEST_F(LoadMessages, RadixChoiceChangesWhatLdaReads) {
     const std::string written = ImGui::SaveIniSettingsToMemory();
     EXPECT_NE(written.find("Radix=16\n"), std::string::npos) << written;
     ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nRadix=10\n");
-    EXPECT_EQ(ui.gui().editor.radix(), NumberRadix::DECIMAL);
+    EXPECT_EQ(ui.gui().state.editor.radix(), NumberRadix::DECIMAL);
     ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nRadix=16\n");
-    EXPECT_EQ(ui.gui().editor.radix(), NumberRadix::HEXADECIMAL);
+    EXPECT_EQ(ui.gui().state.editor.radix(), NumberRadix::HEXADECIMAL);
     ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nRadix=8\n"); // unknown: ignored
-    EXPECT_EQ(ui.gui().editor.radix(), NumberRadix::HEXADECIMAL);
+    EXPECT_EQ(ui.gui().state.editor.radix(), NumberRadix::HEXADECIMAL);
 }
 
 // Load File takes machine code: an Intel HEX file lists its disassembled lines and starts at its
@@ -163,9 +163,10 @@ TEST_F(LoadMessages, LoadFileTakesIntelHexAndBinaryAndSaveAsHexWritesItBack) {
     const std::string hexPath = tempPath("five.hex");
     std::ofstream(hexPath) << ":030010003E057634\n:00000001FF\n";
     loadFile(hexPath);
-    ASSERT_TRUE(ui.gui().program.fileLoaded)
-        << (ui.gui().program.fileLoadError ? ui.gui().program.fileLoadError->message : "");
-    const std::vector<ListedLine>& lines = ui.gui().program.fileLines;
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded)
+        << (ui.gui().state.report.program.fileLoadError ? ui.gui().state.report.program.fileLoadError->message
+                                                        : "");
+    const std::vector<ListedLine>& lines = ui.gui().state.report.program.fileLines;
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "MVI A, 05H");
     EXPECT_EQ(lines[0].address, 0x0010);
@@ -175,27 +176,42 @@ TEST_F(LoadMessages, LoadFileTakesIntelHexAndBinaryAndSaveAsHexWritesItBack) {
     const std::string binPath = tempPath("rom.img");
     std::ofstream(binPath, std::ios::binary) << std::string("\x3E\x07\x76", 3);
     loadFile(binPath);
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
-    EXPECT_EQ(ui.gui().program.fileLines.at(0).text, "MVI A, 07H");
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
+    EXPECT_EQ(ui.gui().state.report.program.fileLines.at(0).text, "MVI A, 07H");
     EXPECT_EQ(ui.simulator().pc, 0x0000);
 
     const std::string savedPath = tempPath("saved.hex");
     ui.gui().hexChoice.answerNextWith(savedPath);
     ui.click("Save as HEX...");
     ui.pass();
-    EXPECT_FALSE(ui.gui().program.hexSaveFailed) << ui.gui().program.hexSaveMessage;
+    EXPECT_FALSE(ui.gui().state.report.hexSave.failed) << ui.gui().state.report.hexSave.message;
     EXPECT_EQ(readFile(savedPath), ":030000003E077642\n:00000001FF\n");
     loadFile(savedPath);
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
-    EXPECT_EQ(ui.gui().program.fileLines.at(0).text, "MVI A, 07H");
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
+    EXPECT_EQ(ui.gui().state.report.program.fileLines.at(0).text, "MVI A, 07H");
+
+    // Neither save writes over the loaded program's own file, whatever the path it is named by.
+    const std::filesystem::path saved(savedPath);
+    const std::string sameFile = (saved.parent_path() / "." / saved.filename()).string();
+    ui.gui().hexChoice.answerNextWith(sameFile);
+    ui.click("Save as HEX...");
+    ui.pass();
+    EXPECT_TRUE(ui.gui().state.report.hexSave.failed);
+    EXPECT_EQ(ui.gui().state.report.hexSave.message,
+              "Not saved: " + sameFile + " is the loaded program's file; choose another name.");
+    ui.gui().memorySaveChoice.answerNextWith(sameFile);
+    ui.click("Save Memory...");
+    ui.pass();
+    EXPECT_TRUE(ui.gui().state.report.memoryFile.failed);
+    EXPECT_EQ(readFile(savedPath), ":030000003E077642\n:00000001FF\n");
 
     // A broken record is refused with its line; the program loaded before stays.
     std::ofstream(hexPath) << ":030010003E057600\n:00000001FF\n";
     loadFile(hexPath);
-    EXPECT_TRUE(ui.gui().program.fileLoaded);
-    EXPECT_EQ(ui.gui().program.fileLines.at(0).text, "MVI A, 07H");
-    ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
-    EXPECT_EQ(ui.gui().program.fileLoadError->lineNumber, 1);
+    EXPECT_TRUE(ui.gui().state.report.program.fileLoaded);
+    EXPECT_EQ(ui.gui().state.report.program.fileLines.at(0).text, "MVI A, 07H");
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoadError.has_value());
+    EXPECT_EQ(ui.gui().state.report.program.fileLoadError->lineNumber, 1);
     for (const std::string& path : {hexPath, binPath, savedPath})
         std::filesystem::remove(path);
 }

@@ -31,7 +31,7 @@ class NothingLost : public ::testing::Test {
 
     std::vector<std::string> listed() {
         std::vector<std::string> lines;
-        for (const ListedLine& line : ui.gui().program.fileLines)
+        for (const ListedLine& line : ui.gui().state.report.program.fileLines)
             lines.push_back(line.text);
         return lines;
     }
@@ -40,11 +40,11 @@ class NothingLost : public ::testing::Test {
     void startLooping() {
         folder.write("looping.asm", LOOPING);
         loadFile(path("looping.asm"));
-        ASSERT_TRUE(ui.gui().program.fileLoaded);
+        ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
         ui.click("##break6");
-        ASSERT_TRUE(ui.gui().program.hasBreakpoint(6));
+        ASSERT_TRUE(ui.gui().state.program.hasBreakpoint(6));
         ui.click("Play");
-        ASSERT_FALSE(ui.gui().controls.paused);
+        ASSERT_FALSE(ui.gui().state.controls.paused);
     }
 
     StreamCapture capture;
@@ -124,8 +124,8 @@ TEST_F(NothingLost, CancelAndEveryFailedLoadLeaveTheRunningProgramAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui.gui().requests.reset();
-        ui.gui().editor.showCodeEditor = false;
+        ui.gui().state.requests.reset();
+        ui.gui().state.editor.showCodeEditor = false;
         ui.pass(2);
         startLooping();
         const std::vector<std::string> before = listed();
@@ -135,24 +135,24 @@ TEST_F(NothingLost, CancelAndEveryFailedLoadLeaveTheRunningProgramAsItWas) {
         const std::uint64_t steps = ui.loop().steps;
         ui.pass(3);
 
-        const ProgramView& program = ui.gui().program;
+        const LoadedProgram& program = ui.gui().state.report.program;
         EXPECT_TRUE(program.fileLoaded);
         EXPECT_EQ(listed(), before);
         EXPECT_EQ(program.source.path, path("looping.asm"));
-        EXPECT_TRUE(program.hasBreakpoint(6));
-        EXPECT_FALSE(ui.gui().controls.paused) << "the program no longer runs";
+        EXPECT_TRUE(ui.gui().state.program.hasBreakpoint(6));
+        EXPECT_FALSE(ui.gui().state.controls.paused) << "the program no longer runs";
         EXPECT_GT(ui.loop().steps, steps);
         EXPECT_EQ(ui.simulator().memory()[0], firstByte);
-        EXPECT_EQ(ui.gui().editor.saveMessage, "");
-        EXPECT_EQ(program.hexSaveMessage, "");
+        EXPECT_EQ(ui.gui().state.report.editorSave.message, "");
+        EXPECT_EQ(ui.gui().state.report.hexSave.message, "");
         EXPECT_EQ(program.fileLoadError.has_value(), c.reported == R::FILE_VIEW);
-        EXPECT_EQ(ui.gui().editor.editorError.has_value(), c.reported == R::EDITOR);
+        EXPECT_EQ(ui.gui().state.report.assembly.editorError.has_value(), c.reported == R::EDITOR);
         if (c.reported == R::FILE_VIEW && program.fileLoadError) {
             EXPECT_NE(program.fileLoadError->message.find(c.message), std::string::npos)
                 << program.fileLoadError->message;
             EXPECT_TRUE(ui.shows("Dismiss"));
         }
-        ui.gui().editor.editorError.reset();
+        ui.gui().state.report.assembly.editorError.reset();
     }
 }
 
@@ -162,16 +162,16 @@ TEST_F(NothingLost, DismissingAFailureMakesReloadReloadTheLoadedProgram) {
     startLooping();
     folder.write("broken.asm", "NOP\nJMP NOWHERE\n");
     loadFile(path("broken.asm"));
-    ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoadError.has_value());
     EXPECT_TRUE(ui.shows("##line1"));
-    EXPECT_EQ(ui.gui().program.reloadSource().path, path("broken.asm"));
+    EXPECT_EQ(ui.gui().state.report.program.reloadSource().path, path("broken.asm"));
     ui.click("Dismiss");
-    EXPECT_FALSE(ui.gui().program.fileLoadError.has_value());
-    EXPECT_EQ(ui.gui().program.reloadSource().path, path("looping.asm"));
+    EXPECT_FALSE(ui.gui().state.report.program.fileLoadError.has_value());
+    EXPECT_EQ(ui.gui().state.report.program.reloadSource().path, path("looping.asm"));
     ui.click("Reload");
-    EXPECT_FALSE(ui.gui().program.fileLoadError.has_value());
+    EXPECT_FALSE(ui.gui().state.report.program.fileLoadError.has_value());
     EXPECT_EQ(ui.loop().steps, 0u);
-    EXPECT_TRUE(ui.gui().program.hasBreakpoint(6));
+    EXPECT_TRUE(ui.gui().state.program.hasBreakpoint(6));
 }
 
 // Without a program the Register View says how to get one, never "Paused".

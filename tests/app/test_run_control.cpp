@@ -84,7 +84,7 @@ class RunControl : public ::testing::Test {
         if (start == Start::NO_PROGRAM) return;
         press(source == Source::EDITOR ? Button::ASSEMBLE : Button::CHOOSE_FILE);
         ASSERT_EQ(pass(), 0);
-        ASSERT_TRUE(gui.program.fileLoaded);
+        ASSERT_TRUE(gui.report.program.fileLoaded);
         if (start == Start::LOADED_PAUSED) return;
         gui.requests.play();
         ASSERT_EQ(pass(), 1);
@@ -94,7 +94,7 @@ class RunControl : public ::testing::Test {
     }
 
     std::string firstListedLine() const {
-        return gui.program.fileLines.empty() ? "" : gui.program.fileLines[0].text;
+        return gui.report.program.fileLines.empty() ? "" : gui.report.program.fileLines[0].text;
     }
 
     const std::string programFile = tempPath("run_control_program.asm");
@@ -172,7 +172,7 @@ TEST_F(RunControl, WhatEachSituationLoadsAndExecutes) {
             press(button);
         EXPECT_EQ(pass(), situation.executedNextPass);
         EXPECT_EQ(pass(), situation.executedPassAfter);
-        EXPECT_EQ(gui.program.fileLoaded, situation.loadedAfter);
+        EXPECT_EQ(gui.report.program.fileLoaded, situation.loadedAfter);
         EXPECT_EQ(gui.controls.paused, situation.pausedAfter);
         EXPECT_EQ(gui.controls.executeAll, situation.executeAllAfter);
         EXPECT_EQ(simulator.pc, situation.pcAfter);
@@ -195,7 +195,7 @@ TEST_F(RunControl, AssembleReturnsTheMachineToItsStartKeepingOtherMemory) {
     EXPECT_EQ(simulator.memory()[0], 0x06); // MVI B
     EXPECT_EQ(simulator.memory()[0x2000], 0x42);
     EXPECT_TRUE(gui.editor.showAssembledCode);
-    EXPECT_EQ(gui.editor.assembledLines,
+    EXPECT_EQ(gui.report.assembly.assembledLines,
               (std::vector<std::string>{"0000  06 09      MVI B, 9", "0002  76         HLT",
                                         "Total size: 3 bytes"}));
 }
@@ -207,9 +207,9 @@ TEST_F(RunControl, EditorTypoChangesNothingAndNamesItsLine) {
     const std::vector<std::uint8_t> before(&simulator.memory()[0], &simulator.memory()[0] + 16);
     assemble("; typo below\n\nmvi b, 2\nmvi q, 2\nhlt\n");
     EXPECT_EQ(pass(), 1);
-    ASSERT_TRUE(gui.editor.editorError.has_value());
-    EXPECT_EQ(gui.editor.editorError->lineNumber, 4);
-    EXPECT_EQ(gui.editor.editorError->lineText, "MVI Q, 2");
+    ASSERT_TRUE(gui.report.assembly.editorError.has_value());
+    EXPECT_EQ(gui.report.assembly.editorError->lineNumber, 4);
+    EXPECT_EQ(gui.report.assembly.editorError->lineText, "MVI Q, 2");
     EXPECT_EQ(gui.editor.editorLineToSelect, 4);
     EXPECT_EQ(std::vector<std::uint8_t>(&simulator.memory()[0], &simulator.memory()[0] + 16), before);
     EXPECT_EQ(firstListedLine(), "MVI A, 1");
@@ -218,16 +218,16 @@ TEST_F(RunControl, EditorTypoChangesNothingAndNamesItsLine) {
 
     assemble("mvi b, 2\nhlt\n");
     pass();
-    EXPECT_FALSE(gui.editor.editorError.has_value());
+    EXPECT_FALSE(gui.report.assembly.editorError.has_value());
     EXPECT_EQ(firstListedLine(), "MVI B, 2");
 }
 
 TEST_F(RunControl, EmptyEditorIsAnErrorAndLoadsNothing) {
     assemble("; nothing here\n\n");
     pass();
-    ASSERT_TRUE(gui.editor.editorError.has_value());
-    EXPECT_EQ(gui.editor.editorError->message, "No valid instructions found");
-    EXPECT_FALSE(gui.program.fileLoaded);
+    ASSERT_TRUE(gui.report.assembly.editorError.has_value());
+    EXPECT_EQ(gui.report.assembly.editorError->message, "No valid instructions found");
+    EXPECT_FALSE(gui.report.program.fileLoaded);
 }
 
 // A file's error shows in the File View with its line; the program in memory stays loaded and
@@ -236,21 +236,21 @@ TEST_F(RunControl, BadFileKeepsTheProgramAndReloadTakesItOnceMended) {
     reach(Source::EDITOR, Start::LOADED_PAUSED);
     press(Button::CHOOSE_BAD_FILE);
     pass();
-    EXPECT_TRUE(gui.program.fileLoaded);
+    EXPECT_TRUE(gui.report.program.fileLoaded);
     EXPECT_EQ(firstListedLine(), "MVI A, 1");
-    ASSERT_TRUE(gui.program.fileLoadError.has_value());
-    EXPECT_EQ(gui.program.fileLoadError->lineNumber, 2);
-    EXPECT_EQ(gui.program.fileLoadError->lineText, "JMP NOWHERE");
-    EXPECT_EQ(gui.program.fileLoadError->message, "Undefined symbol: NOWHERE");
-    EXPECT_EQ(gui.program.reloadSource().path, badFile);
+    ASSERT_TRUE(gui.report.program.fileLoadError.has_value());
+    EXPECT_EQ(gui.report.program.fileLoadError->lineNumber, 2);
+    EXPECT_EQ(gui.report.program.fileLoadError->lineText, "JMP NOWHERE");
+    EXPECT_EQ(gui.report.program.fileLoadError->message, "Undefined symbol: NOWHERE");
+    EXPECT_EQ(gui.report.program.reloadSource().path, badFile);
     gui.requests.stepPressed();
     EXPECT_EQ(pass(), 1);
 
     std::ofstream(badFile) << "NOP\nJMP 0\n";
     gui.requests.reload();
     pass();
-    EXPECT_TRUE(gui.program.fileLoaded);
-    EXPECT_FALSE(gui.program.fileLoadError.has_value());
+    EXPECT_TRUE(gui.report.program.fileLoaded);
+    EXPECT_FALSE(gui.report.program.fileLoadError.has_value());
     EXPECT_EQ(firstListedLine(), "NOP");
 }
 
@@ -259,11 +259,11 @@ TEST_F(RunControl, FileThatCannotBeOpenedIsReported) {
     std::filesystem::remove(path);
     gui.requests.chooseFile(path);
     pass();
-    EXPECT_FALSE(gui.program.fileLoaded);
-    ASSERT_TRUE(gui.program.fileLoadError.has_value());
-    EXPECT_EQ(gui.program.fileLoadError->message,
+    EXPECT_FALSE(gui.report.program.fileLoaded);
+    ASSERT_TRUE(gui.report.program.fileLoadError.has_value());
+    EXPECT_EQ(gui.report.program.fileLoadError->message,
               "Cannot open the file: " + path + " (No such file or directory)");
-    EXPECT_EQ(gui.program.fileLoadError->lineNumber, 0);
+    EXPECT_EQ(gui.report.program.fileLoadError->lineNumber, 0);
 }
 
 // Reload reads a file again from disk, so an edit made in another editor is picked up...
@@ -310,21 +310,21 @@ TEST_F(RunControl, CurrentLineIsTheLineBeingExecutedThenTheHlt) {
                                   "    HLT\n";         // 9: 10
     gui.requests.chooseFile(programFile);
     pass();
-    EXPECT_EQ(gui.program.currentLine, 2);
-    EXPECT_EQ(gui.program.fileLines[2].number, 3);
-    EXPECT_EQ(gui.program.fileLines[2].address, 0);
-    EXPECT_EQ(gui.program.fileLines[1].address, std::nullopt);
+    EXPECT_EQ(gui.report.program.currentLine, 2);
+    EXPECT_EQ(gui.report.program.fileLines[2].number, 3);
+    EXPECT_EQ(gui.report.program.fileLines[2].address, 0);
+    EXPECT_EQ(gui.report.program.fileLines[1].address, std::nullopt);
     for (int line : {4, 5, 6, 9}) {
         gui.requests.stepPressed();
         pass();
-        EXPECT_EQ(gui.program.currentLine, line);
+        EXPECT_EQ(gui.report.program.currentLine, line);
     }
     gui.requests.stepPressed();
     pass();
     EXPECT_TRUE(simulator.isHalted());
     EXPECT_EQ(simulator.pc, 11);
     EXPECT_EQ(markedAddress(simulator), 10);
-    EXPECT_EQ(gui.program.currentLine, 9);
+    EXPECT_EQ(gui.report.program.currentLine, 9);
 }
 
 // Play owes speed x time instructions; the first is due at once.

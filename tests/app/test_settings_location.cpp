@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/settings_location.h"
+#include "app/platform/settings_folder.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -96,6 +96,14 @@ std::string runKestrin(const TempFolder& folder, const std::filesystem::path& co
 
 const std::string INTEL_SETTINGS = "[Kestrin][Settings]\nExtendedSyntax=1\nCpuRules=intel\nZoom=1.00\n";
 
+// Whether the settings written hold those of INTEL_SETTINGS, in the Kestrin entry.
+bool keepsIntelSettings(const std::string& written) {
+    const std::size_t entry = written.find("[Kestrin][Settings]\n");
+    return entry != std::string::npos && written.find("\nExtendedSyntax=1\n", entry) != std::string::npos &&
+           written.find("\nCpuRules=intel\n", entry) != std::string::npos &&
+           written.find("\nZoom=1.00\n", entry) != std::string::npos;
+}
+
 // Started elsewhere than before, Kestrin finds the settings an earlier version left in the working
 // directory, keeps them in the configuration folder, and reads the old file no more.
 TEST(SettingsLocation, OldSettingsFileIsReadOnceAndKeptInTheConfigurationFolder) {
@@ -106,12 +114,12 @@ TEST(SettingsLocation, OldSettingsFileIsReadOnceAndKeptInTheConfigurationFolder)
 
     runKestrin(folder, configHome);
     ASSERT_TRUE(std::filesystem::exists(settingsFile));
-    EXPECT_NE(readText(settingsFile).find(INTEL_SETTINGS), std::string::npos) << readText(settingsFile);
+    EXPECT_TRUE(keepsIntelSettings(readText(settingsFile))) << readText(settingsFile);
     EXPECT_EQ(readText(folder / OLD_SETTINGS_FILE), INTEL_SETTINGS); // left as it was
 
     folder.write(OLD_SETTINGS_FILE, "[Kestrin][Settings]\nExtendedSyntax=0\nCpuRules=kestrin\n");
     runKestrin(folder, configHome);
-    EXPECT_NE(readText(settingsFile).find(INTEL_SETTINGS), std::string::npos) << readText(settingsFile);
+    EXPECT_TRUE(keepsIntelSettings(readText(settingsFile))) << readText(settingsFile);
 }
 
 // A played script must run the same on every machine: it reads no settings (the Intel rules kept
@@ -144,6 +152,35 @@ TEST(SettingsLocation, PlayedScriptNeitherReadsNorWritesSettings) {
     std::filesystem::remove_all(configHome);
     runKestrin(folder, configHome, "add.script");
     EXPECT_FALSE(std::filesystem::exists(configHome));
+}
+
+// Settings an earlier version left in the working folder never choose the editor's file (anyone
+// may have put one there, naming a file of the student's for Ctrl+S to empty), and settings kept
+// through a symbolic link are neither read nor written through it.
+TEST(SettingsLocation, PlantedSettingsChooseNoFileToWrite) {
+    const TempFolder folder("settings");
+    const std::filesystem::path configHome = folder / "config";
+    const std::filesystem::path settingsFile = configHome / "kestrin" / "imgui.ini";
+    folder.write("thesis.txt", "my thesis\n");
+    const std::string thesis = (folder / "thesis.txt").string();
+    folder.write(OLD_SETTINGS_FILE,
+                 "[Kestrin][Settings]\nExtendedSyntax=1\nEditorFile=" + thesis + "\nEditorSaved=1\n");
+    runKestrin(folder, configHome);
+    const std::string written = readText(settingsFile);
+    EXPECT_NE(written.find("\nExtendedSyntax=1\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("EditorFile="), std::string::npos) << written;
+
+    std::filesystem::remove(settingsFile);
+    std::filesystem::create_symlink(thesis, settingsFile);
+    runKestrin(folder, configHome);
+    EXPECT_TRUE(std::filesystem::is_symlink(settingsFile));
+    EXPECT_EQ(readText(thesis), "my thesis\n");
+    EXPECT_NE(readText(folder / "err.txt")
+                  .find("kestrin: Settings could not be read from " + settingsFile.string() +
+                        " (a symbolic link, which Kestrin does not follow); the file is left as it is and "
+                        "not replaced."),
+              std::string::npos)
+        << readText(folder / "err.txt");
 }
 
 } // namespace

@@ -38,14 +38,14 @@ class StepAndEdit : public ::testing::Test {
         std::ofstream(path) << text;
         ui.gui().fileChoice.answerNextWith(path);
         ui.click("Load File");
-        ASSERT_TRUE(ui.gui().program.fileLoaded);
+        ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
     }
 
     // Step Over and Step Out may take more than one pass; they end paused.
     void untilPaused() {
-        for (int pass = 0; pass < 100 && !ui.gui().controls.paused; ++pass)
+        for (int pass = 0; pass < 100 && !ui.gui().state.controls.paused; ++pass)
             ui.pass();
-        ASSERT_TRUE(ui.gui().controls.paused);
+        ASSERT_TRUE(ui.gui().state.controls.paused);
     }
 
     // Two presses of the left button on one spot, as ImGui counts a double click.
@@ -103,7 +103,7 @@ TEST_F(StepAndEdit, StepOverRunsAnRstRoutine) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image), sizeof image);
     ui.gui().fileChoice.answerNextWith(path);
     ui.click("Load File");
-    ASSERT_TRUE(ui.gui().program.fileLoaded);
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
     ui.click("Step Over");
     untilPaused();
     EXPECT_EQ(ui.simulator().pc, 0x0001);
@@ -119,8 +119,8 @@ TEST_F(StepAndEdit, StepOverStopsAtABreakpointInsideAndStepOutReturnsOneLevelAtA
     ui.click("Step Over");
     untilPaused();
     EXPECT_EQ(ui.simulator().pc, 0x0012);
-    EXPECT_TRUE(ui.gui().controls.stoppedAtBreakpoint);
-    EXPECT_FALSE(ui.gui().controls.runUntil.has_value());
+    EXPECT_TRUE(ui.gui().state.report.run.stoppedAtBreakpoint);
+    EXPECT_FALSE(ui.gui().state.controls.runUntil.has_value());
 
     // INNER returns into OUTER, after its CALL: the breakpoint under PC does not hold Step Out.
     ui.click("Step Out");
@@ -150,7 +150,7 @@ TEST_F(StepAndEdit, StepOutStopsAtABreakpointInANestedCall) {
     ui.click("Step Out");
     untilPaused();
     EXPECT_EQ(ui.simulator().pc, 0x0012);
-    EXPECT_TRUE(ui.gui().controls.stoppedAtBreakpoint);
+    EXPECT_TRUE(ui.gui().state.report.run.stoppedAtBreakpoint);
     ui.click("Step Out"); // now out of INNER, back in OUTER
     untilPaused();
     EXPECT_EQ(ui.simulator().pc, 0x0010);
@@ -209,8 +209,8 @@ TEST_F(StepAndEdit, AByteDoubleClickedInTheMemoryViewIsEditedInPlace) {
     const float byteWidth = ImGui::CalcTextSize("00 ").x;
     const float bytesLeft = row.rect.Min.x + ImGui::CalcTextSize("2000:  ").x;
     doubleClickAt(ImVec2(bytesLeft + byteWidth * 3.3f, row.rect.GetCenter().y));
-    ASSERT_TRUE(ui.gui().memoryPanel.editingByte.has_value());
-    EXPECT_EQ(*ui.gui().memoryPanel.editingByte, 0x2003);
+    ASSERT_TRUE(ui.gui().state.memoryPanel.editingByte.has_value());
+    EXPECT_EQ(*ui.gui().state.memoryPanel.editingByte, 0x2003);
     ASSERT_TRUE(ui.shows("##byteedit"));
     ui.type("AB\n");
     EXPECT_EQ(ui.simulator().memory()[0x2003], 0xAB);
@@ -233,46 +233,55 @@ TEST_F(StepAndEdit, ClearLoadAndSaveMemoryRoundTripThroughARealFile) {
     ui.simulator().memory().saveToStream(expected);
     EXPECT_EQ(readFile(saved), expected.str());
     EXPECT_NE(readFile(saved).find("8192,A\n"), std::string::npos);
-    EXPECT_FALSE(ui.gui().memoryPanel.memoryFileFailed);
+    EXPECT_FALSE(ui.gui().state.report.memoryFile.failed);
 
     // Clear asks first; Cancel keeps everything.
     ui.click("Clear Memory");
     ui.click("Cancel");
     EXPECT_EQ(ui.simulator().memory()[0x2000], 0x41);
-    EXPECT_TRUE(ui.gui().program.fileLoaded);
+    EXPECT_TRUE(ui.gui().state.report.program.fileLoaded);
     ui.click("Clear Memory");
     ui.click("Clear all 64 KB");
     for (std::size_t address = 0; address < Memory::SIZE; ++address)
         ASSERT_EQ(ui.simulator().memory()[address], 0) << address;
-    EXPECT_FALSE(ui.gui().program.fileLoaded);      // its bytes went too
-    EXPECT_FALSE(ui.gui().program.source.isNone()); // Reload writes it again
+    EXPECT_FALSE(ui.gui().state.report.program.fileLoaded);      // its bytes went too
+    EXPECT_FALSE(ui.gui().state.report.program.source.isNone()); // Reload writes it again
 
     ui.gui().memoryLoadChoice.answerNextWith(saved);
     ui.click("Load Memory...");
     EXPECT_EQ(ui.simulator().memory()[0x2000], 0x41);
     EXPECT_EQ(ui.simulator().memory()[0x0000], 0x3E); // MVI A
-    EXPECT_FALSE(ui.gui().memoryPanel.memoryFileFailed);
+    EXPECT_FALSE(ui.gui().state.report.memoryFile.failed);
+
+    // Save Memory... does not write over the memory file it loaded.
+    const std::string loadedText = readFile(saved);
+    ui.gui().memorySaveChoice.answerNextWith(saved);
+    ui.click("Save Memory...");
+    EXPECT_TRUE(ui.gui().state.report.memoryFile.failed);
+    EXPECT_EQ(ui.gui().state.report.memoryFile.message,
+              "Not saved: " + saved + " is the memory file loaded into memory; choose another name.");
+    EXPECT_EQ(readFile(saved), loadedText);
 
     // A file that cannot be read changes nothing and says why; so does a folder that refuses one.
     ui.gui().memoryLoadChoice.answerNextWith((folder / "missing.csv").string());
     ui.click("Load Memory...");
-    EXPECT_TRUE(ui.gui().memoryPanel.memoryFileFailed);
-    EXPECT_NE(ui.gui().memoryPanel.memoryFileMessage.find("No such file or directory"), std::string::npos);
+    EXPECT_TRUE(ui.gui().state.report.memoryFile.failed);
+    EXPECT_NE(ui.gui().state.report.memoryFile.message.find("No such file or directory"), std::string::npos);
     EXPECT_EQ(ui.simulator().memory()[0x2000], 0x41);
     ui.gui().memorySaveChoice.answerNextWith((folder / "no-folder" / "memory.csv").string());
     ui.click("Save Memory...");
-    EXPECT_TRUE(ui.gui().memoryPanel.memoryFileFailed);
-    EXPECT_EQ(ui.gui().memoryPanel.memoryFileMessage.rfind("Cannot write ", 0), 0u);
+    EXPECT_TRUE(ui.gui().state.report.memoryFile.failed);
+    EXPECT_EQ(ui.gui().state.report.memoryFile.message.rfind("Cannot write ", 0), 0u);
 }
 
 TEST_F(StepAndEdit, APcOutsideTheListedProgramShowsTheInstructionDisassembled) {
     load("CALL 036EH\nHLT\n");
-    EXPECT_EQ(instructionAtHand(ui.gui().program, ui.simulator()).text, "CALL 036EH");
-    EXPECT_EQ(instructionAtHand(ui.gui().program, ui.simulator()).outsideNote, "");
+    EXPECT_EQ(instructionAtHand(ui.gui().state.report.program, ui.simulator()).text, "CALL 036EH");
+    EXPECT_EQ(instructionAtHand(ui.gui().state.report.program, ui.simulator()).outsideNote, "");
     ui.simulator().memory()[0x036E] = 0x3E; // what a kit's monitor might hold there
     ui.simulator().memory()[0x036F] = 0x07;
     ui.click("Step");
-    const InstructionAtHand atHand = instructionAtHand(ui.gui().program, ui.simulator());
+    const InstructionAtHand atHand = instructionAtHand(ui.gui().state.report.program, ui.simulator());
     EXPECT_EQ(atHand.text, "MVI A, 07H");
     EXPECT_EQ(atHand.outsideNote, "PC 036E is outside the listed program");
 }

@@ -40,20 +40,21 @@ TEST_F(SyntaxInTheWindow, ExtendedSyntaxCheckboxAssemblesAProgramFromAnotherTool
                                 "        hlt\n"
                                 "table:  db 1, 2, 'a'\n";
     enterProgram(program);
-    ASSERT_TRUE(ui.gui().editor.editorError.has_value());
-    EXPECT_EQ(ui.gui().editor.editorError->lineNumber, 2);
-    EXPECT_NE(ui.gui().editor.editorError->hint.find("extended syntax"), std::string::npos)
-        << ui.gui().editor.editorError->hint;
-    EXPECT_FALSE(ui.gui().program.fileLoaded);
+    ASSERT_TRUE(ui.gui().state.report.assembly.editorError.has_value());
+    EXPECT_EQ(ui.gui().state.report.assembly.editorError->lineNumber, 2);
+    EXPECT_NE(ui.gui().state.report.assembly.editorError->hint.find("extended syntax"), std::string::npos)
+        << ui.gui().state.report.assembly.editorError->hint;
+    EXPECT_FALSE(ui.gui().state.report.program.fileLoaded);
 
     ui.click("Extended syntax");
-    EXPECT_TRUE(ui.gui().editor.extendedSyntax);
+    EXPECT_TRUE(ui.gui().state.editor.extendedSyntax);
     ui.click("Assemble");
-    ASSERT_FALSE(ui.gui().editor.editorError.has_value()) << ui.gui().editor.editorError->message;
+    ASSERT_FALSE(ui.gui().state.report.assembly.editorError.has_value())
+        << ui.gui().state.report.assembly.editorError->message;
     EXPECT_EQ(ui.simulator().pc, 0x100);
-    EXPECT_EQ(ui.gui().editor.assembledLines.at(1), "0100  21 10 01   start:  lxi h, table");
+    EXPECT_EQ(ui.gui().state.report.assembly.assembledLines.at(1), "0100  21 10 01   start:  lxi h, table");
     for (int pass = 0; pass < 200 && !ui.simulator().isHalted(); ++pass) {
-        ui.gui().requests.executeAllPressed();
+        ui.gui().state.requests.executeAllPressed();
         ui.pass();
     }
     ASSERT_TRUE(ui.simulator().isHalted());
@@ -64,8 +65,8 @@ TEST_F(SyntaxInTheWindow, ExtendedSyntaxCheckboxAssemblesAProgramFromAnotherTool
 // counted), the line itself and the hint without its "hint: " prefix.
 TEST_F(SyntaxInTheWindow, ErrorNamesTheEditorLineAndTheHint) {
     enterProgram("; two numbers\n\nmvi a, ffh\nhlt\n");
-    ASSERT_TRUE(ui.gui().editor.editorError.has_value());
-    const LoadFailure& failure = *ui.gui().editor.editorError;
+    ASSERT_TRUE(ui.gui().state.report.assembly.editorError.has_value());
+    const LoadFailure& failure = *ui.gui().state.report.assembly.editorError;
     EXPECT_EQ(failure.lineNumber, 3);
     EXPECT_EQ(failure.lineText, "MVI A, FFH");
     EXPECT_EQ(failure.hint.rfind("hint:", 0), std::string::npos);
@@ -83,18 +84,19 @@ TEST_F(SyntaxInTheWindow, LoadFileAndReloadUseTheSyntaxChosenNow) {
     ui.gui().fileChoice.answerNextWith(path);
     ui.click("Load File");
     ui.pass();
-    ASSERT_TRUE(ui.gui().program.fileLoaded)
-        << (ui.gui().program.fileLoadError ? ui.gui().program.fileLoadError->message : "");
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoaded)
+        << (ui.gui().state.report.program.fileLoadError ? ui.gui().state.report.program.fileLoadError->message
+                                                        : "");
     EXPECT_EQ(ui.simulator().pc, 0x40);
     ui.click("Extended syntax");
     ui.click("Reload");
-    EXPECT_TRUE(ui.gui().program.fileLoaded);
-    ASSERT_TRUE(ui.gui().program.fileLoadError.has_value());
-    EXPECT_TRUE(ui.gui().program.fileLoadError->assemblesInExtendedSyntax);
+    EXPECT_TRUE(ui.gui().state.report.program.fileLoaded);
+    ASSERT_TRUE(ui.gui().state.report.program.fileLoadError.has_value());
+    EXPECT_TRUE(ui.gui().state.report.program.fileLoadError->assemblesInExtendedSyntax);
     EXPECT_EQ(ui.simulator().pc, 0x40);
     ui.click("Load in extended syntax");
-    EXPECT_TRUE(ui.gui().editor.extendedSyntax);
-    EXPECT_FALSE(ui.gui().program.fileLoadError.has_value());
+    EXPECT_TRUE(ui.gui().state.editor.extendedSyntax);
+    EXPECT_FALSE(ui.gui().state.report.program.fileLoadError.has_value());
     EXPECT_EQ(ui.simulator().pc, 0x40);
     std::filesystem::remove(path);
 }
@@ -104,18 +106,18 @@ TEST_F(SyntaxInTheWindow, LoadFileAndReloadUseTheSyntaxChosenNow) {
 TEST_F(SyntaxInTheWindow, SettingsAreReadFromAndWrittenToTheSettingsFile) {
     ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nExtendedSyntax=1\nCpuRules=intel\n");
     ui.pass();
-    EXPECT_TRUE(ui.gui().editor.extendedSyntax);
+    EXPECT_TRUE(ui.gui().state.editor.extendedSyntax);
     EXPECT_EQ(ui.simulator().rules(), CpuRules::INTEL_8085);
 
     ui.click("##rules-kestrin");
     EXPECT_EQ(ui.simulator().rules(), CpuRules::KESTRIN);
     const std::string written = ImGui::SaveIniSettingsToMemory();
-    EXPECT_NE(written.find("[Kestrin][Settings]\nExtendedSyntax=1\nCpuRules=kestrin\n"), std::string::npos)
-        << written;
+    EXPECT_NE(written.find("[Kestrin][Settings]\nExtendedSyntax=1\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nCpuRules=kestrin\n"), std::string::npos) << written;
 
     ImGui::LoadIniSettingsFromMemory("[Kestrin][Settings]\nExtendedSyntax=0\nCpuRules=z80\n");
     ui.pass();
-    EXPECT_FALSE(ui.gui().editor.extendedSyntax);
+    EXPECT_FALSE(ui.gui().state.editor.extendedSyntax);
     EXPECT_EQ(ui.simulator().rules(), CpuRules::KESTRIN);
 }
 
@@ -125,7 +127,7 @@ TEST_F(SyntaxInTheWindow, CpuRulesChoiceSwitchesTheEngine) {
     ui.click("##rules-intel");
     EXPECT_EQ(ui.simulator().rules(), CpuRules::INTEL_8085);
     enterProgram("MVI A, 0FFH\nINR A\nHLT\n");
-    ui.gui().requests.executeAllPressed();
+    ui.gui().state.requests.executeAllPressed();
     ui.pass(3);
     ASSERT_TRUE(ui.simulator().isHalted());
     const FlagLayout& layout = ui.simulator().flagLayout();

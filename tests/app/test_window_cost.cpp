@@ -25,7 +25,7 @@ struct Played {
 Played playFor(GuiHarness& ui, int speed, double seconds) {
     ui.enterProgram("LOOP:\nINR A\nMVI B, 1\nJMP LOOP\n");
     ui.click("Cancel");
-    ui.gui().controls.setSpeed(speed);
+    ui.gui().state.controls.setSpeed(speed);
     ui.click("Play");
     Application& application = ui.windowDriver().application;
     Played played;
@@ -87,7 +87,7 @@ TEST(WindowCost, ScriptSetsTheSpeedAndWaitsInRealTime) {
     const Uint64 start = SDL_GetTicksNS();
     ASSERT_EQ(player.play(script), 0) << capture.stderrText();
     const double elapsed = static_cast<double>(SDL_GetTicksNS() - start) / 1e9;
-    EXPECT_EQ(ui.gui().controls.speed, RunControls::FULL_SPEED);
+    EXPECT_EQ(ui.gui().state.controls.speed, RunControls::FULL_SPEED);
     // Play ran for the half second, never ahead of its clock (the dozen scripted passes around the
     // wait count a sixtieth of a second each).
     EXPECT_GE(elapsed, 0.5);
