@@ -112,6 +112,11 @@ class Cpu : public RegisterFile {
 
     // T-states since the last reset, as the data sheet counts them (sim/timing.h).
     std::uint64_t tStateCount = 0;
+    // Counts T-states on; a count moved near 2^64 (a machine idled until a far interrupt) stops at
+    // the largest count instead of wrapping round to a small one.
+    void chargeTStates(std::uint64_t count) {
+        tStateCount = count > UINT64_MAX - tStateCount ? UINT64_MAX : tStateCount + count;
+    }
     FlagNote note;
 
   private:

@@ -26,7 +26,7 @@ void narrateOpcode(std::string_view text, std::uint8_t opcode) {
 
 void Cpu::execute(std::uint8_t opcode) {
     if (console::narrating()) narrateOpcode("Executing Opcode: ", opcode);
-    tStateCount += INSTRUCTION_TIMINGS[opcode].tStates;
+    chargeTStates(INSTRUCTION_TIMINGS[opcode].tStates);
     note = FlagNote{opcode, FlagRule::NONE};
     switch (opcodeGroup(opcode)) {
     case OpcodeGroup::DATA_TRANSFER: executeDataTransfer(opcode); break;
@@ -66,7 +66,7 @@ void Cpu::setRules(CpuRules newRules) {
 }
 
 void Cpu::chargeTaken(std::uint8_t opcode) {
-    tStateCount += INSTRUCTION_TIMINGS[opcode].tStatesTaken - INSTRUCTION_TIMINGS[opcode].tStates;
+    chargeTStates(INSTRUCTION_TIMINGS[opcode].tStatesTaken - INSTRUCTION_TIMINGS[opcode].tStates);
 }
 
 // For M, the plain memory cell at hl: the instructions that narrate M use operand and setOperand.
