@@ -1,6 +1,7 @@
 #include "io/file_writer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -105,8 +106,11 @@ int closeFile(int descriptor) {
 // A name beside the target that nobody can guess ahead: a planted file or link under the name
 // the writer will use would otherwise receive the content, or redirect it.
 fs::path unpredictableNameBeside(const fs::path& target) {
+    // The clock is mixed in for a library whose random_device is not random (older MinGW).
     static std::random_device entropy;
-    static std::mt19937_64 numbers(std::uint64_t{entropy()} << 32 | entropy());
+    static std::mt19937_64 numbers(
+        (std::uint64_t{entropy()} << 32 | entropy()) ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     static const char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string tail = ".tmp-";
     std::uniform_int_distribution<int> digit(0, 35);
