@@ -18,6 +18,7 @@
 #include "app/script/script_text.h"
 #include "log/console_log.h"
 #include "log/excerpt.h"
+#include "log/stream_check.h"
 
 namespace {
 
@@ -31,24 +32,29 @@ int usageError(const std::string& text) {
 #ifndef _WIN32
 // Started with standard input, output or error closed (2>&-), the first file the window opens
 // would take that number, and narration would be written into it (or a script read from it be
-// closed under the player). Each missing one is opened on the null device instead.
-void openMissingStandardStreams() {
+// closed under the player). Each missing one is opened on the null device instead. Returns
+// whether standard output was missing.
+bool openMissingStandardStreams() {
+    bool outputMissing = false;
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        outputMissing = outputMissing || descriptor == 1;
         const int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != descriptor) {
             ::dup2(opened, descriptor);
             ::close(opened);
         }
     }
+    return outputMissing;
 }
 #endif
 
 } // namespace
 
 int main(int argc, char** argv) {
+    bool outputMissing = false;
 #ifndef _WIN32
-    openMissingStandardStreams();
+    outputMissing = openMissingStandardStreams();
     // A console whose reader is gone (kestrin | head) must not end the window and the student's
     // work with it: writes to it fail instead, and the window stops narrating there.
     std::signal(SIGPIPE, SIG_IGN);
@@ -77,6 +83,12 @@ int main(int argc, char** argv) {
         }
     }
     if (timeLimit && !script) return usageError("--script-timeout limits a script: give --script FILE too");
+    // A script's STATE lines and narration would be lost without a word: it fails as kestrin-run
+    // fails, before the window starts.
+    if (script && outputMissing) {
+        std::cerr << "kestrin: standard output could not be written" << causeText(EBADF) << std::endl;
+        return 1;
+    }
     if (script) return runScript(*script, timeLimit);
     return runApplication();
 }

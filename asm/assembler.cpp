@@ -85,16 +85,15 @@ std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable&
     if (line.empty() || line.front() == ';') return {};
     Lexer lexer(line, Syntax::STANDARD, lineNumber, radix);
     std::vector<std::string> operands;
-    // Bare decimal numbers that would be suspicious as an address; kept if the instruction has one.
-    std::vector<std::string> decimalNumbers;
+    // The bare numbers among the operands, warned about once the instruction shows what they are.
+    std::vector<NumberLiteral> numbers;
     // The whole line is parsed before an undefined symbol is reported, as a parse error comes first.
     std::optional<std::string> undefined;
     const auto mnemonicAsWritten = Parser(lexer).parseFirstInstruction([&](NodePtr operand) {
         // An encoder that succeeds took at most KEPT_OPERANDS, so only those can be warned about.
-        if (warnings && radix == NumberRadix::DECIMAL && operands.size() < KEPT_OPERANDS)
+        if (warnings && operands.size() < KEPT_OPERANDS)
             if (const auto* number = dynamic_cast<const NumberLiteral*>(operand.get()))
-                if (auto warning = decimalAddressWarning(number->text, number->value))
-                    decimalNumbers.push_back(std::move(*warning));
+                numbers.push_back(*number);
         try {
             auto text = operandText(*operand, symbols);
             if (text && operands.size() < KEPT_OPERANDS) operands.push_back(std::move(*text));
@@ -106,10 +105,15 @@ std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable&
     // Operands first: an undefined symbol is reported even when the mnemonic is unknown.
     if (undefined) throw std::runtime_error(*undefined);
 
-    auto bytes = encodeInstruction(upperCaseAscii(*mnemonicAsWritten), operands);
-    // Three bytes: the operand is an address or a 16-bit value.
-    if (bytes.size() == 3 && warnings)
-        warnings->insert(warnings->end(), decimalNumbers.begin(), decimalNumbers.end());
+    const std::string mnemonic = upperCaseAscii(*mnemonicAsWritten);
+    auto bytes = encodeInstruction(mnemonic, operands);
+    // IN and OUT take a port; any other three-byte instruction an address or a 16-bit value.
+    const NumberUse use = mnemonic == "IN" || mnemonic == "OUT" ? NumberUse::PORT
+                          : bytes.size() == 3                   ? NumberUse::ADDRESS
+                                                                : NumberUse::OTHER;
+    for (const NumberLiteral& number : numbers)
+        if (auto warning = numberWarning(number.text, number.value, radix, use))
+            warnings->push_back(std::move(*warning));
     return bytes;
 }
 

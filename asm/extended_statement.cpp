@@ -87,10 +87,20 @@ class Expression {
         return negative ? -value : value;
     }
 
+    // In the hexadecimal radix any number may read other than meant (1010B), wherever it stands.
+    std::int64_t number(const Token& token) {
+        const std::int64_t value = checked(numberValue(token, statement.radix()));
+        if (statement.radix() == NumberRadix::HEXADECIMAL && context.warnings &&
+            context.warnings->size() < MAX_WARNINGS_PER_LINE)
+            if (auto warning = numberWarning(token.text, value, NumberRadix::HEXADECIMAL, NumberUse::OTHER))
+                context.warnings->push_back(std::move(*warning));
+        return value;
+    }
+
     std::int64_t primary() {
         const Token token = advance();
         switch (token.type) {
-        case TokenType::NUMBER: return checked(numberValue(token, statement.radix()));
+        case TokenType::NUMBER: return number(token);
         case TokenType::DOLLAR: return context.here;
         case TokenType::IDENTIFIER: {
             const auto entry = context.symbols.find(token.text);

@@ -29,6 +29,11 @@ std::uint8_t instructionSize(const std::string& word) {
     return info ? info->size : 0;
 }
 
+NumberUse numberUse(const std::string& word, std::uint8_t size) {
+    if (word == "IN" || word == "OUT") return NumberUse::PORT;
+    return size == 3 ? NumberUse::ADDRESS : NumberUse::OTHER;
+}
+
 // The operand texts the encoders read: a register by its upper-case name, a value as decimal text.
 // A byte operand (two-byte instruction) and a word operand (three-byte one) are range-checked here.
 // Every operand is read and checked, but no more than the encoders look at are kept.
@@ -41,9 +46,11 @@ std::vector<std::uint8_t> instructionBytes(Statement& statement, const ValueCont
         const bool bareNumber = start.type == TokenType::NUMBER && isOperandEnd(statement.peek(1));
         const Operand operand = readOperand(statement, context);
         if (texts.size() == KEPT_OPERANDS) continue;
+        // The hexadecimal radix's warnings come with every number read (extended_statement.cpp).
         if (const auto* value = std::get_if<std::int64_t>(&operand);
-            value && bareNumber && size == 3 && context.warnings && statement.radix() == NumberRadix::DECIMAL)
-            if (auto warning = decimalAddressWarning(start.text, *value))
+            value && bareNumber && context.warnings && statement.radix() == NumberRadix::DECIMAL)
+            if (auto warning =
+                    numberWarning(start.text, *value, NumberRadix::DECIMAL, numberUse(statement.word, size)))
                 context.warnings->push_back(std::move(*warning));
         if (const auto* name = std::get_if<std::string>(&operand)) {
             texts.push_back(*name);

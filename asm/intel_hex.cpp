@@ -78,17 +78,18 @@ Record parseRecord(const std::string& line, std::size_t lineNumber) {
     return record;
 }
 
-// The run holding start, cut at start, goes first.
-void putStartFirst(std::vector<MemoryRun>& runs, std::uint16_t start) {
+// The run holding start, cut at start, goes first. Returns false when no run holds start.
+bool putStartFirst(std::vector<MemoryRun>& runs, std::uint16_t start) {
     const auto holding = std::find_if(runs.begin(), runs.end(), [&](const MemoryRun& run) {
         return start >= run.address && std::size_t{start} - run.address < run.bytes.size();
     });
-    if (holding == runs.end()) return;
+    if (holding == runs.end()) return false;
     MemoryRun fromStart{start, std::vector<std::uint8_t>(holding->bytes.begin() + (start - holding->address),
                                                          holding->bytes.end())};
     holding->bytes.resize(start - holding->address);
     if (holding->bytes.empty()) runs.erase(holding);
     runs.insert(runs.begin(), std::move(fromStart));
+    return true;
 }
 
 std::string recordText(std::uint8_t type, std::uint16_t address, const std::uint8_t* data,
@@ -127,34 +128,38 @@ std::string imageErrorReport(const LoadError& error) {
 }
 
 // Blank lines and blanks around a record are passed over, and a carriage return before the line
-// end is taken as part of it, as files from other systems have them.
-std::vector<PlacedByte> readIntelHex(std::string_view text) {
-    const std::vector<std::string> lines = splitLines(std::string(text));
-    std::vector<PlacedByte> bytes;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line = lines[i];
-        const auto first = line.find_first_not_of(" \t\r\f\v");
-        if (first == std::string::npos) continue;
-        line = line.substr(first, line.find_last_not_of(" \t\r\f\v") + 1 - first);
-        const Record record = parseRecord(line, i + 1);
+// end is taken as part of it, as files from other systems have them. The lines are looked at in
+// place: a file of millions of blank lines costs no more memory than its text.
+MemoryImage readIntelHex(std::string_view text) {
+    constexpr const char* BLANKS = " \t\r\f\v";
+    MemoryImage image;
+    bool started = false, ended = false;
+    const std::size_t lineCount = forEachLine(text, [&](std::string_view whole, std::size_t number) {
+        const auto first = whole.find_first_not_of(BLANKS);
+        if (ended || first == std::string_view::npos) return;
+        const std::string line(whole.substr(first, whole.find_last_not_of(BLANKS) + 1 - first));
+        const Record record = parseRecord(line, number);
         if (record.type == END_RECORD) {
-            if (bytes.empty())
-                throw ImageError("no data: the end record comes before any data record", line, i + 1);
-            return bytes;
+            if (image.bytes.empty())
+                throw ImageError("no data: the end record comes before any data record", line, number);
+            ended = true;
+            return;
         }
+        if (!started) image.start = record.address;
+        started = true;
         for (std::size_t k = 0; k < record.data.size(); ++k)
-            bytes.push_back({static_cast<std::uint16_t>(record.address + k), record.data[k]});
-    }
-    throw ImageError(lines.empty()
-                         ? "no end record: the file is empty"
-                         : "no end record: the file ends after line " + std::to_string(lines.size()) +
-                               " without the end record " + std::string(INTEL_HEX_END_RECORD));
+            image.bytes.push_back({static_cast<std::uint16_t>(record.address + k), record.data[k]});
+    });
+    if (ended) return image;
+    throw ImageError(lineCount == 0 ? "no end record: the file is empty"
+                                    : "no end record: the file ends after line " + std::to_string(lineCount) +
+                                          " without the end record " + std::string(INTEL_HEX_END_RECORD));
 }
 
 std::string writeIntelHex(const std::vector<PlacedByte>& bytes, std::uint16_t start) {
     std::vector<MemoryRun> runs = consecutiveRuns(bytes);
-    putStartFirst(runs, start);
     std::string text;
+    if (!putStartFirst(runs, start) && !bytes.empty()) text = recordText(DATA_RECORD, start, nullptr, 0);
     for (const MemoryRun& run : runs)
         for (std::size_t offset = 0; offset < run.bytes.size(); offset += BYTES_PER_RECORD)
             text +=

@@ -34,13 +34,22 @@ struct MemoryRun {
 // The bytes as the memory they leave behind: its runs in address order.
 std::vector<MemoryRun> consecutiveRuns(const std::vector<PlacedByte>& bytes);
 
-// Every data byte in the order of the file (a byte written twice appears twice). Throws
-// ImageError for anything that is not a complete, correct file; lines after the end record are
-// not read.
-std::vector<PlacedByte> readIntelHex(std::string_view text);
+// A memory image as a file gives it: its bytes in the order they are loaded, and where the program
+// starts.
+struct MemoryImage {
+    std::vector<PlacedByte> bytes;
+    std::uint16_t start = 0;
+};
+
+// Every data byte in the order of the file (a byte written twice appears twice), and the start:
+// the address of the first data record, which may carry no data (written so for a program whose
+// start holds no byte, as one beginning with DS). Throws ImageError for anything that is not a
+// complete, correct file; lines after the end record are not read.
+MemoryImage readIntelHex(std::string_view text);
 
 // The bytes as Intel HEX: for each run of consecutive addresses, records of up to 16 bytes, then
 // the end record. The run holding start comes first (split there when start lies inside it), so a
-// reader that starts where the first record loads starts where the program does; the other runs
-// follow in address order. A byte given twice is written with its last value.
+// reader that starts where the first record loads starts where the program does; when no byte
+// lies at start, a data record without data at start comes first instead. The other runs follow
+// in address order. A byte given twice is written with its last value.
 std::string writeIntelHex(const std::vector<PlacedByte>& bytes, std::uint16_t start);

@@ -80,13 +80,58 @@ std::int64_t numberValue(const Token& token, NumberRadix radix) {
     return checked(convert(digits, suffix.base));
 }
 
-std::optional<std::string> decimalAddressWarning(const std::string& text, std::int64_t value) {
-    if (text.empty() || leadingRun(text, isAsciiDigit).size() != text.size()) return std::nullopt;
-    if (text.size() < 4 && value < 256) return std::nullopt;
+namespace {
+
+// A value as an assembler writes it in hexadecimal: at least digits wide, a 0 before a leading
+// letter, then H.
+std::string assemblerHexText(std::int64_t value, int digits) {
     char hex[24];
-    std::snprintf(hex, sizeof hex, "%04llX", static_cast<unsigned long long>(value));
-    const std::string shown = isAsciiLetter(hex[0]) ? "0" + std::string(hex) : std::string(hex);
-    return text + " is decimal (" + shown + "H); write " + text + "H for hexadecimal";
+    std::snprintf(hex, sizeof hex, "%0*llX", digits, static_cast<unsigned long long>(value));
+    return (isAsciiLetter(hex[0]) ? "0" + std::string(hex) : std::string(hex)) + "H";
+}
+
+bool isAllDigits(std::string_view text, bool (*accept)(char)) {
+    return !text.empty() && leadingRun(text, accept).size() == text.size();
+}
+
+bool isBinaryDigit(char c) {
+    return c == '0' || c == '1';
+}
+
+std::optional<std::string> decimalPortWarning(const std::string& text, std::int64_t value) {
+    if (!isAllDigits(text, isAsciiDigit) || text.size() < 2) return std::nullopt;
+    return text + " is decimal (" + assemblerHexText(value, 2) + "); write " + text + "H for hexadecimal";
+}
+
+// 1010B and 12D as the hexadecimal radix reads them, when the digits before the letter could
+// have been meant in the base that letter names elsewhere.
+std::optional<std::string> hexRadixSuffixWarning(const std::string& text, std::int64_t value) {
+    if (!isAllDigits(text, isAsciiHexDigit) || text.size() < 2) return std::nullopt;
+    const char last = static_cast<char>(text.back() & ~0x20); // upper case
+    const std::string_view digits = std::string_view(text).substr(0, text.size() - 1);
+    const Radix meant = last == 'B' ? Radix{2, "binary"} : Radix{10, "decimal"};
+    if ((last != 'B' && last != 'D') || !isAllDigits(digits, meant.base == 2 ? isBinaryDigit : isAsciiDigit))
+        return std::nullopt;
+    const std::optional<std::int64_t> meantValue = convert(digits, meant.base);
+    if (!meantValue) return std::nullopt;
+    return text + " is hexadecimal (" + assemblerHexText(value, 1) + ") in radix 16; write " +
+           assemblerHexText(*meantValue, 2) + " for " + meant.name + " " + std::string(digits);
+}
+
+} // namespace
+
+std::optional<std::string> decimalAddressWarning(const std::string& text, std::int64_t value) {
+    if (!isAllDigits(text, isAsciiDigit)) return std::nullopt;
+    if (text.size() < 4 && value < 256) return std::nullopt;
+    return text + " is decimal (" + assemblerHexText(value, 4) + "); write " + text + "H for hexadecimal";
+}
+
+std::optional<std::string> numberWarning(const std::string& text, std::int64_t value, NumberRadix radix,
+                                         NumberUse use) {
+    if (radix == NumberRadix::HEXADECIMAL) return hexRadixSuffixWarning(text, value);
+    if (use == NumberUse::ADDRESS) return decimalAddressWarning(text, value);
+    if (use == NumberUse::PORT) return decimalPortWarning(text, value);
+    return std::nullopt;
 }
 
 std::vector<NodePtr> Parser::parse() {

@@ -58,3 +58,16 @@ std::int64_t numberValue(const Token& token, NumberRadix radix = NumberRadix::DE
 // an address or 16-bit operand, is likely meant as hexadecimal: the warning says so, as
 // "5000 is decimal (1388H); write 5000H for hexadecimal". nullopt for any other number.
 std::optional<std::string> decimalAddressWarning(const std::string& text, std::int64_t value);
+
+// Where a bare number stands, for what it may be meant as: an address or 16-bit value, an I/O
+// port (IN, OUT), or anything else.
+enum class NumberUse { ADDRESS, PORT, OTHER };
+
+// What a number operand may read as other than the student meant, or nullopt:
+// - in the decimal radix, an address as decimalAddressWarning says, and a port of two or more
+//   digits ("80 is decimal (50H); write 80H for hexadecimal": switches on port 80H are not
+//   read by IN 80);
+// - in the hexadecimal radix, B and D are digits, not suffixes: "1010B is hexadecimal (1010BH) in
+//   radix 16; write 0AH for binary 1010B", and the same for a decimal number ending in D.
+std::optional<std::string> numberWarning(const std::string& text, std::int64_t value, NumberRadix radix,
+                                         NumberUse use);

@@ -57,9 +57,10 @@ void report(const std::string& text) {
     std::cerr << text << std::endl;
 }
 
-std::vector<PlacedByte> readImage(std::string_view content, ProgramFormat format) {
+MemoryImage readImage(std::string_view content, ProgramFormat format) {
     if (format == ProgramFormat::ASSEMBLY) throw std::invalid_argument("assembly source is no memory image");
-    return format == ProgramFormat::INTEL_HEX ? readIntelHex(content) : readBinaryImage(content);
+    return format == ProgramFormat::INTEL_HEX ? readIntelHex(content)
+                                              : MemoryImage{readBinaryImage(content), 0};
 }
 
 } // namespace
@@ -88,11 +89,11 @@ std::vector<PlacedByte> readBinaryImage(std::string_view content) {
 
 // The listing shows memory as the image leaves it: a byte given twice is listed with its last
 // value, once.
-Assembly imageProgram(const std::vector<PlacedByte>& bytes) {
+Assembly imageProgram(const MemoryImage& image) {
     Assembly program;
-    program.bytes = bytes;
-    if (!bytes.empty()) program.startAddress = bytes.front().address;
-    for (const MemoryRun& run : consecutiveRuns(bytes))
+    program.bytes = image.bytes;
+    program.startAddress = image.start;
+    for (const MemoryRun& run : consecutiveRuns(image.bytes))
         for (DisassembledInstruction& instruction : disassembleBlock(run.bytes, run.address))
             program.lines.push_back({program.lines.size() + 1, instruction.address,
                                      std::move(instruction.bytes), std::move(instruction.text)});
@@ -100,11 +101,11 @@ Assembly imageProgram(const std::vector<PlacedByte>& bytes) {
 }
 
 Assembly loadImageFile(const ByteWriter& write, const std::string& path, ProgramFormat format) {
-    std::vector<PlacedByte> bytes;
+    MemoryImage image;
     try {
         // A HEX file is text, read as source is (a byte-order mark at its start passed over).
         const bool text = format == ProgramFormat::INTEL_HEX;
-        bytes = readImage(text ? readSourceText(path) : readFileBytes(path, MAX_SOURCE_BYTES), format);
+        image = readImage(text ? readSourceText(path) : readFileBytes(path, MAX_SOURCE_BYTES), format);
     } catch (const SourceFileError& error) {
         report(error.what());
         throw LoadError("Cannot open the file: " + path + " (" + error.cause() + ")");
@@ -113,7 +114,7 @@ Assembly loadImageFile(const ByteWriter& write, const std::string& path, Program
                imageErrorReport(error));
         throw;
     }
-    Assembly program = imageProgram(bytes);
+    Assembly program = imageProgram(image);
     writeProgramBytes(write, program.bytes, program.startAddress);
     return program;
 }

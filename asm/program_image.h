@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asm/assembly.h"
+#include "asm/intel_hex.h"
 #include "asm/program_loader.h"
 #include "isa/memory_size.h"
 
@@ -32,8 +33,8 @@ std::vector<PlacedByte> readBinaryImage(std::string_view content);
 
 // An image as a program: its bytes in the order they are loaded, one listing line per
 // disassembled instruction (address order, each run of consecutive addresses on its own), no
-// symbols, and the start at the first address loaded.
-Assembly imageProgram(const std::vector<PlacedByte>& bytes);
+// symbols, and the image's start.
+Assembly imageProgram(const MemoryImage& image);
 
 // Reads an Intel HEX or binary file and, only when all of it is good, writes its bytes through
 // write with the same narration as an assembled program. A failure writes its report to standard

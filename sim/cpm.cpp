@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t JMP = 0xC3;
 constexpr std::uint8_t RET = 0xC9;
+constexpr std::uint8_t CALL = 0xCD;
 constexpr std::uint8_t PRINT_CHARACTER = 2;
 constexpr std::uint8_t PRINT_STRING = 9;
 // A text without its "$" would otherwise run round memory for ever.
@@ -29,6 +30,37 @@ void answerBdos(kestrin& machine, const std::function<void(std::string_view)>& p
     }
 }
 
+std::string hex4(std::uint16_t value) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text += DIGITS[(value >> shift) & 0xF];
+    return text;
+}
+
+// CALL or one of the eight conditional calls (11 ccc 100), with 0005H as its target.
+bool isCallToBdos(const Memory& memory, std::uint16_t at) {
+    const std::uint8_t opcode = memory[at];
+    const bool call = opcode == CALL || (opcode & 0xC7) == 0xC4;
+    const auto target =
+        memory[static_cast<std::uint16_t>(at + 1)] | memory[static_cast<std::uint16_t>(at + 2)] << 8;
+    return call && target == BDOS_ENTRY;
+}
+
+// Why the instruction at pc is one the program has no business executing, or "" when it may.
+// The BDOS is entered at 0005H, from a CALL 5, and goes on to the trap by the JMP there.
+std::string strayStep(const kestrin& machine, std::size_t programSize, const Run& sofar) {
+    const std::uint16_t pc = machine.pc;
+    const bool started = sofar.steps > 0;
+    if (pc == BDOS_ENTRY && started && isCallToBdos(machine.memory(), sofar.lastPc)) return "";
+    if (pc == BDOS_TRAP && started && sofar.lastPc == BDOS_ENTRY) return "";
+    if (pc == BDOS_ENTRY || pc == BDOS_TRAP)
+        return "entered the BDOS at " + hex4(pc) + " from " + hex4(sofar.lastPc) + " without a CALL 5";
+    if (pc >= PROGRAM_START && std::size_t{pc} - PROGRAM_START < programSize) return "";
+    return "left its bytes (" + hex4(PROGRAM_START) + " to " +
+           hex4(static_cast<std::uint16_t>(PROGRAM_START + programSize - 1)) + ") at " + hex4(pc);
+}
+
 } // namespace
 
 void load(kestrin& machine, const std::vector<std::uint8_t>& program) {
@@ -45,13 +77,18 @@ void load(kestrin& machine, const std::vector<std::uint8_t>& program) {
     machine.pc = PROGRAM_START;
 }
 
-Run run(kestrin& machine, std::uint64_t maxSteps, const std::function<void(std::string_view)>& print) {
+Run run(kestrin& machine, std::size_t programSize, std::uint64_t maxSteps,
+        const std::function<void(std::string_view)>& print) {
     Run result;
-    while (result.steps < maxSteps) {
+    for (;;) {
+        // Looked at before the step limit: a jump to 0000H by the last allowed instruction ends
+        // the program.
         if (machine.pc == 0) {
             result.ended = true;
             break;
         }
+        result.astray = strayStep(machine, programSize, result);
+        if (!result.astray.empty() || result.steps >= maxSteps) break;
         if (machine.pc == BDOS_TRAP) answerBdos(machine, print);
         result.lastPc = machine.pc;
         machine.executeNext();

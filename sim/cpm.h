@@ -4,9 +4,14 @@
 // at 0005H with the function number in C; a jump to 0000H ends it. Only the two console-output
 // calls those programs use are answered: C=2 prints the character in E, C=9 the text at DE up to
 // a "$".
+//
+// A run is held to what a CP/M program may do, so that a program that went astray never passes
+// for one that finished: it executes only its own bytes, enters the BDOS only by a CALL 5, and
+// ends only by its jump to 0000H.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,14 +34,19 @@ struct Run {
     bool ended = false;       // jumped to 0000H
     bool halted = false;      // executed HLT, which CP/M programs never do when they succeed
     std::uint16_t lastPc = 0; // the instruction executed last
+    // Set when the program went where a CP/M program never goes: outside its own bytes, or into
+    // the BDOS other than by a CALL 5 ("left its bytes (0100 to 0100) at 0101").
+    std::string astray;
 };
 
 // Puts the program at 0100H (plain writes, no narration), the jump to the trap at 0005H and a RET
 // at the trap, and sets pc to 0100H. Throws std::length_error for a program that does not fit.
 void load(kestrin& machine, const std::vector<std::uint8_t>& program);
 
-// Executes until the program jumps to 0000H, halts, or maxSteps instructions have run, handing what the
-// program prints to print, one BDOS call at a time.
-Run run(kestrin& machine, std::uint64_t maxSteps, const std::function<void(std::string_view)>& print);
+// Executes until the program jumps to 0000H (also by its last allowed instruction), halts, goes
+// astray, or maxSteps instructions have run, handing what the program prints to print, one BDOS
+// call at a time. programSize is the size load was given.
+Run run(kestrin& machine, std::size_t programSize, std::uint64_t maxSteps,
+        const std::function<void(std::string_view)>& print);
 
 } // namespace cpm

@@ -133,6 +133,11 @@ class Cpu : public RegisterFile {
 
     // T-states since the last reset, as the data sheet counts them (isa/timing.h).
     std::uint64_t tStateCount = 0;
+    // Counts T-states on; a count moved near 2^64 (a machine idled until a far interrupt) stops at
+    // the largest count instead of wrapping round to a small one.
+    void chargeTStates(std::uint64_t count) {
+        tStateCount = count > UINT64_MAX - tStateCount ? UINT64_MAX : tStateCount + count;
+    }
     FlagNote note;
     // What OUT latched on each port: the machine's state, which a reset clears and Step Back puts
     // back. The inputs beside them are the bench's switches.

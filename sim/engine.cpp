@@ -12,7 +12,7 @@ using namespace engine;
 
 void Cpu::execute(std::uint8_t opcode) {
     if (console::narrating()) narration::line("Executing Opcode: ", opcode);
-    tStateCount += INSTRUCTION_TIMINGS[opcode].tStates;
+    chargeTStates(INSTRUCTION_TIMINGS[opcode].tStates);
     note = FlagNote{opcode, FlagRule::NONE};
     switch (opcodeGroup(opcode)) {
     case OpcodeGroup::DATA_TRANSFER: executeDataTransfer(opcode); break;
@@ -52,7 +52,7 @@ void Cpu::setRules(CpuRules newRules) {
 }
 
 void Cpu::chargeTaken(std::uint8_t opcode) {
-    tStateCount += INSTRUCTION_TIMINGS[opcode].tStatesTaken - INSTRUCTION_TIMINGS[opcode].tStates;
+    chargeTStates(INSTRUCTION_TIMINGS[opcode].tStatesTaken - INSTRUCTION_TIMINGS[opcode].tStates);
 }
 
 // For M, the plain memory cell at hl: the instructions that narrate M use operand and setOperand.

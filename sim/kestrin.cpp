@@ -11,7 +11,10 @@ kestrin::kestrin() {
 }
 
 kestrin::~kestrin() {
-    std::cerr << "kestrin instance deconstructed\n" << std::flush; // one write, one line
+    // The farewell belongs to the narration: a quiet run (kestrin-run --quiet, the window with
+    // narration off) that went well leaves standard error empty.
+    if (console::narrating())
+        std::cerr << "kestrin instance deconstructed\n" << std::flush; // one write, one line
 }
 
 void kestrin::insertData(const std::string& fileName) {

@@ -178,7 +178,7 @@ std::optional<InterruptLine> Cpu::enterInterrupt() {
                   0, INFO);
     pushWord(pc);
     pc = facts.vector;
-    tStateCount += INTERRUPT_T_STATES;
+    chargeTStates(INTERRUPT_T_STATES);
     return line;
 }
 

@@ -156,7 +156,8 @@ void loadMemoryFile(Memory& memory, const std::string& path) {
 }
 
 // A CP/M program, read as it is (no larger than the memory between 0100H and the BDOS trap).
-void loadCpmProgram(kestrin& simulator, const std::string& path) {
+// Returns its size.
+std::size_t loadCpmProgram(kestrin& simulator, const std::string& path) {
     std::string bytes;
     try {
         bytes = readFileBytes(path, cpm::MAX_PROGRAM_SIZE);
@@ -167,6 +168,7 @@ void loadCpmProgram(kestrin& simulator, const std::string& path) {
     }
     try {
         cpm::load(simulator, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        return bytes.size();
     } catch (const std::exception& error) {
         reportError("Error: cannot load " + path + "\n" + error.what());
         throw LoadError(error.what());
@@ -179,11 +181,10 @@ void reportWarnings(const Assembly& assembly) {
         reportError("Warning in line: " + warning.line + "\nwarning: " + warning.message);
 }
 
-// Assembles the program (or places the CP/M binary) and points pc at its start. A program that
-// does not assemble still gets its listing, with the errors beside their lines.
+// Assembles the program (or loads the image) and points pc at its start. A program that does not
+// assemble still gets its listing, with the errors beside their lines.
 void loadProgram(kestrin& simulator, const Options& options) {
     constexpr std::uint16_t startAddress = 0;
-    if (options.cpm) return loadCpmProgram(simulator, options.program);
     try {
         if (const ProgramFormat format = options.programFormat(); format != ProgramFormat::ASSEMBLY)
             simulator.loadProgramImage(options.program, format);
@@ -213,21 +214,23 @@ struct Outcome {
     std::optional<std::string> failure;
 };
 
-Outcome executeCpm(kestrin& simulator, const Options& options) {
+Outcome executeCpm(kestrin& simulator, const Options& options, std::size_t programSize) {
     // What the program prints ends with a line feed, so that the lines after it stand alone.
     bool atLineStart = true;
-    const cpm::Run run = cpm::run(simulator, options.maxSteps, [&](std::string_view text) {
+    const cpm::Run run = cpm::run(simulator, programSize, options.maxSteps, [&](std::string_view text) {
         console::writeOut(text);
         if (!text.empty()) atLineStart = text.back() == '\n';
     });
     if (!atLineStart) console::writeOut("\n");
     Outcome outcome{run.steps, run.ended, std::nullopt};
     if (run.halted) outcome.failure = "halted at " + hex4(run.lastPc) + " without returning to CP/M";
+    if (!run.astray.empty()) outcome.failure = run.astray + " without returning to CP/M";
     return outcome;
 }
 
-Outcome execute(kestrin& simulator, const Options& options) {
-    if (options.cpm) return executeCpm(simulator, options);
+// cpmSize: the size of the CP/M program loaded, under --cpm.
+Outcome execute(kestrin& simulator, const Options& options, std::size_t cpmSize) {
+    if (options.cpm) return executeCpm(simulator, options, cpmSize);
     Outcome outcome;
     outcome.steps = runToHalt(simulator, options.maxSteps, options.interrupts);
     outcome.finished = simulator.isHalted();
@@ -248,14 +251,18 @@ int run(const Options& options) {
     simulator.setRules(options.rules);
     wireLabBench(simulator, options);
     simulator.insertData(MEMORY_FILE_NAME);
+    std::size_t cpmSize = 0;
     try {
         if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
-        loadProgram(simulator, options);
+        if (options.cpm)
+            cpmSize = loadCpmProgram(simulator, options.program);
+        else
+            loadProgram(simulator, options);
     } catch (const LoadError&) {
         return EXIT_ERROR; // the loader has written its messages
     }
 
-    const Outcome outcome = execute(simulator, options);
+    const Outcome outcome = execute(simulator, options, cpmSize);
     const std::uint64_t steps = outcome.steps;
     const bool halted = outcome.finished;
 

@@ -20,8 +20,8 @@ double waitSeconds(const std::string& text) {
     constexpr double MOST = 3600;
     const std::optional<double> seconds = parseSeconds(text);
     if (!seconds || *seconds > MOST)
-        throw DriverError("the number of seconds must be from 0 to 3600 (such as 2 or 0.5), not \"" + text +
-                          "\"");
+        throw DriverError("the number of seconds must be from 0 to 3600 (such as 2 or 0.5), not \"" +
+                          excerpt(text) + "\"");
     return *seconds;
 }
 
@@ -71,7 +71,7 @@ void ScriptPlayer::run(const std::string& line) {
         for (unsigned long i = 0; i < most && !application.simulator.isHalted(); ++i)
             driver.pass();
         if (!application.simulator.isHalted())
-            throw DriverError("the machine has not halted after " + argument + " frames");
+            throw DriverError("the machine has not halted after " + excerpt(argument) + " frames");
     } else if (command == "wait") {
         driver.runInRealTime(waitSeconds(argument));
     } else if (command == "speed") {
@@ -90,7 +90,8 @@ void ScriptPlayer::run(const std::string& line) {
         print(memoryLine(application.simulator.memory(), range.address, range.count));
     } else if (command == "interrupt") {
         const std::optional<InterruptLine> raised = interruptLineNamed(argument);
-        if (!raised) throw DriverError("LINE must be trap, 7.5, 6.5 or 5.5, not \"" + argument + "\"");
+        if (!raised)
+            throw DriverError("LINE must be trap, 7.5, 6.5 or 5.5, not \"" + excerpt(argument) + "\"");
         if (application.simulator.rules() != CpuRules::INTEL_8085)
             throw DriverError("interrupt lines need the Intel 8085 rules (click ##rules-intel first)");
         application.gui.state.requests.raiseInterrupt(*raised);
@@ -107,14 +108,14 @@ void ScriptPlayer::run(const std::string& line) {
         print(portsLine(application.simulator.ports()));
     } else if (command == "sid") {
         if (argument != "0" && argument != "1")
-            throw DriverError("sid takes 0 or 1, not \"" + argument + "\"");
+            throw DriverError("sid takes 0 or 1, not \"" + excerpt(argument) + "\"");
         application.gui.state.requests.setSid(argument == "1");
         driver.pass();
     } else if (command == "shot") {
         needArgument();
         driver.screenshot(argument);
     } else {
-        throw DriverError("unknown command \"" + command + "\"");
+        throw DriverError("unknown command \"" + excerpt(command) + "\"");
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "log/excerpt.h"
 
 namespace {
 
 constexpr double MOST_SECONDS = 365.0 * 24 * 60 * 60;
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 } // namespace
 
@@ -56,6 +58,8 @@ bool ScriptReader::readLine() {
 
 std::optional<ScriptLine> ScriptReader::next() {
     while (readLine()) {
+        // A UTF-8 byte-order mark, as some Windows editors put at a text's start, is no command.
+        if (number == 1 && line.starts_with(UTF8_BYTE_ORDER_MARK)) line.erase(0, UTF8_BYTE_ORDER_MARK.size());
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         return ScriptLine{number, line, line.substr(first)};

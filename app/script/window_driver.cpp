@@ -6,6 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "io/file_writer.h"
+#include "log/excerpt.h"
+
 namespace {
 
 bool sameName(const std::string& a, const char* b) {
@@ -17,7 +20,7 @@ bool sameName(const std::string& a, const char* b) {
 ImGuiKey namedKey(const std::string& name) {
     for (int key = ImGuiKey_NamedKey_BEGIN; key < ImGuiKey_NamedKey_END; ++key)
         if (sameName(name, ImGui::GetKeyName(static_cast<ImGuiKey>(key)))) return static_cast<ImGuiKey>(key);
-    throw DriverError("no key named \"" + name + "\"");
+    throw DriverError("no key named \"" + excerpt(name) + "\"");
 }
 
 // LABEL names a widget by what it shows ("Play", the text before "##") or by its hidden id
@@ -44,7 +47,7 @@ ImGuiKeyChord parseKeyChord(const std::string& chord) {
         const std::string part = chord.substr(begin, plus - begin);
         const auto modifier = std::find_if(std::begin(MODIFIERS), std::end(MODIFIERS),
                                            [&](const Modifier& m) { return sameName(part, m.name); });
-        if (modifier == std::end(MODIFIERS)) throw DriverError("no modifier named \"" + part + "\"");
+        if (modifier == std::end(MODIFIERS)) throw DriverError("no modifier named \"" + excerpt(part) + "\"");
         result |= modifier->key;
     }
     return result | namedKey(chord.substr(begin));
@@ -85,10 +88,10 @@ const RecordedItem& WindowDriver::find(const std::string& label) const {
     for (const RecordedItem& item : recordedItems()) {
         if (!labelMatches(item.label, label)) continue;
         if (found != nullptr && found->id != item.id)
-            throw DriverError("more than one widget is labelled \"" + label + "\"");
+            throw DriverError("more than one widget is labelled \"" + excerpt(label) + "\"");
         found = &item;
     }
-    if (found == nullptr) throw DriverError("no widget labelled \"" + label + "\"");
+    if (found == nullptr) throw DriverError("no widget labelled \"" + excerpt(label) + "\"");
     return *found;
 }
 
@@ -124,7 +127,7 @@ void WindowDriver::scrollIntoView(const RecordedItem& item) {
 void WindowDriver::pointAt(const std::string& label) {
     scrollIntoView(find(label));
     RecordedItem target = find(label);
-    if (!target.visible) throw DriverError("\"" + label + "\" is scrolled out of view");
+    if (!target.visible) throw DriverError("\"" + excerpt(label) + "\" is scrolled out of view");
     moveMouse(target.rect.GetCenter());
     // A window that sizes itself to its contents may still be moving (a message just appeared in
     // it): the mouse follows the widget until it stays put, as a user's eye would.
@@ -144,7 +147,7 @@ void WindowDriver::pointAt(const std::string& label) {
     // Whatever window ImGui finds under the mouse now is the one the click goes to.
     const ImGuiWindow* hovered = GImGui->HoveredWindow;
     if (hovered == nullptr || hovered->RootWindow != target.rootWindow)
-        throw DriverError("\"" + label + "\" is covered by the window \"" +
+        throw DriverError("\"" + excerpt(label) + "\" is covered by the window \"" +
                           (hovered != nullptr ? hovered->RootWindow->Name : "?") + "\"");
 }
 
@@ -181,7 +184,7 @@ void WindowDriver::drag(const std::string& label, float dx) {
 
 void WindowDriver::typeCharacters(const std::string& text) {
     if (text.empty()) return;
-    // UTF-8, as a keyboard delivers it: "Ü" is one character, not two.
+    // Scripts are UTF-8 text, as the editor's buffer is: "Übung" types five characters.
     ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
     pass();
 }
@@ -216,13 +219,36 @@ void WindowDriver::pressKey(ImGuiKey key, ImGuiKeyChord modifiers) {
     pass();
 }
 
+namespace {
+
+// The surface as the bytes of a BMP file, made in memory; empty when SDL cannot make them.
+std::string bmpBytes(SDL_Surface& pixels) {
+    SDL_IOStream* const bitmap = SDL_IOFromDynamicMem();
+    if (bitmap == nullptr) return "";
+    std::string bytes;
+    if (SDL_SaveBMP_IO(&pixels, bitmap, false)) {
+        const auto* data = static_cast<const char*>(SDL_GetPointerProperty(
+            SDL_GetIOProperties(bitmap), SDL_PROP_IOSTREAM_DYNAMIC_MEMORY_POINTER, nullptr));
+        if (data != nullptr) bytes.assign(data, static_cast<std::size_t>(SDL_GetIOSize(bitmap)));
+    }
+    SDL_CloseIO(bitmap);
+    return bytes;
+}
+
+} // namespace
+
 // Paints the last frame again without presenting it: the renderer's pixels are only defined
-// between drawing and presenting.
+// between drawing and presenting. The file is written as Kestrin writes every file.
 void WindowDriver::screenshot(const std::string& path) {
     application.gui.paint();
     SDL_Surface* pixels = SDL_RenderReadPixels(&application.renderer, nullptr);
     if (pixels == nullptr) throw DriverError(std::string("cannot read the frame: ") + SDL_GetError());
-    const bool saved = SDL_SaveBMP(pixels, path.c_str());
+    const std::string bytes = bmpBytes(*pixels);
     SDL_DestroySurface(pixels);
-    if (!saved) throw DriverError("cannot save " + path + ": " + SDL_GetError());
+    if (bytes.empty()) throw DriverError("cannot save " + excerpt(path) + ": " + SDL_GetError());
+    try {
+        writeFileAtomically(path, bytes);
+    } catch (const FileWriteError& error) {
+        throw DriverError("cannot save " + excerpt(path) + ": " + error.cause());
+    }
 }

@@ -54,7 +54,8 @@ TEST(HostileWindow, TheWindowGoesOnWhateverItsConsoleAndItsFilesAre) {
     const ShellCase cases[] = {
         {"standard output's reader gone", "", "2>/dev/null | head -c 1 >/dev/null", "", 1},
         {"standard error closed", "", ">{OUT} 2>&-", "STATE A="},
-        {"standard output closed", "", ">&- 2>/dev/null", ""},
+        // Its narration and STATE lines could go nowhere: the script fails, as kestrin-run does.
+        {"standard output closed", "", ">&- 2>/dev/null", "", 1},
         {"a FIFO chosen as the program", "choose-file {FIFO}\nclick Load File\nframes 2\nstate\n",
          ">{OUT} 2>&1", "STATE A=00"},
         {"a device chosen as the program", "choose-file /dev/zero\nclick Load File\nframes 2\nstate\n",

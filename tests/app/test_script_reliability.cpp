@@ -51,6 +51,8 @@ TEST(ScriptReliability, HostileScriptsEndWithStatusAndReason) {
     folder.write("long.script", "state\nclick " + std::string(70'000, 'x') + "\nstate\n");
     // Exactly 64 KB is a line like any other.
     folder.write("full_line.script", "# " + std::string(65'534, 'x') + "\r\nstate\n");
+    folder.write("bom.script", "\xEF\xBB\xBFstate\n"); // as some Windows editors save text
+    folder.write("echo.script", std::string(60'000, 'y') + "\n");
     std::filesystem::create_directory(folder / "folder.script");
     // Root reads every file; this one is write-only for everyone.
     const std::string unreadable = ::geteuid() == 0 ? "/proc/sys/vm/compact_memory" : "secret.script";
@@ -88,6 +90,18 @@ TEST(ScriptReliability, HostileScriptsEndWithStatusAndReason) {
          1,
          {"script line 1: " + std::string(200, '\0') + "... (more than 65536 characters)", LONG_LINE_REASON}},
         {"a line of exactly 64 KB", "--script full_line.script", "out.txt", 0, {}},
+        {"a byte-order mark before the first line", "--script bom.script", "out.txt", 0, {}},
+        {"a command of 60,000 characters",
+         "--script echo.script",
+         "out.txt",
+         1,
+         {"script line 1: " + std::string(200, 'y') + "... (60000 characters)",
+          "unknown command \"" + std::string(200, 'y') + "... (60000 characters)\""}},
+        {"standard output closed",
+         "--script ok.script",
+         "&-",
+         1,
+         {"kestrin: standard output could not be written: Bad file descriptor"}},
         {"lost output",
          "--script ok.script",
          "/dev/full",
@@ -121,6 +135,18 @@ TEST(ScriptReliability, HostileScriptsEndWithStatusAndReason) {
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.errors, c.errors);
     }
+}
+
+// A script is UTF-8 text: type enters its characters, not its bytes one by one.
+TEST(ScriptReliability, TypeEntersUtf8TextAsItsCharacters) {
+    TempFolder folder("script_utf8");
+    const std::string text = "; \xC3\x9C"
+                             "bung 3 \xE2\x80\x93 Schleifen";
+    folder.write("type.script", "click Open Code Editor\nclick ##sourcecode\ntype " + text +
+                                    "\nsave-as saved.asm\nclick Save\n");
+    const Outcome outcome = runKestrin(folder, "--script type.script");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(readFile(folder / "saved.asm"), text + "\n");
 }
 
 // Starts kestrin on the script file in the folder and returns its process id.

@@ -331,18 +331,58 @@ TEST(Warnings, DecimalAddressesInTheStandardSyntax) {
                              {6, "65535 is decimal (0FFFFH); write 65535H for hexadecimal"}}));
 }
 
-TEST(Warnings, HexadecimalRadixReadsBareNumbersAsHexAndWarnsOfNothing) {
+// In the hexadecimal radix B is a digit: 101B is 101BH, and only a number that could have been
+// meant as binary (or, ending in D, as decimal) is warned about.
+TEST(Warnings, HexadecimalRadixReadsBareNumbersAsHex) {
     AssemblyOptions options;
     options.radix = NumberRadix::HEXADECIMAL;
     const Assembly assembly =
         assemble({"LDA 5000", "MVI A, 1F", "LXI B, 101B", "MVI C, 17Q", "MVI D, 10H"}, options);
     ASSERT_TRUE(assembly.ok()) << assembly.error->message;
-    EXPECT_TRUE(assembly.warnings.empty());
+    EXPECT_EQ(warningsOf(assembly),
+              (NumberedTexts{{3, "101B is hexadecimal (101BH) in radix 16; write 05H for binary 101"}}));
     EXPECT_EQ(bytesOf(assembly),
               (Bytes{0x3A, 0x00, 0x50, 0x3E, 0x1F, 0x01, 0x1B, 0x10, 0x0E, 0x0F, 0x16, 0x10}));
     options.syntax = Syntax::EXTENDED;
     EXPECT_EQ(bytesOf(assemble({"lda 5000+1", "db 0ff, 10"}, options)),
               (Bytes{0x3A, 0x01, 0x50, 0xFF, 0x10}));
+}
+
+// Numbers that read other than a student may have meant: decimal port numbers (switches on 80H
+// are not read by IN 80), and in the hexadecimal radix numbers ending in B or D.
+TEST(Warnings, PortsAndNumbersEndingInBOrD) {
+    struct Row {
+        Syntax syntax;
+        NumberRadix radix;
+        std::string line;
+        std::string warning; // "" for none
+    };
+    const NumberRadix DEC = NumberRadix::DECIMAL, HEX = NumberRadix::HEXADECIMAL;
+    const Syntax STANDARD = Syntax::STANDARD, EXTENDED = Syntax::EXTENDED;
+    const std::vector<Row> rows = {
+        {STANDARD, DEC, "IN 80", "80 is decimal (50H); write 80H for hexadecimal"},
+        {STANDARD, DEC, "OUT 82", "82 is decimal (52H); write 82H for hexadecimal"},
+        {EXTENDED, DEC, "in 255", "255 is decimal (0FFH); write 255H for hexadecimal"},
+        {STANDARD, DEC, "OUT 1", ""},
+        {STANDARD, DEC, "IN 80H", ""},
+        {STANDARD, DEC, "MVI A, 80", ""},
+        {STANDARD, HEX, "LXI H, 12D", "12D is hexadecimal (12DH) in radix 16; write 0CH for decimal 12"},
+        {EXTENDED, HEX, "db 1b", "1b is hexadecimal (1BH) in radix 16; write 01H for binary 1"},
+        {EXTENDED, HEX, "lxi h, 101b+1", "101b is hexadecimal (101BH) in radix 16; write 05H for binary 101"},
+        {STANDARD, HEX, "MVI A, 2B", ""},
+        {STANDARD, HEX, "IN 80", ""},
+        {STANDARD, HEX, "LXI H, 0x1B", ""},
+    };
+    for (const Row& row : rows) {
+        AssemblyOptions options;
+        options.syntax = row.syntax;
+        options.radix = row.radix;
+        const Assembly assembly = assemble({row.line}, options);
+        ASSERT_TRUE(assembly.ok()) << row.line << ": " << assembly.error->message;
+        EXPECT_EQ(warningsOf(assembly),
+                  row.warning.empty() ? NumberedTexts{} : (NumberedTexts{{1, row.warning}}))
+            << row.line;
+    }
 }
 
 // The extended syntax takes // comments, and E100H or ffh as numbers when no symbol has the name.

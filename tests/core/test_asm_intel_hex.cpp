@@ -37,8 +37,8 @@ TEST(IntelHex, ReadsDataRecordsInFileOrderUpToTheEndRecord) {
                              "whatever follows the end record is not read\n";
     const std::vector<std::pair<unsigned, unsigned>> expected = {
         {0x2010, 0x10}, {0x2011, 0x11}, {0x0000, 0x3E}, {0x0001, 0x05}, {0x0002, 0x76}};
-    EXPECT_EQ(pairsOf(readIntelHex(text)), expected);
-    EXPECT_EQ(pairsOf(readIntelHex(":02fffe00aabb9c\n:00000001ff")).size(),
+    EXPECT_EQ(pairsOf(readIntelHex(text).bytes), expected);
+    EXPECT_EQ(pairsOf(readIntelHex(":02fffe00aabb9c\n:00000001ff").bytes).size(),
               2u); // lower case, no last line end
 }
 
@@ -115,7 +115,9 @@ TEST(IntelHex, WritesSixteenBytesARecordAndOneRunOfRecordsPerBlock) {
                                             ":022010001011AD\n"
                                             ":03000000010203F7\n"
                                             ":00000001FF\n");
-    EXPECT_EQ(writeIntelHex(bytes, 0x1000), ":03000000010203F7\n"
+    // A start that holds no byte is said by a record without data.
+    EXPECT_EQ(writeIntelHex(bytes, 0x1000), ":00100000F0\n"
+                                            ":03000000010203F7\n"
                                             ":10200000000102030405060708090A0B0C0D0E0F58\n"
                                             ":022010001011AD\n"
                                             ":00000001FF\n");
@@ -125,7 +127,18 @@ TEST(IntelHex, AStartInsideABlockCutsTheBlockThere) {
     const std::vector<PlacedByte> bytes = {{0, 1}, {1, 2}, {2, 3}, {3, 0x3E}, {4, 0x05}, {5, 0x76}};
     const std::string text = writeIntelHex(bytes, 3);
     EXPECT_EQ(text, ":030003003E057641\n:03000000010203F7\n:00000001FF\n");
-    EXPECT_EQ(readIntelHex(text).front().address, 3);
+    EXPECT_EQ(readIntelHex(text).start, 3);
+}
+
+// A program that begins with DS holds no byte where it starts: a record without data says where.
+TEST(IntelHex, AStartThatHoldsNoByteIsAnEmptyFirstRecord) {
+    const std::vector<PlacedByte> bytes = {{2, 0x3E}, {3, 0x05}, {4, 0x76}};
+    const std::string text = writeIntelHex(bytes, 0);
+    EXPECT_EQ(text, ":0000000000\n:030002003E057642\n:00000001FF\n");
+    const MemoryImage image = readIntelHex(text);
+    EXPECT_EQ(image.start, 0);
+    EXPECT_EQ(pairsOf(image.bytes), pairsOf(bytes));
+    EXPECT_EQ(writeIntelHex({}, 0), ":00000001FF\n");
 }
 
 TEST(IntelHex, WhatIsWrittenReadsBackToTheSameMemory) {
@@ -134,7 +147,7 @@ TEST(IntelHex, WhatIsWrittenReadsBackToTheSameMemory) {
         bytes.push_back({static_cast<std::uint16_t>(0x0100 + i), static_cast<std::uint8_t>(i * 7)});
     for (unsigned address = 0xFFF0; address <= 0xFFFF; ++address)
         bytes.push_back({static_cast<std::uint16_t>(address), static_cast<std::uint8_t>(address)});
-    EXPECT_EQ(pairsOf(readIntelHex(writeIntelHex(bytes, 0x0100))), pairsOf(bytes));
+    EXPECT_EQ(pairsOf(readIntelHex(writeIntelHex(bytes, 0x0100)).bytes), pairsOf(bytes));
 }
 
 TEST(ProgramImage, TheFormatByExtensionAndByContent) {

@@ -242,17 +242,17 @@ TEST_F(Runner, EditorHintsNameTheLineOfTheFile) {
 TEST_F(Runner, WarningsAndTheRadix) {
     write("prog.asm", "LDA 5000\nHLT\n");
     const RunResult plain = run("--quiet --state prog.asm");
-    EXPECT_EQ(plain.err, "kestrin instance deconstructed\n");
+    EXPECT_EQ(plain.err, "");
     const RunResult warned = run("--quiet --warnings prog.asm");
     EXPECT_EQ(warned.status, 0);
     EXPECT_EQ(warned.err, "Warning in line: LDA 5000\nwarning: 5000 is decimal (1388H); write 5000H for "
-                          "hexadecimal\nkestrin instance deconstructed\n");
+                          "hexadecimal\n");
     write("hex.asm", "LXI H, 2000\nMVI M, 1F\nLDA 2000\nHLT\n");
     const RunResult hex = run("--quiet --warnings --radix 16 --state hex.asm");
     EXPECT_EQ(hex.status, 0);
     EXPECT_EQ(lastLine(hex.out),
               "STATE A=1F B=00 C=00 D=00 E=00 H=20 L=00 PC=0009 SP=FFFF FLAGS=00 HALTED=1 STEPS=4");
-    EXPECT_EQ(hex.err, "kestrin instance deconstructed\n");
+    EXPECT_EQ(hex.err, "");
     EXPECT_EQ(run("--radix 8 prog.asm").status, 64);
 }
 
@@ -355,6 +355,11 @@ TEST_F(Runner, LabBenchOptionsWireSwitchesLinesAndPorts) {
           "START:  LXI SP, 3000H\n        IN 81H\n        OUT 80H\n        MVI A, 08H\n        SIM\n"
           "        EI\n        MVI B, 5\n        HLT\n        MOV A, B\n        OUT 01H\n        HLT\n"
           "        END\n");
+    // An interrupt at the end of the clock's range: the count stops at its largest value.
+    const RunResult late = run("--quiet --syntax extended --cpu intel --interrupt 7.5@18446744073709551610 "
+                               "--cycles kit.asm");
+    EXPECT_EQ(lastLine(late.out), "CYCLES=18446744073709551615");
+
     const RunResult kit = run("--quiet --syntax extended --cpu intel --in 81=3F --interrupt 7.5@2000 --ports "
                               "--cycles --state kit.asm");
     EXPECT_EQ(kit.status, 0) << kit.err;

@@ -124,7 +124,7 @@ TEST_F(RunnerConsole, QuietRunsEndWhereNarratedRunsEnd) {
             EXPECT_EQ(quiet.status, narrated.status) << example;
             ASSERT_EQ(stateLines(narrated.out).size(), 1u) << example;
             EXPECT_EQ(quiet.out, stateLines(narrated.out)[0] + "\n") << example << " under " << rules;
-            EXPECT_EQ(quiet.err, "kestrin instance deconstructed\n") << example;
+            EXPECT_EQ(quiet.err, "") << example; // a clean quiet run says nothing
         }
 }
 

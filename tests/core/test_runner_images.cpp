@@ -54,8 +54,15 @@ TEST_F(RunnerImages, ExtendedProgramsRunTheSameFromTheirHexFiles) {
                                  "        add m\n"
                                  "        hlt\n"
                                  "        end start\n");
+    // Where it starts (2000H) holds no byte, and a byte lies lower, at 1000H.
+    temp.write("reserved_start.asm", "        org 2000h\n"
+                                     "        ds 2\n"
+                                     "        mvi a, 5\n"
+                                     "        hlt\n"
+                                     "        org 1000h\n"
+                                     "        db 0\n");
     for (const std::string& program : {programs + "ext_bubble_sort.asm", programs + "ext_count_letter.asm",
-                                       std::string("late_start.asm")}) {
+                                       std::string("late_start.asm"), std::string("reserved_start.asm")}) {
         const Outcome assembled = run("--quiet --state --syntax extended --hex out.hex " + program);
         ASSERT_EQ(assembled.status, 0) << program << assembled.err;
         const Outcome loaded = run("--quiet --state out.hex");
@@ -115,7 +122,7 @@ TEST_F(RunnerImages, ABrokenImageIsReportedAndNothingRuns) {
     for (const auto& [arguments, message] : cases) {
         const Outcome result = run("--quiet --state " + arguments);
         EXPECT_EQ(result.status, 1) << arguments;
-        EXPECT_EQ(result.err, message + "kestrin instance deconstructed\n") << arguments;
+        EXPECT_EQ(result.err, message) << arguments;
         EXPECT_EQ(result.out, "") << arguments;
     }
 }

@@ -218,21 +218,43 @@ TEST_F(RunnerReliability, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(readFile(folder / "saved.csv").substr(0, 7), "0,>\n1,*");
 }
 
-// Under --cpm only the jump to 0000H is a success: a program that halts (as diagnostics do on an
-// error) or an empty file fails, and the size limit is said in the message.
-TEST_F(RunnerReliability, CpmProgramsThatHaltOrHoldNothingFail) {
+// Under --cpm only the jump to 0000H is a success, even by the last allowed instruction: a program
+// that halts (as diagnostics do on an error), runs past its own bytes, enters the BDOS other than
+// by a CALL 5, or an empty file fails, and the size limit is said in the message.
+TEST_F(RunnerReliability, CpmProgramsEndOnlyByTheirJumpToZero) {
     temp.write("halt.com", "\x76");
     temp.write("halt-then-exit.com", std::string("\x76\xC3\x00\x00", 4));
+    temp.write("nop.com", std::string(1, '\0'));
+    temp.write("text.com", "add b\n"); // assembly source run as code: MOV H,C ... LDAX B
+    temp.write("jump-into-bdos.com", std::string("\x0E\x02\xC3\x05\x00", 5)); // MVI C,2 / JMP 5
+    temp.write("jump-to-trap.com", std::string("\xC3\x00\xFF", 3));           // JMP FF00H
+    temp.write("exit.com", std::string("\xC3\x00\x00", 3));                   // JMP 0
+    // MVI C,2 / MVI E,'!' / CALL 5 / JMP 0
+    temp.write("print.com", std::string("\x0E\x02\x1E!\xCD\x05\x00\xC3\x00\x00", 10));
     temp.write("empty.com", "");
     temp.write("huge.com", std::string(65025, '\0'));
     struct Case {
-        std::string file;
+        std::string arguments;
         int status;
         std::vector<std::string> err;
     };
+    const std::string unreturned = " without returning to CP/M";
     const std::vector<Case> cases = {
-        {"halt.com", 2, {"kestrin-run: halted at 0100 without returning to CP/M"}},
-        {"halt-then-exit.com", 2, {"kestrin-run: halted at 0100 without returning to CP/M"}},
+        {"halt.com", 2, {"kestrin-run: halted at 0100" + unreturned}},
+        {"halt-then-exit.com", 2, {"kestrin-run: halted at 0100" + unreturned}},
+        {"nop.com", 2, {"kestrin-run: left its bytes (0100 to 0100) at 0101" + unreturned}},
+        {"text.com", 2, {"kestrin-run: left its bytes (0100 to 0105) at 0106" + unreturned}},
+        {"jump-into-bdos.com",
+         2,
+         {"kestrin-run: entered the BDOS at 0005 from 0102 without a CALL 5" + unreturned}},
+        {"jump-to-trap.com",
+         2,
+         {"kestrin-run: entered the BDOS at FF00 from 0100 without a CALL 5" + unreturned}},
+        {"--max-steps 1 exit.com", 0, {}},
+        {"--max-steps 6 print.com", 0, {}}, // MVI, MVI, CALL, JMP at 0005H, RET at the trap, JMP 0
+        {"--max-steps 5 print.com",
+         2,
+         {"kestrin-run: stopped after the step limit of 5 instructions without ending"}},
         {"empty.com",
          1,
          {"Error: cannot load empty.com",
@@ -243,11 +265,9 @@ TEST_F(RunnerReliability, CpmProgramsThatHaltOrHoldNothingFail) {
           "a CP/M program holds at most 65024 bytes, from 0100H to FEFFH"}},
     };
     for (const Case& c : cases) {
-        const Outcome outcome = run("--quiet --cpm " + c.file);
-        EXPECT_EQ(outcome.status, c.status) << c.file;
-        std::vector<std::string> expected = c.err;
-        expected.push_back("kestrin instance deconstructed");
-        EXPECT_EQ(outcome.err, expected) << c.file;
+        const Outcome outcome = run("--quiet --cpm " + c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << c.arguments;
+        EXPECT_EQ(outcome.err, c.err) << c.arguments;
     }
 }
 
@@ -287,6 +307,7 @@ TEST_F(RunnerReliability, LargeSourcesLoadWithinAMemoryLimit) {
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
 #endif
     temp.write("blank.asm", std::string(15'000'000, '\n') + "MVI A, 7\n\n\nHLT\n\n");
+    temp.write("blank.hex", std::string(15'000'000, '\n') + ":030000003E077642\n\n:00000001FF\n\n");
     std::string nops;
     for (int line = 0; line < 3'900'000; ++line)
         nops += "NOP\n";
@@ -298,6 +319,7 @@ TEST_F(RunnerReliability, LargeSourcesLoadWithinAMemoryLimit) {
     };
     const Case cases[] = {
         {"--quiet --listing blank.lst blank.asm", 0, ""},
+        {"--quiet blank.hex", 0, ""},
         {"--quiet nops.asm", 1, "Program does not fit in memory"},
         {"--quiet --syntax extended nops.asm", 1, "Program does not fit in memory"},
     };

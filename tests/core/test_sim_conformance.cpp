@@ -38,7 +38,7 @@ CpmRun runCpm(const std::vector<std::uint8_t>& program, CpuRules rules, std::uin
     sim.setRules(rules);
     cpm::load(sim, program);
     CpmRun result;
-    result.run = cpm::run(sim, maxSteps, [&](std::string_view text) {
+    result.run = cpm::run(sim, program.size(), maxSteps, [&](std::string_view text) {
         if (result.printed.size() < 100000) result.printed += text;
     });
     sim.setNarration(true);
