@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "asm/instruction_table.h"
+#include "asm/source_file.h"
 #include "grade/toml_reader.h"
 #include "io/file_writer.h"
 #include "log/excerpt.h"
 
 namespace {
-
-constexpr std::uintmax_t MAX_FILE_BYTES = 1 << 20;
 
 std::vector<std::string> mnemonics(const TomlReader& reader, const toml::node& node,
                                    const std::string& what) {
@@ -264,24 +263,6 @@ void readSettings(const TomlReader& reader, const toml::table& root, Assignment&
     }
 }
 
-std::string readText(const std::filesystem::path& path, std::string& why) {
-    std::error_code failed;
-    const std::uintmax_t size = std::filesystem::file_size(path, failed);
-    if (failed) {
-        why = failed.message();
-        return "";
-    }
-    if (size > MAX_FILE_BYTES) {
-        why = "larger than 1 MB";
-        return "";
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!file) why = "cannot be read";
-    return text.str();
-}
-
 } // namespace
 
 double Assignment::maxPoints() const {
@@ -317,7 +298,8 @@ Assignment parseAssignment(const std::string& text, const std::string& fileName,
                               "a case takes its expectation from_reference, but no reference is named");
     if (!assignment.reference.empty()) {
         std::string why;
-        assignment.referenceSource = readText(utf8Path(folder) / utf8Path(assignment.reference), why);
+        assignment.referenceSource =
+            readGradingFile(utf8Name(utf8Path(folder) / utf8Path(assignment.reference)), why);
         if (!why.empty())
             reader.fail(*root.get("reference"),
                         "the reference " + excerpt(assignment.reference) + ": " + why);
@@ -325,9 +307,22 @@ Assignment parseAssignment(const std::string& text, const std::string& fileName,
     return assignment;
 }
 
+std::string readGradingFile(const std::string& path, std::string& problem) {
+    constexpr std::size_t MAX_BYTES = 1 << 20;
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    try {
+        std::string text = readFileBytes(path, MAX_BYTES);
+        if (text.starts_with(BYTE_ORDER_MARK)) text.erase(0, BYTE_ORDER_MARK.size());
+        return text;
+    } catch (const SourceFileError& error) {
+        problem = error.cause() == std::strerror(EFBIG) ? "larger than 1 MB" : error.cause();
+        return "";
+    }
+}
+
 Assignment readAssignmentFile(const std::string& path) {
     std::string why;
-    const std::string text = readText(utf8Path(path), why);
+    const std::string text = readGradingFile(path, why);
     if (!why.empty()) throw AssignmentError(path, 0, 0, why);
     return parseAssignment(text, path, utf8Name(utf8Path(path).parent_path()));
 }

@@ -25,5 +25,9 @@ class AssignmentError : public std::runtime_error {
 // Reads the assignment in text; fileName names it in errors, and the reference solution is read
 // relative to folder. Throws AssignmentError.
 Assignment parseAssignment(const std::string& text, const std::string& fileName, const std::string& folder);
-// Reads the file at path (at most 1 MB). Throws AssignmentError.
+// A file the grader reads (an assignment, a reference solution, a submission): at most 1 MB, a
+// UTF-8 byte-order mark at its start dropped. On failure, returns "" and sets problem to why.
+std::string readGradingFile(const std::string& path, std::string& problem);
+
+// Reads the file at path. Throws AssignmentError.
 Assignment readAssignmentFile(const std::string& path);

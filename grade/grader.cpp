@@ -191,8 +191,10 @@ RunLimits limitsOf(const Assignment& assignment) {
 
 const char* verdictName(Verdict verdict) {
     static constexpr const char* NAMES[] = {
-        "passed",     "assembly error", "constraint broken", "wrong values", "wrong end",
-        "step limit", "T-state limit",  "time limit",        "too slow",     "reference failed"};
+        "passed",    "no program", "assembly error", "constraint broken", "wrong values",
+        "wrong end", "step limit", "T-state limit",  "time limit",        "too slow"};
+    static_assert(std::size(NAMES) == static_cast<std::size_t>(Verdict::TOO_SLOW) + 1,
+                  "a name for every verdict");
     return NAMES[static_cast<std::size_t>(verdict)];
 }
 
@@ -302,14 +304,19 @@ SubmissionResult Grader::emptyResult(const std::string& submission, const GradeO
     return result;
 }
 
-SubmissionResult Grader::ungradable(const std::string& submission, const std::string& why,
-                                    const GradeOptions& options) const {
+SubmissionResult Grader::allFailed(const std::string& submission, Verdict verdict, const std::string& why,
+                                   const GradeOptions& options) const {
     SubmissionResult result = emptyResult(submission, options);
     for (CaseResult& one : result.cases) {
-        one.verdict = Verdict::ASSEMBLY_ERROR;
+        one.verdict = verdict;
         one.reason = why;
     }
     return result;
+}
+
+SubmissionResult Grader::ungradable(const std::string& submission, const std::string& why,
+                                    const GradeOptions& options) const {
+    return allFailed(submission, Verdict::NO_PROGRAM, why, options);
 }
 
 SubmissionResult Grader::grade(const std::string& submission, const std::string& source,
@@ -323,14 +330,9 @@ SubmissionResult Grader::grade(const std::string& submission, const std::string&
                               : "line " + std::to_string(error.lineNumber) + ": " + error.message,
                           options);
     }
+    if (const std::string broken = brokenConstraint(task.constraints, program); !broken.empty())
+        return allFailed(submission, Verdict::CONSTRAINT, broken, options);
     SubmissionResult result = emptyResult(submission, options);
-    if (const std::string broken = brokenConstraint(task.constraints, program); !broken.empty()) {
-        for (CaseResult& one : result.cases) {
-            one.verdict = Verdict::CONSTRAINT;
-            one.reason = broken;
-        }
-        return result;
-    }
     std::size_t index = 0;
     for (const PreparedCase& one : prepared) {
         if (options.visibleOnly && one.hidden) continue;

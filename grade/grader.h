@@ -13,15 +13,15 @@
 // Why a case passed or failed, one reason each.
 enum class Verdict {
     PASSED,
-    ASSEMBLY_ERROR,   // the program does not assemble
-    CONSTRAINT,       // too many bytes, a mnemonic missing or forbidden
-    WRONG_VALUES,     // registers, flags, memory or port writes differ
-    WRONG_END,        // it ended otherwise than expected (HLT, RST n)
-    STEP_LIMIT,       // still running after the step budget
-    T_STATE_LIMIT,    // still running after the T-state budget
-    TIME_LIMIT,       // still running after the wall-time budget
-    TOO_SLOW,         // ended correctly, but over the case's T-state or step maximum
-    REFERENCE_FAILED, // the instructor's reference did not end for a generated case
+    NO_PROGRAM,     // none could be read (missing, unreadable, larger than 1 MB)
+    ASSEMBLY_ERROR, // the program does not assemble
+    CONSTRAINT,     // too many bytes, a mnemonic missing or forbidden
+    WRONG_VALUES,   // registers, flags, memory or port writes differ
+    WRONG_END,      // it ended otherwise than expected (HLT, RST n)
+    STEP_LIMIT,     // still running after the step budget
+    T_STATE_LIMIT,  // still running after the T-state budget
+    TIME_LIMIT,     // still running after the wall-time budget
+    TOO_SLOW,       // ended correctly, but over the case's T-state or step maximum
 };
 const char* verdictName(Verdict verdict);
 
@@ -88,6 +88,8 @@ class Grader {
   private:
     void checkReference(const Assembly& reference, const PreparedCase& one, std::size_t line) const;
     SubmissionResult emptyResult(const std::string& submission, const GradeOptions& options) const;
+    SubmissionResult allFailed(const std::string& submission, Verdict verdict, const std::string& why,
+                               const GradeOptions& options) const;
 
     Assignment task;
     std::vector<PreparedCase> prepared;

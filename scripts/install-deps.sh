@@ -218,40 +218,38 @@ ensure_imgui() {
   echo "$version" >"$dest/.complete"
 }
 
-# DejaVu Sans Mono from Debian's fonts-dejavu-core, the window's font for the characters the
-# built-in one lacks, with its licence, copied into the cache that the build reads.
-FONT_VERSION=2.37
-ensure_font() {
-  local dest=$CACHE/fonts version
-  if cached_version_is "$dest" $FONT_VERSION; then
+# Files of an installed Debian package copied into the cache folder dest, once per upstream
+# version, with the package's copyright file as their licence: what the build reads from there is
+# the same for the native, the Windows and the browser builds.
+copy_from_package() { # package upstream-version dest licence-name copy-command...
+  local package=$1 version=$2 dest=$3 licence=$4 installed
+  shift 4
+  if cached_version_is "$dest" "$version"; then
     return
   fi
-  version=$(dpkg-query -W -f='${Version}' fonts-dejavu-core)
-  [ "$(upstream_version "$version")" = $FONT_VERSION ] ||
-    fail "fonts-dejavu-core $version is installed; the window is built with DejaVu $FONT_VERSION"
+  installed=$(dpkg-query -W -f='${Version}' "$package")
+  [ "$(upstream_version "$installed")" = "$version" ] ||
+    fail "$package $installed is installed; Kestrin is built with $version"
   rm -rf "$dest"
   mkdir -p "$dest"
-  cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "$dest/"
-  cp /usr/share/doc/fonts-dejavu-core/copyright "$dest/LICENSE-dejavu.txt"
-  echo "$version" >"$dest/.complete"
+  "$@" "$dest"
+  cp "/usr/share/doc/$package/copyright" "$dest/$licence"
+  echo "$installed" >"$dest/.complete"
 }
 
-# toml++'s headers (Debian's libtomlplusplus-dev, header-only as Kestrin uses it), copied into the
-# cache so that the cross builds and the browser's root read the same ones.
-TOML_VERSION=3.3.0
+# DejaVu Sans Mono, the window's font for the characters the built-in one lacks.
+ensure_font() {
+  copy_from_package fonts-dejavu-core 2.37 "$CACHE/fonts" LICENSE-dejavu.txt \
+    cp /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+}
+
+# toml++'s headers, header-only as Kestrin uses them, for the assignment files.
+copy_toml_headers() { # dest
+  mkdir -p "$1/include"
+  cp -a /usr/include/toml++ "$1/include/"
+}
 ensure_toml() {
-  local dest=$CACHE/tomlplusplus version
-  if cached_version_is "$dest" $TOML_VERSION; then
-    return
-  fi
-  version=$(dpkg-query -W -f='${Version}' libtomlplusplus-dev)
-  [ "$(upstream_version "$version")" = $TOML_VERSION ] ||
-    fail "libtomlplusplus-dev $version is installed; Kestrin is built with toml++ $TOML_VERSION"
-  rm -rf "$dest"
-  mkdir -p "$dest/include"
-  cp -a /usr/include/toml++ "$dest/include/"
-  cp /usr/share/doc/libtomlplusplus-dev/copyright "$dest/LICENSE-tomlplusplus.txt"
-  echo "$version" >"$dest/.complete"
+  copy_from_package libtomlplusplus-dev 3.3.0 "$CACHE/tomlplusplus" LICENSE-tomlplusplus.txt copy_toml_headers
 }
 
 # What `make dist` and `make dist-test` need beyond the build: the MinGW-w64 cross compiler, Wine
@@ -368,11 +366,12 @@ ensure_sdl3_web() {
 }
 
 # The very Dear ImGui sources the desktop build compiles.
-ensure_font_web() {
-  cmp -s "$CACHE/fonts/.complete" "$WEB_ROOT/deps/fonts/.complete" && return
-  rm -rf "$WEB_ROOT/deps/fonts"
+# A folder of the cache copied into the browser's root, unless it holds that version already.
+ensure_copy_in_web_root() { # folder
+  cmp -s "$CACHE/$1/.complete" "$WEB_ROOT/deps/$1/.complete" && return
+  rm -rf "$WEB_ROOT/deps/$1"
   mkdir -p "$WEB_ROOT/deps"
-  cp -a "$CACHE/fonts" "$WEB_ROOT/deps/fonts"
+  cp -a "$CACHE/$1" "$WEB_ROOT/deps/$1"
 }
 
 ensure_imgui_web() {
@@ -408,7 +407,6 @@ if [ "${1:-}" = web ]; then
   ensure_web_root
   ensure_sdl3_web
   ensure_imgui_web
-  ensure_font_web
-  rm -rf "$WEB_ROOT/deps/tomlplusplus"
-  cp -a "$CACHE/tomlplusplus" "$WEB_ROOT/deps/tomlplusplus"
+  ensure_copy_in_web_root fonts
+  ensure_copy_in_web_root tomlplusplus
 fi

@@ -9,10 +9,8 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int EXIT_FAILED = 1, EXIT_USAGE = 64, EXIT_BAD_ASSIGNMENT = 65;
-constexpr std::uintmax_t MAX_SUBMISSION_BYTES = 1 << 20;
 
 const char* const USAGE =
     "usage: kestrin-grade [--format text|json|csv|gradescope|prairielearn] [--jobs N] [--visible-only]\n"
@@ -163,28 +160,11 @@ void addSubmissions(const std::string& argument, const std::string& entry, std::
     }
 }
 
-std::string readProgram(const fs::path& file, std::string& problem) {
-    std::error_code failed;
-    const std::uintmax_t size = fs::file_size(file, failed);
-    if (failed) {
-        problem = "cannot read " + utf8Name(file) + ": " + failed.message();
-        return "";
-    }
-    if (size > MAX_SUBMISSION_BYTES) {
-        problem = "the program file is larger than 1 MB";
-        return "";
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 SubmissionResult gradeOne(const Grader& grader, const Submission& submission, const GradeOptions& options) {
     if (!submission.problem.empty()) return grader.ungradable(submission.name, submission.problem, options);
     std::string problem;
-    const std::string source = readProgram(submission.program, problem);
-    if (!problem.empty()) return grader.ungradable(submission.name, problem, options);
+    const std::string source = readGradingFile(utf8Name(submission.program), problem);
+    if (!problem.empty()) return grader.ungradable(submission.name, "the program file: " + problem, options);
     return grader.grade(submission.name, source, options);
 }
 

@@ -121,10 +121,9 @@ TEST(KestrinGrade, HostileSubmissionsAreBoundedAndWriteNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("endless.asm: 0/10\n  FAILED  small numbers (0/2): step limit"), std::string::npos)
         << run.out;
-    EXPECT_NE(
-        run.out.find("huge.asm: 0/10\n  FAILED  small numbers (0/2): assembly error: the program file is "
-                     "larger than 1 MB"),
-        std::string::npos)
+    EXPECT_NE(run.out.find("huge.asm: 0/10\n  FAILED  small numbers (0/2): no program: the program file: "
+                           "larger than 1 MB"),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("binary.asm: 0/10\n  FAILED  small numbers (0/2): assembly error: line 1"),
               std::string::npos)

@@ -1,21 +1,21 @@
-; The service routine does not keep A: the count down goes wrong after a key press.
+; The key's routine changes A without saving it: the count down goes wrong after a press.
         org 0000h
-        jmp start
+        jmp begin
+
         org 003ch
         lda 2000h
-        inr a
+        adi 1
         sta 2000h
         ei
         ret
+
         org 0100h
-start:  lxi sp, 3000h
-        mvi a, 08h
+begin:  mvi a, 08h
         sim
+        lxi sp, 3000h
         ei
         in 02h
-down:   out 01h
-        cpi 0
-        jz done
-        dcr a
-        jmp down
-done:   hlt
+next:   out 01h
+        sui 1               ; a borrow below 0 ends the count
+        jnc next
+        hlt

@@ -1,22 +1,23 @@
-; Never enables interrupts: the key presses are not counted.
+; Counts down with B, but never enables interrupts: the key presses are not counted.
         org 0000h
-        jmp start
-        org 003ch
+        jmp main
+
+        org 003ch           ; right, but never reached
         push psw
-        lda 2000h
-        inr a
-        sta 2000h
+        lxi h, 2000h
+        inr m
         pop psw
         ei
         ret
-        org 0100h
-start:  lxi sp, 3000h
-        mvi a, 08h
+
+        org 0200h
+main:   lxi sp, 4000h
+        mvi a, 08h          ; the masks are set, but EI is missing
         sim
         in 02h
-down:   out 01h
-        cpi 0
-        jz done
-        dcr a
-        jmp down
-done:   hlt
+        mov b, a
+again:  mov a, b
+        out 01h
+        dcr b
+        jp again            ; until B passes below 0
+        hlt
