@@ -324,11 +324,9 @@ SubmissionResult Grader::grade(const std::string& submission, const std::string&
     const Assembly program = assembleSource(task, source);
     if (!program.ok()) {
         const AssemblyError& error = *program.error;
-        return ungradable(submission,
-                          error.lineNumber == 0
-                              ? error.message
-                              : "line " + std::to_string(error.lineNumber) + ": " + error.message,
-                          options);
+        const std::string where =
+            error.lineNumber == 0 ? "" : "line " + std::to_string(error.lineNumber) + ": ";
+        return allFailed(submission, Verdict::ASSEMBLY_ERROR, where + error.message, options);
     }
     if (const std::string broken = brokenConstraint(task.constraints, program); !broken.empty())
         return allFailed(submission, Verdict::CONSTRAINT, broken, options);
