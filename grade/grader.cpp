@@ -189,6 +189,11 @@ RunLimits limitsOf(const Assignment& assignment) {
 
 } // namespace
 
+bool GradeOptions::takes(const PreparedCase& one) const {
+    if (visibleOnly && one.hidden) return false;
+    return onlyCase.empty() || one.name == onlyCase || one.name.starts_with(onlyCase + " #");
+}
+
 const char* verdictName(Verdict verdict) {
     static constexpr const char* NAMES[] = {
         "passed",    "no program", "assembly error", "constraint broken", "wrong values",
@@ -297,7 +302,7 @@ Grader::Grader(Assignment assignment) : task(std::move(assignment)) {
 SubmissionResult Grader::emptyResult(const std::string& submission, const GradeOptions& options) const {
     SubmissionResult result{submission, {}, 0, 0};
     for (const PreparedCase& one : prepared) {
-        if (options.visibleOnly && one.hidden) continue;
+        if (!options.takes(one)) continue;
         result.cases.push_back({one.name, one.hidden, 0, one.points, Verdict::PASSED, "", {}, 0, 0, 0});
         result.maxScore += one.points;
     }
@@ -333,7 +338,7 @@ SubmissionResult Grader::grade(const std::string& submission, const std::string&
     SubmissionResult result = emptyResult(submission, options);
     std::size_t index = 0;
     for (const PreparedCase& one : prepared) {
-        if (options.visibleOnly && one.hidden) continue;
+        if (!options.takes(one)) continue;
         CaseResult& caseResult = result.cases[index++];
         const CaseRun run = runCase(program.bytes, program.startAddress, task.rules, one.setup,
                                     one.expect.end, limitsOf(task));

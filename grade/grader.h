@@ -54,11 +54,6 @@ struct SubmissionResult {
     bool passed() const;
 };
 
-struct GradeOptions {
-    // Leave hidden cases out entirely (a student's Check in the window).
-    bool visibleOnly = false;
-};
-
 // One case as it is run: a generated case becomes one of these per repetition, with its drawn
 // inputs and the expectation the reference solution gave for them.
 struct PreparedCase {
@@ -67,6 +62,14 @@ struct PreparedCase {
     double points = 0;
     CaseSetup setup;
     CaseExpectation expect;
+};
+
+struct GradeOptions {
+    // Leave hidden cases out entirely (a student's Check in the window).
+    bool visibleOnly = false;
+    // Only the case of this name (a generated case's repetitions, "name #2", with it); empty: all.
+    std::string onlyCase;
+    bool takes(const PreparedCase& one) const;
 };
 
 class Grader {

@@ -30,6 +30,7 @@ constexpr int EXIT_FAILED = 1, EXIT_USAGE = 64, EXIT_BAD_ASSIGNMENT = 65;
 
 const char* const USAGE =
     "usage: kestrin-grade [--format text|json|csv|gradescope|prairielearn] [--jobs N] [--visible-only]\n"
+    "                     [--case NAME]\n"
     "                     ASSIGNMENT SUBMISSION...\n"
     "  SUBMISSION: a program file, a folder holding the assignment's entry file, or a folder of\n"
     "  submissions (each .asm file, or each subfolder with the entry file or one .asm file)\n";
@@ -38,6 +39,7 @@ struct Options {
     ReportFormat format = ReportFormat::TEXT;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     bool visibleOnly = false;
+    std::string onlyCase;
     std::string assignment;
     std::vector<std::string> submissions;
 };
@@ -81,6 +83,8 @@ Options parseOptions(int argc, char** argv) {
             if (jobs < 1 || jobs > 256)
                 throw UsageError{"--jobs takes a number from 1 to 256, not '" + excerpt(text) + "'"};
             options.jobs = static_cast<unsigned>(jobs);
+        } else if (arg == "--case") {
+            options.onlyCase = value();
         } else if (arg == "--visible-only") {
             options.visibleOnly = true;
         } else if (arg.starts_with("-") && arg != "-") {
@@ -173,7 +177,7 @@ std::vector<SubmissionResult> gradeAll(const Grader& grader, const std::vector<S
                                        const Options& options) {
     std::vector<SubmissionResult> results(submissions.size());
     std::atomic<std::size_t> next{0};
-    const GradeOptions gradeOptions{options.visibleOnly};
+    const GradeOptions gradeOptions{options.visibleOnly, options.onlyCase};
     const auto work = [&] {
         for (std::size_t i = next++; i < submissions.size(); i = next++)
             results[i] = gradeOne(grader, submissions[i], gradeOptions);
@@ -218,6 +222,14 @@ int main(int argc, char** argv) {
     }
     if (submissions.empty()) {
         std::cerr << "kestrin-grade: no submission found in " << excerpt(options.submissions.front()) << "\n";
+        return EXIT_USAGE;
+    }
+    if (!options.onlyCase.empty() &&
+        std::none_of(grader->cases().begin(), grader->cases().end(), [&](const PreparedCase& one) {
+            return GradeOptions{false, options.onlyCase}.takes(one);
+        })) {
+        std::cerr << "kestrin-grade: the assignment has no case named '" << excerpt(options.onlyCase)
+                  << "'\n";
         return EXIT_USAGE;
     }
     const std::vector<SubmissionResult> results = gradeAll(*grader, submissions, options);
