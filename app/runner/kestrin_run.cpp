@@ -245,7 +245,8 @@ void wireLabBench(kestrin& simulator, const Options& options) {
 
 int run(const Options& options) {
     kestrin simulator;
-    simulator.setNarration(!options.quiet);
+    // Narration that only the null device would get is not built: the same run, and no output lost.
+    simulator.setNarration(!options.quiet && console::anyoneReads());
     simulator.setRules(options.rules);
     wireLabBench(simulator, options);
     simulator.insertData(MEMORY_FILE_NAME);
