@@ -41,12 +41,27 @@ bool sameFile(int first, int second) {
     return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether the descriptor leads to the character device that path names.
+bool isDevice(int descriptor, const char* path) {
+    struct stat stream {};
+    struct stat device {};
+    return fstat(descriptor, &stream) == 0 && S_ISCHR(stream.st_mode) && stat(path, &device) == 0 &&
+           stream.st_rdev == device.st_rdev;
+}
+
 // Where nothing written is ever read.
 bool isNullDevice(int descriptor) {
-    struct stat stream {};
-    struct stat null {};
-    return fstat(descriptor, &stream) == 0 && S_ISCHR(stream.st_mode) && stat("/dev/null", &null) == 0 &&
-           stream.st_rdev == null.st_rdev;
+    return isDevice(descriptor, "/dev/null");
+}
+
+// Two terminals that may be one a person reads: the same device, or one of them reached through
+// /dev/tty, the name of whatever terminal the process belongs to.
+bool mayBeOneTerminal(int first, int second) {
+    if (!isatty(first) || !isatty(second)) return false;
+    struct stat a {};
+    struct stat b {};
+    return (fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_rdev == b.st_rdev) ||
+           isDevice(first, "/dev/tty") || isDevice(second, "/dev/tty");
 }
 #endif
 
@@ -170,8 +185,8 @@ Buffering adaptToStreams() {
     dropErr = isNullDevice(STDERR_FILENO);
     if (!dropOut && sameFile(STDOUT_FILENO, STDERR_FILENO)) {
         setBuffering(Buffering::SHARED);
-    } else if (isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)) {
-        setBuffering(Buffering::BLOCK); // one terminal by two names (/dev/tty and /dev/pts/0)
+    } else if (mayBeOneTerminal(STDOUT_FILENO, STDERR_FILENO)) {
+        setBuffering(Buffering::BLOCK);
     } else {
         giveStandardErrorItsBuffer();
         setBuffering(Buffering::APART);

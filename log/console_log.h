@@ -67,8 +67,9 @@ inline void setNarrating(bool on) {
 //   LINE    the default: every line of standard output flushed as it ends, standard error
 //           unbuffered and written after standard output is flushed.
 //   BLOCK   standard output kept in its buffer and flushed only before anything goes to standard
-//           error, when full and at exit (two terminals by two names; on Windows, any redirection,
-//           since Windows cannot tell whether two handles lead to one file).
+//           error, when full and at exit (one terminal by two names, such as /dev/tty and
+//           /dev/pts/0; on Windows, any redirection, since Windows cannot tell whether two handles
+//           lead to one file).
 //   SHARED  both streams lead to one terminal, file or pipe: the standard-error fragments join
 //           standard output's buffer, which puts exactly the same bytes in exactly the same order
 //           there, with one write() per buffer instead of per fragment.
