@@ -46,8 +46,10 @@ logged() { # description log command...
 
 # Paths below the cache folder are hashed relative to it, so a cache kept elsewhere (KESTRIN_DEPS)
 # still finds the compiles of the same sources.
+# SDL's precompiled header is off: ccache cannot keep a compile that uses one.
 export CCACHE_BASEDIR=$CACHE CCACHE_NOHASHDIR=1
-CCACHE_LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CCACHE_LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
