@@ -153,9 +153,9 @@ void Application::runPass() {
     gui.draw();
     gui.render();
     frameTook(loop, static_cast<double>(SDL_GetTicksNS() - frameStart) / 1e9);
-    // Flushed once a pass (the window's, a script's or the browser's), the narration in a file or
-    // pipe is never more than a frame behind.
-    std::cout.flush();
+    // Flushed once a pass (the window's, a script's or the browser's), the narration in a
+    // terminal, file or pipe is never more than a frame behind.
+    console::flush();
 }
 
 // Called from inside a load, between the frames of its pass. A load that has taken longer than a

@@ -61,6 +61,12 @@ Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fil
         report(error.what());
         throw LoadError("Cannot open the file: " + fileName + " (" + error.cause() + ")");
     }
+    // A file of blank lines only holds a program without instructions, not no program: the
+    // assembler gets its first blank line, so it loads and writes nothing.
+    if (source.lines.empty() && source.total > 0) {
+        source.lines.emplace_back();
+        source.numbers.push_back(1);
+    }
     return load(write, source.lines,
                 {start, syntax, radix, std::move(source.numbers), /*textLineCount=*/source.total,
                  std::move(progress)},

@@ -33,19 +33,45 @@ void leaveInHex(std::ostream& stream) {
     stream.setf(std::ios::hex, std::ios::basefield);
 }
 
-// Windows has no inode numbers (st_ino is 0 for every file): there the streams count as two.
+#ifndef _WIN32
+// The same terminal, file or pipe: the same device and inode.
 bool sameFile(int first, int second) {
-#ifdef _WIN32
-    return first == second;
-#endif
     struct stat a {};
     struct stat b {};
     return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Standard output's buffer when nobody watches line by line: a long narrated run becomes one
-// write() per 64 KiB. It writes to the descriptor directly, so std::cout is the one way to
-// standard output from then on (C stdio's stdout would bypass it).
+// Whether the descriptor leads to the character device that path names.
+bool isDevice(int descriptor, const char* path) {
+    struct stat stream {};
+    struct stat device {};
+    return fstat(descriptor, &stream) == 0 && S_ISCHR(stream.st_mode) && stat(path, &device) == 0 &&
+           stream.st_rdev == device.st_rdev;
+}
+
+// Where nothing written is ever read.
+bool isNullDevice(int descriptor) {
+    return isDevice(descriptor, "/dev/null");
+}
+
+// Two terminals that may be one a person reads: the same device, or one of them reached through
+// /dev/tty, the name of whatever terminal the process belongs to.
+bool mayBeOneTerminal(int first, int second) {
+    if (!isatty(first) || !isatty(second)) return false;
+    struct stat a {};
+    struct stat b {};
+    return (fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_rdev == b.st_rdev) ||
+           isDevice(first, "/dev/tty") || isDevice(second, "/dev/tty");
+}
+#endif
+
+// Narration for a stream that leads to the null device is not handed to it at all.
+bool dropOut = false;
+bool dropErr = false;
+
+// Standard output's buffer once the console is adapted: a long narrated run becomes one write()
+// per 64 KiB. It writes to the descriptor directly, so std::cout is the one way to standard output
+// from then on (C stdio's stdout would bypass it).
 class DescriptorBuffer : public std::streambuf {
   public:
     explicit DescriptorBuffer(int descriptor) : descriptor(descriptor), storage(1 << 16) { reset(); }
@@ -120,33 +146,85 @@ void setBuffering(Buffering newMode) {
     mode = newMode;
 }
 
-Buffering adaptToStreams() {
-    if (isatty(STDOUT_FILENO)) {
-        setBuffering(Buffering::LINE);
-        return mode;
-    }
+namespace {
+
+void giveStandardOutputItsBuffer() {
     std::cout.flush();
     std::fflush(stdout);
     // Lives to the end of the process: std::cout is flushed at exit, after static objects die.
     if (standardOutput == nullptr) standardOutput = new DescriptorBuffer(STDOUT_FILENO);
     std::cout.rdbuf(standardOutput);
-    setBuffering(sameFile(STDOUT_FILENO, STDERR_FILENO) ? Buffering::SHARED : Buffering::BLOCK);
+}
+
+#ifndef _WIN32
+// Standard error in blocks of its own. It stays C stdio's stderr underneath (std::cerr writes
+// through it), so whatever else writes to stderr keeps its place among the fragments.
+void giveStandardErrorItsBuffer() {
+    static char storage[1 << 16];
+    std::setvbuf(stderr, storage, _IOFBF, sizeof storage);
+    std::cerr.tie(nullptr);
+    std::cerr.unsetf(std::ios::unitbuf);
+}
+#endif
+
+} // namespace
+
+Buffering adaptToStreams() {
+#ifdef _WIN32
+    // Windows has no inode numbers (st_ino is 0 for every file): whether the two streams lead to
+    // one file cannot be told, so they are kept in order.
+    if (isatty(STDOUT_FILENO)) {
+        setBuffering(Buffering::LINE);
+        return mode;
+    }
+    giveStandardOutputItsBuffer();
+    setBuffering(Buffering::BLOCK);
+#else
+    giveStandardOutputItsBuffer();
+    dropOut = isNullDevice(STDOUT_FILENO);
+    dropErr = isNullDevice(STDERR_FILENO);
+    if (!dropOut && sameFile(STDOUT_FILENO, STDERR_FILENO)) {
+        setBuffering(Buffering::SHARED);
+    } else if (mayBeOneTerminal(STDOUT_FILENO, STDERR_FILENO)) {
+        setBuffering(Buffering::BLOCK);
+    } else {
+        giveStandardErrorItsBuffer();
+        setBuffering(Buffering::APART);
+    }
+#endif
     return mode;
+}
+
+bool anyoneReads() {
+    return !(dropOut && dropErr);
+}
+
+void flush() {
+    std::cout.flush();
+    std::cerr.flush();
 }
 
 // Straight into the stream's buffer: std::cout has no tied stream and no state to check here.
 void writeOut(std::string_view text) {
-    std::cout.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
-    if (mode == Buffering::LINE) std::cout.flush();
+    if (!dropOut) {
+        std::cout.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+        if (mode == Buffering::LINE) std::cout.flush();
+    }
     if (tap) tapLines(text);
 }
 
-// std::cerr is tied to std::cout, so writing to it flushes standard output first.
+// In LINE and BLOCK, std::cerr is tied to std::cout, so writing to it flushes standard output
+// first; SHARED and APART write into a buffer without flushing the other stream.
 void writeErr(std::string_view fragment) {
-    if (mode == Buffering::SHARED)
-        std::cout.rdbuf()->sputn(fragment.data(), static_cast<std::streamsize>(fragment.size()));
-    else
-        std::cerr.write(fragment.data(), static_cast<std::streamsize>(fragment.size()));
+    if (!dropErr) {
+        const auto size = static_cast<std::streamsize>(fragment.size());
+        if (mode == Buffering::SHARED)
+            std::cout.rdbuf()->sputn(fragment.data(), size);
+        else if (mode == Buffering::APART)
+            std::cerr.rdbuf()->sputn(fragment.data(), size);
+        else
+            std::cerr.write(fragment.data(), size);
+    }
     if (tap) tap(fragment, true, tapContext);
 }
 

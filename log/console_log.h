@@ -6,8 +6,8 @@
 // integer on that stream is hexadecimal too.
 //
 // Every line of standard output and every fragment of standard error is built as one string and
-// handed to its stream once. How often the stream reaches the console is the console's business
-// (see console::adaptToStreams below): by default every line is flushed as it ends.
+// handed to its stream once. How often the stream reaches the console depends on where the two
+// streams lead (see console::adaptToStreams below): by default every line is flushed as it ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,28 +59,45 @@ inline void setNarrating(bool on) {
     detail::narrationOn = on;
 }
 
-// How narration reaches the console. LINE, the default, flushes every line as it ends, as a
-// student watching a terminal needs. BLOCK keeps standard output in its buffer and flushes it
-// only before anything goes to standard error (so the two streams stay in order), when full and
-// at exit. SHARED is BLOCK for the case where both streams lead to the same file or pipe: the
-// standard-error fragments then join standard output's buffer, which puts exactly the same bytes
-// in exactly the same order into that file, with one write() per buffer instead of per fragment.
-enum class Buffering { LINE, BLOCK, SHARED };
+// How narration reaches the console. The order of the two streams matters only where a person
+// reads them together: one terminal, or one file or pipe that both lead to. There standard output
+// is written before anything that standard error writes after it; everywhere else each stream
+// keeps its own buffer and neither waits for the other. The bytes of each stream are the same in
+// every mode.
+//   LINE    the default: every line of standard output flushed as it ends, standard error
+//           unbuffered and written after standard output is flushed.
+//   BLOCK   standard output kept in its buffer and flushed only before anything goes to standard
+//           error, when full and at exit (one terminal by two names, such as /dev/tty and
+//           /dev/pts/0; on Windows, any redirection, since Windows cannot tell whether two handles
+//           lead to one file).
+//   SHARED  both streams lead to one terminal, file or pipe: the standard-error fragments join
+//           standard output's buffer, which puts exactly the same bytes in exactly the same order
+//           there, with one write() per buffer instead of per fragment.
+//   APART   the streams lead to different places: each is written in blocks of its own, and a
+//           stream that leads to the null device is not written at all.
+enum class Buffering { LINE, BLOCK, SHARED, APART };
 
 Buffering buffering();
 void setBuffering(Buffering mode);
-// Chooses LINE when standard output is a terminal, otherwise SHARED when standard error leads to
-// the same file as standard output and BLOCK when not. Call it before the first output: it also
-// gives standard output a larger buffer when that is not a terminal.
+// Chooses the mode by where the two standard streams lead (the same terminal, file or pipe is
+// the same device and inode) and gives each the buffer the mode needs. Call it before the first
+// output.
 Buffering adaptToStreams();
 // The system's error number of the first write to standard output that failed after
 // adaptToStreams gave it its buffer, or 0. The buffer writes to the descriptor itself, so this is
 // where the cause of lost output (a full disk) is kept.
 int standardOutputError();
+// False when adaptToStreams found both standard streams leading to the null device: narration
+// would reach nobody, and a front end without a listener (setTap) can leave it unbuilt.
+bool anyoneReads();
+// Writes out what both streams hold in their buffers: a window calls it once a pass, so that the
+// narration in a terminal, file or pipe is never more than a frame behind.
+void flush();
 
 // One whole line (or several) for standard output, text ending in its end of line.
 void writeOut(std::string_view text);
-// One fragment for standard error. Standard output is flushed first unless the two share a file.
+// One fragment for standard error. Standard output is flushed first where the order of the two
+// matters and they do not share a buffer (LINE and BLOCK).
 void writeErr(std::string_view fragment);
 
 // A listener that receives every piece of narration as it is written, in order: each standard

@@ -57,6 +57,7 @@ for program in kestrin kestrin-run; do
 done
 # Windows' Notepad shows "\n"-only text well since 2018; CR LF keeps older viewers happy too.
 sed -e "s/@VERSION@/$VERSION/" -e 's/$/\r/' packaging/README-windows.txt >"$folder/README.txt"
+sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
 cp "$CACHE/sdl3-windows/LICENSE-SDL.txt" "$folder/LICENSE-SDL.txt"
 cp "$CACHE/imgui/LICENSE.txt" "$folder/LICENSE-imgui.txt"
 cp "$CACHE/fonts/LICENSE-dejavu.txt" "$folder/LICENSE-dejavu.txt"
@@ -83,7 +84,9 @@ for page in kestrin kestrin-run; do
 done
 copy_examples "$root/usr/share/doc/kestrin/examples"
 {
-  echo "Kestrin $VERSION, an Intel 8085 simulator."
+  echo "Kestrin $VERSION, an Intel 8085 simulator, under the MIT licence:"
+  echo
+  sed 's/^/  /' LICENSE
   echo
   echo "It includes SDL 3 (zlib licence) and Dear ImGui (MIT licence), linked statically, and the"
   echo "DejaVu Sans Mono font (Bitstream Vera licence), built into the window:"

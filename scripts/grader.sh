@@ -3,7 +3,9 @@
 # run_autograder, a statically linked kestrin-grade and an assignment (ASSIGNMENT, a folder with
 # assignment.toml; docs/assignments/add-bytes by default).
 # make grader-test: the bundle in a clean minbase Debian root laid out as Gradescope lays out
-# /autograder, grading a right and a wrong submission; results.json checked field by field.
+# /autograder, grading a right and a wrong submission; results.json checked field by field. Then the
+# PrairieLearn and GitHub Classroom examples of docs/grading on their own layouts. The root is the
+# clean Debian 12 one that make dist-test keeps in the cache (made here if missing).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -70,6 +72,46 @@ check_results() { # results.json expected-score name
 
 source "$ROOT/scripts/debian-roots.sh"
 
+# PrairieLearn's layout: the question's tests/ in /grade/tests, the course's server files in
+# /grade/serverFilesCourse, the student's file in /grade/student; results in /grade/results.
+prairielearn_in_root() { # root submission-file expected-score
+  local root=$1 examples=docs/grading/prairielearn
+  rm -rf "$root/grade"
+  mkdir -p "$root/grade/student" "$root/grade/tests" "$root/grade/serverFilesCourse"
+  cp -r "$examples/serverFilesCourse/kestrin" "$root/grade/serverFilesCourse/"
+  cp "$BUILD/kestrin-grade-static" "$root/grade/serverFilesCourse/kestrin/kestrin-grade"
+  cp "$ASSIGNMENT/assignment.toml" "$ASSIGNMENT/solution.asm" "$root/grade/tests/"
+  cp "$2" "$root/grade/student/program.asm"
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin /grade/serverFilesCourse/kestrin/grade.sh ||
+    fail "PrairieLearn: grade.sh failed for $(basename "$2")"
+  local text field
+  text=$(cat "$root/grade/results/results.json")
+  grep -q "^{\"gradable\": true, \"score\": $3, " <<<"$text" ||
+    fail "PrairieLearn: $(basename "$2"): results.json does not start with gradable and score $3: ${text:0:200}"
+  for field in '"message": "' '"tests": [' '"name": "' '"points": ' '"max_points": ' '"output": "'; do
+    grep -qF "$field" <<<"$text" || fail "PrairieLearn: $(basename "$2"): results.json has no $field"
+  done
+  say "PrairieLearn: $(basename "$2"): score $3"
+}
+
+# GitHub Classroom's: the workflow's checkout with grading/ in it; every step's command run there,
+# each case's exit status as the command grader reads it.
+classroom_in_root() { # root submission-file expected-statuses
+  local root=$1 repo=/home/runner/work/assignment
+  rm -rf "$root$repo"
+  mkdir -p "$root$repo/grading"
+  cp "$BUILD/kestrin-grade-static" "$root$repo/grading/kestrin-grade"
+  cp "$ASSIGNMENT/assignment.toml" "$ASSIGNMENT/solution.asm" "$root$repo/grading/"
+  cp "$2" "$root$repo/program.asm"
+  local statuses="" command
+  while IFS= read -r command; do
+    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin sh -c "cd $repo && $command" >/dev/null 2>&1 &&
+      statuses+="0" || statuses+="1"
+  done < <(sed -n 's/^ *command: //p' docs/grading/github-classroom/.github/workflows/classroom.yml)
+  [ "$statuses" = "$3" ] || fail "GitHub Classroom: $(basename "$2"): the steps passed as $statuses, not $3"
+  say "GitHub Classroom: $(basename "$2"): steps $statuses"
+}
+
 test_bundle() {
   command -v debootstrap >/dev/null || bash scripts/install-deps.sh dist
   ensure_root bookworm
@@ -79,6 +121,10 @@ test_bundle() {
   cp -a "$base/." "$root/"
   grade_in_root "$root" "$ASSIGNMENT/solution.asm" 10
   grade_in_root "$root" "$ASSIGNMENT/wrong-no-carry.asm" 4.5
+  prairielearn_in_root "$root" "$ASSIGNMENT/solution.asm" 1
+  prairielearn_in_root "$root" "$ASSIGNMENT/wrong-no-carry.asm" 0.45
+  classroom_in_root "$root" "$ASSIGNMENT/solution.asm" 000
+  classroom_in_root "$root" "$ASSIGNMENT/wrong-no-carry.asm" 011
   rm -rf "$root"
 }
 

@@ -12,6 +12,9 @@
 #  - With the argument `web` (make web, make web-test): a Debian 13 root with its Emscripten,
 #    SDL 3.2.10 built there for the browser and Dear ImGui's sources beside it (all in the cache),
 #    and Debian's Chromium, Node.js and npm for the browser test.
+#  - Every SDL build compiles through ccache (Debian's), as Kestrin's own builds do: the machine's
+#    CCACHE_DIR, and for the browser the root's own (/root/.cache/ccache inside it). A cache folder
+#    that is wiped and filled again compiles nothing twice.
 #
 # Source packages come from Debian's own archive through a private apt configuration kept in the
 # cache folder, so the machine's apt sources stay untouched. A cache holding another version is
@@ -40,6 +43,13 @@ logged() { # description log command...
     return 1
   fi
 }
+
+# Paths below the cache folder are hashed relative to it, so a cache kept elsewhere (KESTRIN_DEPS)
+# still finds the compiles of the same sources.
+# SDL's precompiled header is off: ccache cannot keep a compile that uses one.
+export CCACHE_BASEDIR=$CACHE CCACHE_NOHASHDIR=1
+CCACHE_LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
@@ -196,7 +206,7 @@ ensure_sdl3() {
     cmake -S "$CACHE/sdl3-src" -B "$CACHE/sdl3-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF \
     -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_WAYLAND=OFF -DSDL_VULKAN=OFF -DSDL_STATIC=OFF \
-    -DSDL_SHARED=ON || exit 1
+    -DSDL_SHARED=ON "${CCACHE_LAUNCHER[@]}" || exit 1
   logged "building SDL" "$CACHE/sdl3-build.log" cmake --build "$CACHE/sdl3-build" || exit 1
   logged "installing SDL into $prefix" "$CACHE/sdl3-install.log" cmake --install "$CACHE/sdl3-build" || exit 1
   echo "$version" >"$prefix/.complete"
@@ -276,7 +286,8 @@ build_static_sdl3() { # cache-folder-name description cmake-options...
   logged "configuring SDL $what" "$CACHE/$name-configure.log" \
     cmake -S "$CACHE/$name-src" -B "$CACHE/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TESTS=OFF \
-    -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_VULKAN=OFF "$@" || exit 1
+    -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_VULKAN=OFF "${CCACHE_LAUNCHER[@]}" "$@" ||
+    exit 1
   logged "building SDL $what" "$CACHE/$name-build.log" cmake --build "$CACHE/$name-build" || exit 1
   logged "installing SDL $what into $prefix" "$CACHE/$name-install.log" \
     cmake --install "$CACHE/$name-build" || exit 1
@@ -314,8 +325,31 @@ in_web_root() {
   chroot "$WEB_ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"
 }
 
+# What the root holds beyond debootstrap's minimal system: the compiler, its build tools, and
+# ccache for SDL's and Kestrin's compiles there.
+WEB_ROOT_PACKAGES=(emscripten cmake ninja-build ccache)
+
+# Installs the root's packages that are missing (all of them in a new root; a root made before a
+# package joined the list gets just that one).
+install_web_root_packages() {
+  local missing=() p log=$CACHE/web/root.log
+  for p in "${WEB_ROOT_PACKAGES[@]}"; do
+    in_web_root dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  say "installing Debian 13's ${missing[*]} into the Emscripten root"
+  cp /etc/resolv.conf "$WEB_ROOT/etc/resolv.conf"
+  logged "updating the root's package lists" "$log" in_web_root apt-get update || exit 1
+  logged "installing ${missing[*]} in the Debian 13 root" "$log" in_web_root env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}" || exit 1
+  in_web_root apt-get clean
+}
+
 ensure_web_root() {
-  if [ -f "$WEB_ROOT.complete" ]; then return; fi
+  if [ -f "$WEB_ROOT.complete" ]; then
+    install_web_root_packages
+    return
+  fi
   rm -rf "$WEB_ROOT"
   mkdir -p "$CACHE/web"
   local log=$CACHE/web/root.log
@@ -331,12 +365,7 @@ ensure_web_root() {
     [ -n "$uri" ] || fail "no Debian archive address found for debootstrap"
     logged "making a Debian 13 root" "$log" debootstrap --variant=minbase trixie "$WEB_ROOT" "$uri" || exit 1
   fi
-  cp /etc/resolv.conf "$WEB_ROOT/etc/resolv.conf"
-  say "installing Debian 13's emscripten into it (once)"
-  logged "updating the root's package lists" "$log" in_web_root apt-get update || exit 1
-  logged "installing emscripten in the Debian 13 root" "$log" in_web_root env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y --no-install-recommends emscripten cmake ninja-build || exit 1
-  in_web_root apt-get clean
+  install_web_root_packages
   touch "$WEB_ROOT.complete"
 }
 
@@ -356,7 +385,7 @@ ensure_sdl3_web() {
   logged "configuring SDL for the browser" "$CACHE/web/sdl3-configure.log" \
     in_web_root emcmake cmake -S /deps/sdl3-src -B /deps/sdl3-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX=/deps/sdl3 -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF \
-    -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_VULKAN=OFF || exit 1
+    -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_VULKAN=OFF "${CCACHE_LAUNCHER[@]}" || exit 1
   logged "building SDL for the browser" "$CACHE/web/sdl3-build.log" in_web_root cmake --build /deps/sdl3-build || exit 1
   logged "installing SDL for the browser" "$CACHE/web/sdl3-install.log" in_web_root cmake --install /deps/sdl3-build ||
     exit 1

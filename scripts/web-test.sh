@@ -20,7 +20,8 @@ if ! cmp -s web/test/package-lock.json "$npm_dir/package-lock.json" || [ ! -d "$
   rm -rf "$npm_dir"
   mkdir -p "$npm_dir"
   cp web/test/package.json web/test/package-lock.json "$npm_dir/"
-  (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund >npm.log 2>&1) ||
+  # npm's download cache stays in the cache folder too, not in ~/.npm.
+  (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --cache "$CACHE/web/npm-cache" >npm.log 2>&1) ||
     { tail -20 "$npm_dir/npm.log" >&2; rm -rf "$npm_dir/node_modules"; exit 1; }
 fi
 

@@ -8,7 +8,8 @@
 # Any static host can serve the folder; it loads nothing from elsewhere. The compiler is Debian
 # 13's Emscripten in a root of its own that `scripts/install-deps.sh web` prepared (cached, with
 # SDL 3.2.10 built there); the build folder is kept in that root, so a second run only compiles
-# what changed.
+# what changed, and every compile goes through the root's ccache (/root/.cache/ccache inside it),
+# so sources seen before (another branch, a build folder made again) are not compiled twice.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"

@@ -23,6 +23,7 @@
 #include "asm/source_file.h"
 #include "io/file_writer.h"
 #include "log/console_log.h"
+#include "log/excerpt.h"
 #include "log/stream_check.h"
 #include "sim/cpm.h"
 #include "sim/kestrin.h"
@@ -71,12 +72,12 @@ void refuseToOverwriteInputs(const Options& options) {
         if (!output.path) continue;
         for (const NamedFile& input : inputs)
             if (input.path && sameFile(*output.path, *input.path))
-                throw UsageError(output.option + " " + *output.path + " would overwrite " + input.option +
-                                 " " + *input.path);
+                throw UsageError(output.option + " " + excerpt(*output.path) + " would overwrite " +
+                                 input.option + " " + excerpt(*input.path));
         for (std::size_t j = i + 1; j < outputs.size(); ++j)
             if (outputs[j].path && sameFile(*output.path, *outputs[j].path))
-                throw UsageError(output.option + " " + *output.path + " and " + outputs[j].option + " " +
-                                 *outputs[j].path + " name the same file");
+                throw UsageError(output.option + " " + excerpt(*output.path) + " and " + outputs[j].option +
+                                 " " + excerpt(*outputs[j].path) + " name the same file");
     }
 }
 
@@ -135,7 +136,7 @@ void writeOutputFile(const std::string& text, const std::string& path, const std
     try {
         writeFileAtomically(path, text);
     } catch (const FileWriteError& error) {
-        reportError("Error: cannot write " + what + " " + path + "\n" + error.cause());
+        reportError("Error: cannot write " + what + " " + excerpt(path) + "\n" + error.cause());
         throw LoadError("cannot write " + what + " " + path);
     }
 }
@@ -149,7 +150,7 @@ void loadMemoryFile(Memory& memory, const std::string& path) {
         memory.loadFromFile(path);
     } catch (const MemoryFileError& error) {
         std::cout.flush();
-        std::cerr << "Error: cannot load the memory file " << path << " (" << error.what() << ")\n"
+        std::cerr << "Error: cannot load the memory file " << excerpt(path) << " (" << error.what() << ")\n"
                   << error.cause() << std::endl;
         throw LoadError(error.what());
     }
@@ -170,7 +171,7 @@ std::size_t loadCpmProgram(kestrin& simulator, const std::string& path) {
         cpm::load(simulator, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         return bytes.size();
     } catch (const std::exception& error) {
-        reportError("Error: cannot load " + path + "\n" + error.what());
+        reportError("Error: cannot load " + excerpt(path) + "\n" + error.what());
         throw LoadError(error.what());
     }
 }
@@ -247,7 +248,8 @@ void wireLabBench(kestrin& simulator, const Options& options) {
 
 int run(const Options& options) {
     kestrin simulator;
-    simulator.setNarration(!options.quiet);
+    // Narration that only the null device would get is not built: the same run, and no output lost.
+    simulator.setNarration(!options.quiet && console::anyoneReads());
     simulator.setRules(options.rules);
     wireLabBench(simulator, options);
     simulator.insertData(MEMORY_FILE_NAME);

@@ -1,6 +1,7 @@
 #include "app/runner/runner_options.h"
 
 #include <charconv>
+#include <set>
 #include <string_view>
 
 #include "log/excerpt.h"
@@ -53,40 +54,60 @@ const char* const USAGE =
 
 namespace {
 
-std::uint64_t parseStepCount(const std::string& text) {
-    std::uint64_t count = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (error == std::errc::result_out_of_range)
+// The start of a value as a message repeats it, quoted: a 100 KB argument is not echoed whole.
+std::string quoted(std::string_view text) {
+    return "'" + excerpt(text) + "'";
+}
+
+// One of a few words: --syntax extended, --cpu intel.
+template <typename Value> struct Word {
+    std::string_view text;
+    Value value;
+};
+
+template <typename Value, std::size_t N, typename Into>
+bool chooseWord(const Word<Value> (&words)[N], std::string_view text, Into& into) {
+    for (const Word<Value>& word : words)
+        if (word.text == text) {
+            into = word.value;
+            return true;
+        }
+    return false;
+}
+
+constexpr Word<Syntax> SYNTAXES[] = {{"standard", Syntax::STANDARD}, {"extended", Syntax::EXTENDED}};
+constexpr Word<NumberRadix> RADIXES[] = {{"10", NumberRadix::DECIMAL}, {"16", NumberRadix::HEXADECIMAL}};
+constexpr Word<CpuRules> RULES[] = {
+    {"kestrin", CpuRules::KESTRIN}, {"intel", CpuRules::INTEL_8085}, {"intel8080", CpuRules::INTEL_8080}};
+constexpr Word<ProgramFormat> FORMATS[] = {
+    {"asm", ProgramFormat::ASSEMBLY}, {"hex", ProgramFormat::INTEL_HEX}, {"bin", ProgramFormat::BINARY}};
+constexpr Word<bool> LEVELS[] = {{"0", false}, {"1", true}};
+
+bool on(bool& flag) {
+    flag = true;
+    return true;
+}
+
+bool path(std::optional<std::string>& into, std::string_view text) {
+    into = std::string(text);
+    return true;
+}
+
+// A whole decimal number that fits 64 bits.
+bool wholeNumber(std::string_view text, std::uint64_t& into) {
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+    into = number;
+    return true;
+}
+
+bool stepCount(std::string_view text, std::uint64_t& into) {
+    if (wholeNumber(text, into)) return true;
+    std::uint64_t tooMany = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), tooMany).ec == std::errc::result_out_of_range)
         throw UsageError("--max-steps is at most 18446744073709551615, not " + excerpt(text));
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        throw UsageError("--max-steps needs a whole number of instructions, not '" + excerpt(text) + "'");
-    return count;
-}
-
-Syntax parseSyntax(const std::string& text) {
-    if (text == "standard") return Syntax::STANDARD;
-    if (text == "extended") return Syntax::EXTENDED;
-    throw UsageError("--syntax is standard or extended, not '" + excerpt(text) + "'");
-}
-
-NumberRadix parseRadix(const std::string& text) {
-    if (text == "10") return NumberRadix::DECIMAL;
-    if (text == "16") return NumberRadix::HEXADECIMAL;
-    throw UsageError("--radix is 10 or 16, not '" + text + "'");
-}
-
-CpuRules parseRules(const std::string& text) {
-    if (text == "kestrin") return CpuRules::KESTRIN;
-    if (text == "intel") return CpuRules::INTEL_8085;
-    if (text == "intel8080") return CpuRules::INTEL_8080;
-    throw UsageError("--cpu needs kestrin, intel or intel8080, not '" + excerpt(text) + "'");
-}
-
-ProgramFormat parseFormat(const std::string& text) {
-    if (text == "asm") return ProgramFormat::ASSEMBLY;
-    if (text == "hex") return ProgramFormat::INTEL_HEX;
-    if (text == "bin") return ProgramFormat::BINARY;
-    throw UsageError("--format is hex, bin or asm, not '" + excerpt(text) + "'");
+    return false;
 }
 
 // Two hexadecimal digits, "3F".
@@ -97,119 +118,147 @@ std::optional<std::uint8_t> hexByte(std::string_view text) {
     return static_cast<std::uint8_t>(value);
 }
 
-ScheduledInterrupt parseInterrupt(const std::string& text) {
+// LINE@T: an interrupt line by name and the T-state at which it goes high.
+bool scheduledInterrupt(std::string_view text, std::vector<ScheduledInterrupt>& into) {
     const std::size_t at = text.find('@');
-    const auto line = interruptLineNamed(std::string_view(text).substr(0, at));
+    if (at == std::string_view::npos) return false;
+    const auto line = interruptLineNamed(text.substr(0, at));
     std::uint64_t tState = 0;
-    if (line && at != std::string::npos) {
-        const char* first = text.data() + at + 1;
-        const char* last = text.data() + text.size();
-        const auto [end, error] = std::from_chars(first, last, tState);
-        if (first != last && error == std::errc() && end == last) return {*line, tState};
-    }
-    throw UsageError("--interrupt takes LINE@T (LINE trap, 7.5, 6.5 or 5.5, T a T-state count), not '" +
-                     excerpt(text) + "'");
+    if (!line || !wholeNumber(text.substr(at + 1), tState)) return false;
+    into.push_back({*line, tState});
+    return true;
 }
 
-std::pair<std::uint8_t, std::uint8_t> parseInput(const std::string& text) {
+// PORT=VALUE, two hexadecimal digits each.
+bool portInput(std::string_view text, std::vector<std::pair<std::uint8_t, std::uint8_t>>& into) {
     const std::size_t equals = text.find('=');
-    if (equals != std::string::npos) {
-        const auto port = hexByte(std::string_view(text).substr(0, equals));
-        const auto value = hexByte(std::string_view(text).substr(equals + 1));
-        if (port && value) return {*port, *value};
-    }
-    throw UsageError("--in takes PORT=VALUE in two hexadecimal digits each (--in 81=3F), not '" +
-                     excerpt(text) + "'");
+    if (equals == std::string_view::npos) return false;
+    const auto port = hexByte(text.substr(0, equals));
+    const auto value = hexByte(text.substr(equals + 1));
+    if (!port || !value) return false;
+    into.emplace_back(*port, *value);
+    return true;
 }
 
-bool parseSid(const std::string& text) {
-    if (text == "0" || text == "1") return text == "1";
-    throw UsageError("--sid is 0 or 1, not '" + excerpt(text) + "'");
+bool restartNumber(std::string_view text, std::optional<std::uint8_t>& into) {
+    if (text.size() != 1 || text[0] < '0' || text[0] > '7') return false;
+    into = static_cast<std::uint8_t>(text[0] - '0');
+    return true;
 }
 
-std::uint8_t parseRestart(const std::string& text) {
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '7') return static_cast<std::uint8_t>(text[0] - '0');
-    throw UsageError("--stop-at-rst takes a restart number from 0 to 7, not '" + excerpt(text) + "'");
+// One option of the command line: its name, the name of its value in the usage text (none for a
+// switch), what a value must be (said when it is not), and what it sets. The handler answers
+// false for a value that does not fit.
+struct OptionRow {
+    std::string_view name;
+    std::string_view argument;
+    std::string_view expected;
+    bool (*apply)(Options& options, std::string_view value);
+};
+
+// In the order of the usage text.
+constexpr OptionRow OPTIONS[] = {
+    {"--editor", "", "", [](Options& o, std::string_view) { return on(o.editor); }},
+    {"--syntax", "S", "is standard or extended",
+     [](Options& o, std::string_view v) { return chooseWord(SYNTAXES, v, o.syntax); }},
+    {"--listing", "FILE", "", [](Options& o, std::string_view v) { return path(o.listing, v); }},
+    {"--radix", "R", "is 10 or 16",
+     [](Options& o, std::string_view v) { return chooseWord(RADIXES, v, o.radix); }},
+    {"--warnings", "", "", [](Options& o, std::string_view) { return on(o.warnings); }},
+    {"--format", "F", "is hex, bin or asm",
+     [](Options& o, std::string_view v) { return chooseWord(FORMATS, v, o.format); }},
+    {"--hex", "FILE", "", [](Options& o, std::string_view v) { return path(o.hex, v); }},
+    {"--quiet", "", "", [](Options& o, std::string_view) { return on(o.quiet); }},
+    {"--cpu", "RULES", "needs kestrin, intel or intel8080",
+     [](Options& o, std::string_view v) { return chooseWord(RULES, v, o.rules); }},
+    {"--cpm", "", "", [](Options& o, std::string_view) { return on(o.cpm); }},
+    {"--max-steps", "N", "needs a whole number of instructions",
+     [](Options& o, std::string_view v) { return stepCount(v, o.maxSteps); }},
+    {"--state", "", "", [](Options& o, std::string_view) { return on(o.state); }},
+    {"--cycles", "", "", [](Options& o, std::string_view) { return on(o.cycles); }},
+    {"--load-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.loadMemory, v); }},
+    {"--save-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.saveMemory, v); }},
+    {"--interrupt", "LINE@T", "takes LINE@T (LINE trap, 7.5, 6.5 or 5.5, T a T-state count)",
+     [](Options& o, std::string_view v) { return scheduledInterrupt(v, o.interrupts); }},
+    {"--in", "PORT=VALUE", "takes PORT=VALUE in two hexadecimal digits each (--in 81=3F)",
+     [](Options& o, std::string_view v) { return portInput(v, o.inputs); }},
+    {"--ports", "", "", [](Options& o, std::string_view) { return on(o.ports); }},
+    {"--sid", "0|1", "is 0 or 1",
+     [](Options& o, std::string_view v) { return chooseWord(LEVELS, v, o.sid); }},
+    {"--stop-at-rst", "N", "takes a restart number from 0 to 7",
+     [](Options& o, std::string_view v) { return restartNumber(v, o.stopAtRst); }},
+    {"--help", "", "", [](Options& o, std::string_view) { return on(o.help); }},
+    {"-h", "", "", [](Options& o, std::string_view) { return on(o.help); }},
+    {"--version", "", "", [](Options& o, std::string_view) { return on(o.version); }},
+};
+
+const OptionRow* optionNamed(std::string_view name) {
+    for (const OptionRow& row : OPTIONS)
+        if (row.name == name) return &row;
+    return nullptr;
 }
 
-} // namespace
+// The names of the options given, for the checks of what goes together.
+using GivenOptions = std::set<std::string_view>;
 
-Options parseArguments(const std::vector<std::string>& arguments) {
-    Options options;
-    bool havePrograms = false;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
-            return arguments[++i];
-        };
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (havePrograms) throw UsageError("only one PROGRAM may be given");
-            options.program = argument;
-            havePrograms = true;
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--editor") {
-            options.editor = true;
-        } else if (argument == "--cpm") {
-            options.cpm = true;
-        } else if (argument == "--state") {
-            options.state = true;
-        } else if (argument == "--cycles") {
-            options.cycles = true;
-        } else if (argument == "--syntax") {
-            options.syntax = parseSyntax(value());
-        } else if (argument == "--radix") {
-            options.radix = parseRadix(value());
-        } else if (argument == "--warnings") {
-            options.warnings = true;
-        } else if (argument == "--listing") {
-            options.listing = value();
-        } else if (argument == "--quiet") {
-            options.quiet = true;
-        } else if (argument == "--cpu") {
-            options.rules = parseRules(value());
-        } else if (argument == "--max-steps") {
-            options.maxSteps = parseStepCount(value());
-        } else if (argument == "--interrupt") {
-            options.interrupts.push_back(parseInterrupt(value()));
-        } else if (argument == "--in") {
-            options.inputs.push_back(parseInput(value()));
-        } else if (argument == "--ports") {
-            options.ports = true;
-        } else if (argument == "--sid") {
-            options.sid = parseSid(value());
-        } else if (argument == "--stop-at-rst") {
-            options.stopAtRst = parseRestart(value());
-        } else if (argument == "--load-memory") {
-            options.loadMemory = value();
-        } else if (argument == "--save-memory") {
-            options.saveMemory = value();
-        } else if (argument == "--format") {
-            options.format = parseFormat(value());
-        } else if (argument == "--hex") {
-            options.hex = value();
-        } else {
-            throw UsageError("unknown option " + excerpt(argument));
-        }
-    }
-    if (!havePrograms && !options.help && !options.version) throw UsageError("no PROGRAM given");
+// Options that would be read and then have no effect are refused, so that a grader's typo or a
+// wrong assumption about the machine is told instead of passing silently.
+void refuseOptionsThatCannotAct(const Options& options, const GivenOptions& given) {
     if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD ||
                         options.radix != NumberRadix::DECIMAL || options.warnings))
         throw UsageError(
             "--cpm runs machine code: --editor, --syntax, --radix, --warnings and --listing do not apply");
     if (options.cpm && (options.format || options.hex))
         throw UsageError("--cpm loads a .COM file at 0100H: --format and --hex do not apply");
-    if (options.programFormat() != ProgramFormat::ASSEMBLY &&
+    const bool image = options.programFormat() != ProgramFormat::ASSEMBLY;
+    if (image &&
         (options.editor || options.syntax != Syntax::STANDARD || options.radix != NumberRadix::DECIMAL))
-        throw UsageError("--editor, --syntax and --radix read assembly source, and " + options.program +
-                         " is an image");
+        throw UsageError("--editor, --syntax and --radix read assembly source, and " +
+                         excerpt(options.program) + " is an image");
+    if (image && options.warnings)
+        throw UsageError("--warnings are the assembler's, and " + excerpt(options.program) + " is an image");
     if (!options.interrupts.empty() && options.rules != CpuRules::INTEL_8085)
         throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
+    if (given.count("--sid") != 0 && options.rules != CpuRules::INTEL_8085)
+        throw UsageError("--sid needs --cpu intel: only the Intel 8085 has the SID pin that RIM reads");
+    // A CP/M program succeeds only by jumping to 0000H: a stop at RST would be a halt, which CP/M
+    // counts as a failure, and the CP/M run raises no interrupt lines.
+    if (options.cpm && (!options.interrupts.empty() || options.stopAtRst))
+        throw UsageError(
+            "--cpm ends when the program jumps to 0000H: --interrupt and --stop-at-rst do not apply");
+}
+
+} // namespace
+
+Options parseArguments(const std::vector<std::string>& arguments) {
+    Options options;
+    GivenOptions given;
+    bool havePrograms = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (havePrograms) throw UsageError("only one PROGRAM may be given");
+            options.program = argument;
+            havePrograms = true;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionRow* option = optionNamed(argument);
+        if (option == nullptr) throw UsageError("unknown option " + excerpt(argument));
+        std::string_view value;
+        if (!option->argument.empty()) {
+            if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
+            value = arguments[++i];
+        }
+        if (!option->apply(options, value))
+            throw UsageError(argument + " " + std::string(option->expected) + ", not " + quoted(value));
+        given.insert(option->name);
+    }
+    if (!havePrograms && !options.help && !options.version) throw UsageError("no PROGRAM given");
+    refuseOptionsThatCannotAct(options, given);
     return options;
 }

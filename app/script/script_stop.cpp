@@ -86,7 +86,10 @@ void ScriptGuard::watch() {
         if (!why) continue;
         if (!due) due = Clock::now();
         if (Clock::now() - *due < GRACE) continue;
-        if (!told) std::fprintf(stderr, "kestrin: %s\n", why->what());
+        if (!told) {
+            std::fprintf(stderr, "kestrin: %s\n", why->what());
+            std::fflush(stderr); // standard error may be buffered, and _Exit flushes nothing
+        }
         std::_Exit(why->status);
     }
 }

@@ -266,6 +266,22 @@ TEST_F(RunControl, FileThatCannotBeOpenedIsReported) {
     EXPECT_EQ(gui.report.program.fileLoadError->lineNumber, 0);
 }
 
+// A file of blank lines only holds no instruction but is a program, as a file of comments is:
+// it loads without an error and writes no byte.
+TEST_F(RunControl, FileOfBlankLinesOnlyLoadsAndWritesNothing) {
+    for (const std::string text : {"\n \t\r\n\n", "; nothing yet\n"}) {
+        const std::string path = tempPath("blank.asm");
+        std::ofstream(path) << text;
+        gui.requests.chooseFile(path);
+        pass();
+        std::filesystem::remove(path);
+        EXPECT_TRUE(gui.report.program.fileLoaded) << text;
+        EXPECT_FALSE(gui.report.program.fileLoadError.has_value()) << text;
+        EXPECT_EQ(simulator.loadedProgram().size(), 0u) << text;
+        EXPECT_EQ(capture.stdoutText().find("Loaded at"), std::string::npos) << text;
+    }
+}
+
 // Reload reads a file again from disk, so an edit made in another editor is picked up...
 TEST_F(RunControl, ReloadReadsTheFileAgain) {
     reach(Source::FILE, Start::HALTED);

@@ -219,6 +219,17 @@ TEST(ConsoleBuffering, SharedModeKeepsBothStreamsInOneBufferInOrder) {
               "XCHG executed. [HL] <-> [DE]\nDisplay { 16bit-16bit } >> a: { 1234 } b: { 5678 }\n");
 }
 
+// Each stream to a place of its own: each waits in its own buffer, and standard error is written
+// without flushing standard output first.
+TEST(ConsoleBuffering, ApartModeKeepsEachStreamInItsOwnBuffer) {
+    Buffered console(console::Buffering::APART);
+    console.narrate();
+    EXPECT_EQ(console.out.flushes, 0u);
+    EXPECT_EQ(console.out.pending, NARRATION_OUT);
+    EXPECT_EQ(console.err.text, NARRATION_ERR);
+    EXPECT_EQ(console.err.writesWhileOutputPending, 2u);
+}
+
 // With the narration switched off nothing is written, and nothing switches a stream to
 // hexadecimal; logDisplay still answers its length.
 TEST(ConsoleLog, NothingIsWrittenWithTheNarrationOff) {

@@ -1,5 +1,5 @@
-// kestrin-run at the console: the same bytes whether it writes to a terminal line by line or to a
-// file or pipe in blocks; few write() calls; --quiet and --cpu.
+// kestrin-run at the console: the same bytes on a terminal as in a file; few write() calls;
+// --quiet and --cpu.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -163,10 +163,9 @@ TEST_F(RunnerConsole, CpuRulesChooseTheRotationAndTheFlagsLayout) {
         << bad.err;
 }
 
-// Into a file, a narrated run makes one write() per buffer: far fewer than its lines. Kept
-// apart, each standard-error fragment is one write() and standard output is written at most once
-// per line. Counted with strace where it is installed.
-TEST_F(RunnerConsole, WriteCallsAtMostOnePerLineOrFragment) {
+// Into files, a narrated run makes one write() per buffer, far fewer than its lines, whether the
+// two streams share one file or each has its own. Counted with strace where it is installed.
+TEST_F(RunnerConsole, WriteCallsAreFewerThanTheLines) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "LeakSanitizer cannot run under strace: both need ptrace";
 #endif
@@ -177,24 +176,21 @@ TEST_F(RunnerConsole, WriteCallsAtMostOnePerLineOrFragment) {
                                     "' && strace -f -e trace=write -o trace.txt '" + KESTRIN_RUNNER +
                                     "' loop.asm " + redirection;
         EXPECT_EQ(std::system(command.c_str()), 0);
-        std::size_t toOut = 0, toErr = 0;
-        for (const std::string& line : StreamCapture::splitLines(readFile(temp / "trace.txt"))) {
-            toOut += line.find("write(1,") != std::string::npos;
-            toErr += line.find("write(2,") != std::string::npos;
-        }
-        return std::pair{toOut, toErr};
+        std::size_t calls = 0;
+        for (const std::string& line : StreamCapture::splitLines(readFile(temp / "trace.txt")))
+            calls += line.find("write(1,") != std::string::npos || line.find("write(2,") != std::string::npos;
+        return calls;
     };
-    const auto [sharedOut, sharedErr] = writes("> both.txt 2>&1");
+    const std::size_t shared = writes("> both.txt 2>&1");
     const std::size_t lines = StreamCapture::splitLines(readFile(temp / "both.txt")).size();
-    EXPECT_LT(sharedOut + sharedErr, lines / 20) << lines << " lines";
+    EXPECT_LT(shared, lines / 20) << lines << " lines";
 
-    const auto [out, err] = writes("> out.txt 2> err.txt");
-    const std::string errText = readFile(temp / "err.txt");
+    const std::size_t apart = writes("> out.txt 2> err.txt");
     std::size_t fragments = 0;
+    const std::string errText = readFile(temp / "err.txt");
     for (std::size_t at = 0; (at = errText.find("Load] ", at)) != std::string::npos; ++at)
         ++fragments;
-    EXPECT_LE(out, StreamCapture::splitLines(readFile(temp / "out.txt")).size());
-    EXPECT_LE(err, fragments + 1) << "one write per fragment, and the farewell line";
+    EXPECT_LT(apart, (StreamCapture::splitLines(readFile(temp / "out.txt")).size() + fragments) / 20);
 }
 
 } // namespace

@@ -287,6 +287,20 @@ TEST_F(RunnerReliability, ArgumentsAreTakenToTheirLimitsAndEchoedShort) {
               "kestrin-run: unknown option --" + std::string(198, 'x') + "... (5002 characters)");
 }
 
+// A file of blank lines only is a program without instructions, as a file of comments is: it
+// loads without an error and writes no byte.
+TEST_F(RunnerReliability, AFileOfBlankLinesOnlyLoadsAndWritesNothing) {
+    temp.write("blank.asm", "\n \t\r\n\n");
+    temp.write("comment.asm", "; nothing yet\n");
+    const Outcome blank = run("--max-steps 3 --state blank.asm");
+    const Outcome comment = run("--max-steps 3 --state comment.asm");
+    EXPECT_EQ(blank.status, 2);
+    EXPECT_EQ(blank.out, comment.out);
+    EXPECT_EQ(blank.err, comment.err);
+    for (const std::string& line : blank.out)
+        EXPECT_EQ(line.find("Loaded at"), std::string::npos) << line;
+}
+
 // Under an address-space limit such as graders set, the largest input is an error, not an abort.
 TEST_F(RunnerReliability, LargeInputUnderAMemoryLimitIsAnError) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -308,6 +322,7 @@ TEST_F(RunnerReliability, LargeSourcesLoadWithinAMemoryLimit) {
 #endif
     temp.write("blank.asm", std::string(15'000'000, '\n') + "MVI A, 7\n\n\nHLT\n\n");
     temp.write("blank.hex", std::string(15'000'000, '\n') + ":030000003E077642\n\n:00000001FF\n\n");
+    temp.write("only-blank.asm", std::string(15'000'000, '\n'));
     std::string nops;
     for (int line = 0; line < 3'900'000; ++line)
         nops += "NOP\n";
@@ -320,6 +335,7 @@ TEST_F(RunnerReliability, LargeSourcesLoadWithinAMemoryLimit) {
     const Case cases[] = {
         {"--quiet --listing blank.lst blank.asm", 0, ""},
         {"--quiet blank.hex", 0, ""},
+        {"--quiet --max-steps 10 only-blank.asm", 2, ""}, // loaded; memory of NOPs runs to the limit
         {"--quiet nops.asm", 1, "Program does not fit in memory"},
         {"--quiet --syntax extended nops.asm", 1, "Program does not fit in memory"},
     };
