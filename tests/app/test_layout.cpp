@@ -135,6 +135,63 @@ TEST_F(LayoutInTheWindow, EveryWidgetFitsOrScrollsAtEverySizeAndZoom) {
     }
 }
 
+// A small laptop screen: every Lab control lies inside the Lab panel's width (the interrupt keys
+// and lines wrap), and the panel stays where it is when a run starts and when it ends.
+TEST_F(LayoutInTheWindow, TheLabPanelFitsASmallScreenAndStaysPutAsARunStarts) {
+    loadProgram();
+    SDL_SetWindowSize(&ui.gui().window, 1024, 600);
+    ui.click("##rules-intel");
+    ui.click("Lab");
+    {
+        ui.pass(3);
+        const ImGuiWindow* lab = GuiHarness::activeWindow("LabPanel");
+        ASSERT_NE(lab, nullptr);
+        for (const char* id : {"##raise-trap", "##raise-7.5", "##raise-6.5", "##raise-5.5", "##hold-6.5",
+                               "##hold-5.5", "##sid", "##stopRst"}) {
+            const RecordedItem item = ui.item(id);
+            EXPECT_EQ(item.window, lab) << id;
+            EXPECT_LE(item.rect.Max.x, lab->InnerClipRect.Max.x + 1) << id;
+            EXPECT_GE(item.rect.Min.x, lab->InnerClipRect.Min.x - 1) << id;
+        }
+        const float top = lab->Pos.y;
+        ui.click("Play");
+        ui.pass(3);
+        EXPECT_FALSE(ui.gui().state.controls.paused);
+        EXPECT_EQ(GuiHarness::activeWindow("LabPanel")->Pos.y, top);
+        ui.click("Pause");
+        ui.pass(2);
+        EXPECT_EQ(GuiHarness::activeWindow("LabPanel")->Pos.y, top);
+    }
+}
+
+// The unsaved-code question on a small screen at the largest zoom: the whole dialog on the screen,
+// its buttons within reach.
+TEST_F(LayoutInTheWindow, TheUnsavedCodeQuestionFitsASmallScreen) {
+    ui.enterProgram("MVI A, 1\nHLT\n");
+    SDL_SetWindowSize(&ui.gui().window, 1024, 600);
+    ui.gui().state.windowRequests.zoom = Gui::MAX_ZOOM / ui.gui().state.zoom.fontZoom;
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    ui.pass(3);
+    const ImGuiWindow* question = GuiHarness::activeWindow("Unsaved code");
+    ASSERT_NE(question, nullptr);
+    const ImRect screen(0, 0, 1024, 600);
+    EXPECT_TRUE(screen.Contains(question->Rect()))
+        << question->Pos.x << "," << question->Pos.y << " " << question->Size.x << "x" << question->Size.y;
+    std::set<std::string> buttons;
+    for (const RecordedItem& item : recordedItems())
+        if (item.window == question) {
+            buttons.insert(item.label);
+            EXPECT_TRUE(screen.Contains(item.rect)) << item.label;
+        }
+    for (const char* button : {"Save and Close", "Close without Saving", "Cancel"})
+        EXPECT_TRUE(buttons.contains(button)) << button;
+    ui.key("Escape");
+    EXPECT_TRUE(ui.loop().running);
+    EXPECT_EQ(GuiHarness::activeWindow("Unsaved code"), nullptr);
+}
+
 // Tab moves the focus from control to control, Ctrl+Tab from window to window: Execute All,
 // Reset, the editor's text and the Assembled Code window's buttons are all reached.
 TEST_F(LayoutInTheWindow, KeyboardReachesEveryControl) {
