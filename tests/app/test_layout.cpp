@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/gui_harness.h"
@@ -135,14 +136,16 @@ TEST_F(LayoutInTheWindow, EveryWidgetFitsOrScrollsAtEverySizeAndZoom) {
     }
 }
 
-// A small laptop screen: every Lab control lies inside the Lab panel's width (the interrupt keys
-// and lines wrap), and the panel stays where it is when a run starts and when it ends.
+// From a small laptop screen to a large one: every Lab control lies inside the Lab panel's
+// width (the interrupt keys and lines wrap), and the panel stays where it is when a run starts and
+// when it ends.
 TEST_F(LayoutInTheWindow, TheLabPanelFitsASmallScreenAndStaysPutAsARunStarts) {
     loadProgram();
-    SDL_SetWindowSize(&ui.gui().window, 1024, 600);
     ui.click("##rules-intel");
     ui.click("Lab");
-    {
+    for (const auto [width, height] : {std::pair{1024, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        SDL_SetWindowSize(&ui.gui().window, width, height);
         ui.pass(3);
         const ImGuiWindow* lab = GuiHarness::activeWindow("LabPanel");
         ASSERT_NE(lab, nullptr);
