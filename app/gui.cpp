@@ -195,9 +195,23 @@ void Gui::ask(FileChoice& choice, FileChoice::Purpose purpose, FileChoice::Files
 void Gui::drawCloseQuestion() {
     constexpr const char* TITLE = "Unsaved code";
     if (askBeforeClosing && !ImGui::IsPopupOpen(TITLE)) ImGui::OpenPopup(TITLE);
+    // In the middle of the window and never wider than it: on a small screen at a large zoom the
+    // text wraps and the buttons go under each other.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), display);
     if (!ImGui::BeginPopupModal(TITLE, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    ImGui::Text("The code editor holds text that is not saved to a file.");
+    const float widest = display.x - ImGui::GetStyle().WindowPadding.x * 2;
+    ImGui::PushTextWrapPos(std::min(widest, ImGui::GetFontSize() * 36));
+    ImGui::TextUnformatted("The code editor holds text that is not saved to a file.");
     ImGui::TextDisabled("Kestrin keeps it for its next start, but no file of yours holds it.");
+    ImGui::PopTextWrapPos();
+    const auto besideIfFits = [&](const char* next) {
+        const float width = ImGui::CalcTextSize(next).x + ImGui::GetStyle().FramePadding.x * 2;
+        const float right =
+            ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
+        if (right + width <= display.x - ImGui::GetStyle().WindowPadding.x) ImGui::SameLine();
+    };
     if (ImGui::Button("Save and Close")) {
         if (state.editor.filePath.empty()) {
             closeAfterSave = true;
@@ -209,12 +223,12 @@ void Gui::drawCloseQuestion() {
         askBeforeClosing = false;
         ImGui::CloseCurrentPopup();
     }
-    ImGui::SameLine();
+    besideIfFits("Close without Saving");
     if (ImGui::Button("Close without Saving")) {
         confirmClose();
         ImGui::CloseCurrentPopup();
     }
-    ImGui::SameLine();
+    besideIfFits("Cancel");
     if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
         askBeforeClosing = false;
         ImGui::CloseCurrentPopup();

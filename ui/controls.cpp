@@ -46,14 +46,16 @@ void drawSpeedSlider(RunControls& controls) {
         controls.setSpeed(RunControls::SPEED_STEPS[step]);
 }
 
-// While a program runs: how many instructions this run has executed and how fast. Narration
-// costs most of that time, so the hint says how to go faster.
+// While a program runs: how many instructions this run has executed and how fast, on the row of
+// Execute All, so that nothing under the Controls moves as a run starts and ends. Narration costs
+// most of that time, so the marker beside it says how to go faster.
 void drawRunFigures(const RunControls& controls, const RunFigures& figures, const kestrin& machine) {
     if (controls.paused) return;
+    ImGui::SameLine();
     ImGui::Text("Running: %s instructions, %s per second", withThousands(figures.runInstructions).c_str(),
                 withThousands(static_cast<std::uint64_t>(figures.instructionsPerSecond)).c_str());
     if (controls.unlimited() && machine.narration())
-        ImGui::TextDisabled("Untick Narrate (Console) to run at full speed, many times faster.");
+        helpMarker("Untick Narrate (Console) to run at full speed, many times faster.");
 }
 
 } // namespace

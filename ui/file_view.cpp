@@ -3,9 +3,11 @@
 #include <cfloat>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "ui/panel_style.h"
 #include "ui/panels.h"
@@ -33,6 +35,15 @@ bool inViewWithMargin() {
     return !aboveView && !belowView;
 }
 
+// Whether the keyboard focus went to another panel. A menu or popup opened over the File View
+// (Run > Toggle Breakpoint, the line's context menu) leaves the focused line the target.
+bool focusElsewhere() {
+    const ImGuiContext& g = *GImGui;
+    if (g.NavWindow == nullptr) return true;
+    if ((g.NavWindow->Flags & ImGuiWindowFlags_Popup) || g.NavLayer != ImGuiNavLayer_Main) return false;
+    return std::string_view(g.NavWindow->Name).find("/FileContentChild") == std::string_view::npos;
+}
+
 // The gutter cell "##break<N>" toggles the line's breakpoint; the line's context menu runs to it.
 void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requests, const ListedLine& line,
                   bool current, bool follow) {
@@ -47,7 +58,7 @@ void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requ
                                                     ImGui::GetColorU32(BREAKPOINT_COLOUR));
     else if (ImGui::IsItemHovered() && line.address)
         ImGui::GetWindowDrawList()->AddCircle(centre, cell * 0.35f, ImGui::GetColorU32(BREAKPOINT_COLOUR));
-    if (line.address) ImGui::SetItemTooltip("Breakpoint on line %d (F9 on the marked line)", line.number);
+    if (line.address) ImGui::SetItemTooltip("Breakpoint on line %d (F9 on the line)", line.number);
     ImGui::SameLine();
 
     char address[8] = "    ";
@@ -59,10 +70,11 @@ void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requ
     ImGui::PushStyleColor(ImGuiCol_Header, CURRENT_BAR_COLOUR);
     ImGui::Selectable(label.c_str(), current);
     ImGui::PopStyleColor(current ? 2 : 1);
+    if (ImGui::IsItemFocused()) view.focusedLine = line.number;
     if (current && follow && !inViewWithMargin()) ImGui::SetScrollHereY(0.5f);
     if (line.address && ImGui::BeginPopupContextItem()) {
-        if (ImGui::MenuItem("Run to here")) requests.runToLine(line.number);
-        if (ImGui::MenuItem(view.hasBreakpoint(line.number) ? "Remove breakpoint" : "Set breakpoint"))
+        if (ImGui::MenuItem("Run to here", "Ctrl+F10")) requests.runToLine(line.number);
+        if (ImGui::MenuItem(view.hasBreakpoint(line.number) ? "Remove breakpoint" : "Set breakpoint", "F9"))
             view.toggleBreakpoint(loaded.fileLines, line.number);
         ImGui::EndPopup();
     }
@@ -159,6 +171,7 @@ void drawFailedProgram(ProgramView& view, const LoadFailure& failure) {
 void drawFileView(ProgramView& view, const LoopReport& report, Requests& requests, WindowRequests& window,
                   float height) {
     const LoadedProgram& loaded = report.program;
+    if (focusElsewhere()) view.focusedLine.reset();
     ImGui::BeginChild("FileView", ImVec2(0, height), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
     ImGui::Text("File View");
     ImGui::SameLine();

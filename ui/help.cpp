@@ -32,33 +32,18 @@ const char* rulesName(CpuRules rules) {
     }
 }
 
-void drawExamplesMenu(const HelpPanel& help, Requests& requests) {
-    if (!ImGui::BeginMenu("Examples")) return;
-    for (const Example& example : EXAMPLES) {
-        if (ImGui::MenuItem(example.title, example.file, false, !help.examplesFolder.empty()))
-            requests.chooseFile(help.examplesFolder + "/" + example.file);
-    }
-    if (help.examplesFolder.empty()) ImGui::TextDisabled("(the examples folder was not found)");
-    ImGui::EndMenu();
-}
-
 } // namespace
 
-void drawMenuBar(HelpPanel& help, Requests& requests, WindowRequests& window) {
-    if (!ImGui::BeginMenuBar()) return;
-    if (ImGui::BeginMenu("File")) {
-        if (ImGui::MenuItem("Load File...", "Ctrl+O")) window.openFileDialog = true;
-        drawExamplesMenu(help, requests);
-        ImGui::Separator();
-        if (ImGui::MenuItem("Load Memory...")) window.loadMemoryDialog = true;
-        if (ImGui::MenuItem("Save Memory...")) window.saveMemoryDialog = true;
-        ImGui::EndMenu();
-    }
-    if (ImGui::BeginMenu("Help")) {
-        if (ImGui::MenuItem("Instruction Reference", "F1")) help.showReferenceFor("");
-        ImGui::EndMenu();
-    }
-    ImGui::EndMenuBar();
+void drawExamplesMenu(GuiState& gui) {
+    if (!ImGui::BeginMenu("Examples")) return;
+    const bool found = !gui.help.examplesFolder.empty();
+    for (const Example& example : EXAMPLES)
+        if (ImGui::MenuItem(example.title, example.file, false, found)) {
+            chooseExample(gui, example);
+            if (*example.settings) settingsChanged();
+        }
+    if (!found) ImGui::TextDisabled("(the examples folder was not found)");
+    ImGui::EndMenu();
 }
 
 // One row a mnemonic; the one asked for (F1) is selected and scrolled to.
@@ -74,6 +59,9 @@ void drawInstructionReference(HelpPanel& help, CpuRules rules) {
             "Opcodes (hex), bytes, T-states (as the data sheet counts them) and the flags each "
             "instruction changes under %s (switch them in the Register View).",
             rulesName(rules));
+        ImGui::SetNextItemWidth(ImGui::GetFontSize() * 20);
+        ImGui::InputTextWithHint("##referenceSearch", "Search: a mnemonic or what it does",
+                                 help.referenceSearch, sizeof help.referenceSearch);
         const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
                                       ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingFixedFit |
                                       ImGuiTableFlags_Resizable;
@@ -90,6 +78,7 @@ void drawInstructionReference(HelpPanel& help, CpuRules rules) {
             ImGui::TableSetupColumn("What it does", ImGuiTableColumnFlags_WidthStretch);
             ImGui::TableHeadersRow();
             for (const ReferenceRow& row : referenceFor(rules)) {
+                if (!referenceRowMatches(row, help.referenceSearch)) continue;
                 ImGui::TableNextRow();
                 ImGui::TableNextColumn();
                 const bool chosen = row.mnemonic == help.referenceMnemonic;

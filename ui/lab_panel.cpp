@@ -177,6 +177,21 @@ void drawInputPorts(LabBench& lab, const kestrin& machine, Requests& requests) {
     helpMarker("Eight switches on the port (bit 7 on the left); IN reads them at once.");
 }
 
+// Keeps the next item on the row when it fits before rowEnd, else starts a new row: on a narrow
+// screen the keys and lines wrap instead of running off the panel's edge.
+void sameLineIfFits(float rowEnd, float width) {
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= rowEnd) ImGui::SameLine();
+}
+
+float buttonWidth(const char* label) {
+    return ImGui::CalcTextSize(label, nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2;
+}
+
+float checkboxWidth(const char* label) {
+    return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+           ImGui::CalcTextSize(label, nullptr, true).x;
+}
+
 // Under the Intel 8085's rules only; greyed otherwise, with a tooltip that says why.
 void whyGreyed(bool lines) {
     if (!lines && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
@@ -186,10 +201,11 @@ void whyGreyed(bool lines) {
 void drawInterrupts(const kestrin& machine, Requests& requests) {
     ImGui::SeparatorText("Interrupts");
     const bool lines = machine.rules() == CpuRules::INTEL_8085;
+    const float rowEnd = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     ImGui::BeginDisabled(!lines);
     for (const InterruptLineFacts& facts : INTERRUPT_LINES) {
-        if (facts.line != InterruptLine::TRAP) ImGui::SameLine();
         const std::string label = std::string(facts.name) + "##raise-" + std::string(facts.option);
+        if (facts.line != InterruptLine::TRAP) sameLineIfFits(rowEnd, buttonWidth(label.c_str()));
         if (ImGui::Button(label.c_str())) requests.raiseInterrupt(facts.line);
         if (lines) ImGui::SetItemTooltip("Raises %s until it is taken", std::string(facts.name).c_str());
         whyGreyed(lines);
@@ -198,12 +214,12 @@ void drawInterrupts(const kestrin& machine, Requests& requests) {
         const std::string label =
             "hold " + std::string(factsOf(line).option) + "##hold-" + std::string(factsOf(line).option);
         bool held = machine.held(line);
-        if (line == InterruptLine::RST5_5) ImGui::SameLine();
+        if (line == InterruptLine::RST5_5) sameLineIfFits(rowEnd, checkboxWidth(label.c_str()));
         if (ImGui::Checkbox(label.c_str(), &held)) requests.holdLine(line, held);
         if (lines) ImGui::SetItemTooltip("Keeps the level-sensitive line high, as a switch would");
         whyGreyed(lines);
     }
-    ImGui::SameLine();
+    sameLineIfFits(rowEnd, checkboxWidth("SID"));
     bool sid = machine.sid();
     if (ImGui::Checkbox("SID##sid", &sid)) requests.setSid(sid);
     if (lines) ImGui::SetItemTooltip("The serial input pin, read by RIM as bit 7");

@@ -72,40 +72,6 @@ FailureAction drawLoadFailure(const LoadFailure& failure, int selectedLine, cons
 
 namespace {
 
-// The window's keys, wherever the keyboard focus is.
-void handleShortcuts(GuiState& gui, const kestrin& machine) {
-    Requests& requests = gui.requests;
-    WindowRequests& window = gui.windowRequests;
-    const LoadedProgram& program = gui.report.program;
-    const bool canRun = program.fileLoaded && !machine.isHalted();
-    if (ImGui::IsKeyChordPressed(ImGuiKey_F5) && canRun)
-        gui.controls.paused ? requests.play() : requests.pause();
-    if (ImGui::IsKeyChordPressed(ImGuiKey_F10) && canRun) requests.stepPressed();
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Shift | ImGuiKey_F10)) requests.stepBackPressed();
-    if (ImGui::IsKeyChordPressed(ImGuiKey_F8) && canRun) requests.stepOverPressed();
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Shift | ImGuiKey_F8) && canRun) requests.stepOutPressed();
-    if (ImGui::IsKeyChordPressed(ImGuiKey_F9) && program.currentLine != LoadedProgram::NO_LINE)
-        gui.program.toggleBreakpoint(program.fileLines,
-                                     program.fileLines[static_cast<std::size_t>(program.currentLine)].number);
-    if (ImGui::IsKeyChordPressed(ImGuiKey_F1)) openReferenceAtCursor(gui.help);
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_O)) window.openFileDialog = true;
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_S)) window.saveFileDialog = true;
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_S)) window.saveAsDialog = true;
-    if (ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_R) && !program.reloadSource().isNone())
-        requests.reload();
-    // Ctrl + and Ctrl - whether or not Shift is needed for "+" on the keyboard; Ctrl 0 undoes them.
-    const ImGuiIO& io = ImGui::GetIO();
-    if (io.KeyCtrl &&
-        (ImGui::IsKeyPressed(ImGuiKey_Equal, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadAdd, false)))
-        window.zoom = 1.25f;
-    if (io.KeyCtrl &&
-        (ImGui::IsKeyPressed(ImGuiKey_Minus, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadSubtract, false)))
-        window.zoom = 0.8f;
-    if (io.KeyCtrl &&
-        (ImGui::IsKeyPressed(ImGuiKey_0, false) || ImGui::IsKeyPressed(ImGuiKey_Keypad0, false)))
-        window.zoom = 0.0f;
-}
-
 // Each notice on its own line, in the warning colour, with a button that puts it away.
 void drawWindowNotices(std::vector<std::string>& notices) {
     for (std::size_t i = 0; i < notices.size(); ++i) {
@@ -136,7 +102,7 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
                                    ImGuiWindowFlags_MenuBar;
     ImGui::Begin("Kestrin", nullptr, flags);
     const LoopReport& report = gui.report;
-    drawMenuBar(gui.help, gui.requests, gui.windowRequests);
+    drawMenuBar(gui, machine);
     const float halfHeight = ImGui::GetContentRegionAvail().y * 0.5f;
 
     ImGui::Columns(2, "TopCols", true);

@@ -35,9 +35,14 @@ void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests);
 // The "8085 Code Editor" and "Assembled Code" windows (ui/code_editor.cpp).
 void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requests, WindowRequests& window);
 void drawAssembledCode(CodeEditor& editor, const AssemblyReport& assembly);
-// The main window's menu bar: File (Load File..., Examples, Load/Save Memory...) and Help
+// The window's commands (ui/commands.cpp): their keys, wherever the keyboard focus is, and the
+// menu bar that lists each with its key: File (with Examples and Load/Save Memory...), Run, View
+// and Help.
+void handleShortcuts(GuiState& gui, const kestrin& machine);
+void drawMenuBar(GuiState& gui, const kestrin& machine);
+// File > Examples: each example loaded with the syntax, CPU rules and Lab bench it needs
 // (ui/help.cpp).
-void drawMenuBar(HelpPanel& help, Requests& requests, WindowRequests& window);
+void drawExamplesMenu(GuiState& gui);
 // The instruction reference under the rules in use, and F1's way into it.
 void drawInstructionReference(HelpPanel& help, CpuRules rules);
 void openReferenceAtCursor(HelpPanel& help);

@@ -1,7 +1,10 @@
 #include "app/control/examples.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+
+#include "app/control/gui_state.h"
 
 #include "io/file_writer.h"
 
@@ -19,4 +22,15 @@ std::string findExamplesFolder(const std::string& programFolder) {
         if (complete) return utf8Name(folder.lexically_normal());
     }
     return "";
+}
+
+void chooseExample(GuiState& gui, const Example& example) {
+    std::string_view settings = example.settings;
+    while (!settings.empty()) {
+        const std::size_t end = settings.find('\n');
+        const std::string_view line = settings.substr(0, end);
+        gui.forEachKeptPanel([&](auto& panel) { panel.readSetting(line, gui.requests); });
+        settings = end == std::string_view::npos ? std::string_view() : settings.substr(end + 1);
+    }
+    gui.requests.chooseFile(gui.help.examplesFolder + "/" + example.file);
 }

@@ -54,6 +54,9 @@ struct ProgramView {
     // Whether the list should scroll to the current line: only when it moved, so the user may
     // scroll freely.
     bool followCurrentLine = false;
+    // The line that had the keyboard focus when the File View was last drawn (clicked, or reached
+    // with the arrow keys): F9 toggles its breakpoint, Ctrl+F10 runs to it.
+    std::optional<int> focusedLine;
 
     std::set<int> breakpointLines;
     std::optional<std::uint16_t> runToAddress;
@@ -193,11 +196,15 @@ struct HelpPanel {
         showReference = true;
         referenceMnemonic = std::move(mnemonic);
         scrollToMnemonic = !referenceMnemonic.empty();
+        // The row asked for must not be hidden by an earlier search.
+        if (scrollToMnemonic) referenceSearch[0] = '\0';
     }
 
     bool showReference = false;
     std::string referenceMnemonic;
     bool scrollToMnemonic = false;
+    // The reference's search field: only the rows whose mnemonic or description hold it show.
+    char referenceSearch[32] = "";
     // The folder File > Examples loads from; empty when the examples were not found.
     std::string examplesFolder;
 };

@@ -208,3 +208,17 @@ std::string mnemonicOfLine(const std::string& line) {
     }
     return findInstruction(word) != nullptr ? word : "";
 }
+
+namespace {
+
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
+} // namespace
+
+bool referenceRowMatches(const ReferenceRow& row, std::string_view search) {
+    return containsIgnoringCase(row.mnemonic, search) || containsIgnoringCase(row.description, search);
+}

@@ -7,6 +7,7 @@
 // written here.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "isa/cpu_rules.h"
@@ -26,3 +27,7 @@ std::vector<ReferenceRow> instructionReference(CpuRules rules);
 // The mnemonic a source line starts with, after any label ("LOOP: DCR C" gives "DCR"), upper-
 // cased; empty when the line holds none the instruction table knows.
 std::string mnemonicOfLine(const std::string& line);
+
+// The reference's search field: whether the row's mnemonic or its description holds the text,
+// in any letter case. An empty search matches every row.
+bool referenceRowMatches(const ReferenceRow& row, std::string_view search);

@@ -125,6 +125,42 @@ TEST_F(Debugger, F9TogglesTheMarkedLineAndRunToHereStopsOnce) {
     EXPECT_TRUE(ui.simulator().isHalted());
 }
 
+// Without the mouse on the gutter: a clicked line keeps the keyboard focus, the arrow keys move
+// it, F9 toggles the focused line's breakpoint and Ctrl+F10 runs to it. The Run menu does the same.
+TEST_F(Debugger, TheFocusedLineTakesF9AndCtrlF10) {
+    load();
+    ui.click("##line6"); // ADD B
+    for (int i = 0; i < 3; ++i)
+        ui.key("DownArrow"); // DCR B
+    ui.key("F9");
+    EXPECT_EQ(ui.gui().state.program.breakpointLines, (std::set<int>{9}));
+    ui.key("UpArrow");
+    ui.key("UpArrow");
+    ui.key("F9"); // PUSH PSW
+    EXPECT_EQ(ui.gui().state.program.breakpointLines, (std::set<int>{7, 9}));
+    ui.key("UpArrow");
+    ui.key("UpArrow");
+    ui.key("F9"); // the label line holds no instruction
+    EXPECT_EQ(ui.gui().state.program.breakpointLines, (std::set<int>{7, 9}));
+    ui.click("Run");
+    ui.click("Toggle Breakpoint"); // the focus is still on the label line: nothing
+    ui.click("##line7");
+    ui.click("Run");
+    ui.click("Toggle Breakpoint");
+    ui.click("##line9");
+    ui.key("F9");
+    EXPECT_TRUE(ui.gui().state.program.breakpointLines.empty());
+
+    ui.key("DownArrow");
+    ui.key("DownArrow"); // STA 2000H
+    ui.key("Ctrl+F10");
+    for (int pass = 0; pass < 60 && !ui.gui().state.controls.paused; ++pass)
+        ui.pass();
+    EXPECT_EQ(ui.simulator().pc, 0x000E);
+    EXPECT_EQ(ui.simulator().a, 6);
+    EXPECT_EQ(markedLineNumber(), 11);
+}
+
 TEST_F(Debugger, RegistersShowTheirValuesAndWhatTheLastInstructionChanged) {
     load("MVI B, 12H\nMVI C, 34H\nLXI H, 0ABCDH\nHLT\n");
     ui.click("Step");

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 
 #include "app/control/examples.h"
@@ -31,14 +33,54 @@ TEST(Examples, TheFolderHoldsExactlyTheMenusProgramsAndEachAssemblesAndRunsToIts
     ASSERT_FALSE(ui.gui().state.help.examplesFolder.empty());
     EXPECT_TRUE(std::filesystem::equivalent(ui.gui().state.help.examplesFolder, SOURCE_EXAMPLES));
     for (const Example& example : EXAMPLES) {
-        ui.gui().state.requests.chooseFile(ui.gui().state.help.examplesFolder + "/" + example.file);
+        chooseExample(ui.gui().state, example);
         ui.pass(2);
         ASSERT_TRUE(ui.gui().state.report.program.fileLoaded) << example.file;
         EXPECT_FALSE(ui.gui().state.report.program.fileLoadError.has_value()) << example.file;
+        // A lab program reads its switches for as long as it runs, as on the kit.
+        if (std::string_view(example.file).starts_with("lab_") &&
+            example.file != std::string("lab_counter.asm"))
+            continue;
         ui.click("Execute All");
         for (int pass = 0; pass < 200 && !ui.simulator().isHalted(); ++pass)
             ui.pass();
         EXPECT_TRUE(ui.simulator().isHalted()) << example.file;
+    }
+}
+
+// The lab programs come with their bench: the syntax, the CPU rules, the switches on port 81H
+// and the ports shown as LEDs or a digit, set from the menu before the file loads.
+TEST(Examples, TheLabProgramsLoadWithTheirSettingsAndLightTheirPorts) {
+    struct Case {
+        const char* title;
+        CpuRules rules;
+        std::set<std::uint8_t> pinned, digits;
+        std::optional<std::uint8_t> switches;
+        std::uint8_t port, shown;
+    };
+    const Case cases[] = {
+        {"Lab: switches to LEDs", CpuRules::KESTRIN, {0x01}, {}, 0x05, 0x01, 0x05},
+        {"Lab: seven-segment digit", CpuRules::KESTRIN, {0x02}, {0x02}, 0x03, 0x02, 0x4F}, // "3"
+        {"Lab: counter with the RST 7.5 key", CpuRules::INTEL_8085, {0x01}, {0x01}, std::nullopt, 0x01, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        StreamCapture capture;
+        GuiHarness ui;
+        ui.click("File");
+        ui.click("Examples");
+        ui.click(c.title);
+        LabBench& lab = ui.gui().state.lab;
+        ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
+        EXPECT_TRUE(ui.gui().state.editor.extendedSyntax);
+        EXPECT_EQ(ui.simulator().rules(), c.rules);
+        EXPECT_EQ(lab.pinnedOutputs, c.pinned);
+        EXPECT_EQ(lab.digitPorts, c.digits);
+        EXPECT_EQ(ui.simulator().ports().inputs[0x81], c.switches);
+        ui.click("Execute All");
+        for (int pass = 0; pass < 20 && !ui.simulator().isHalted(); ++pass)
+            ui.pass();
+        EXPECT_EQ(ui.simulator().ports().outputs[c.port], c.shown);
     }
 }
 
@@ -96,6 +138,32 @@ TEST(Reference, HelpMenuAndF1OnTheEditorsLineOpenIt) {
     EXPECT_TRUE(ui.gui().state.help.showReference);
     EXPECT_EQ(ui.gui().state.help.referenceMnemonic, "DCR");
     EXPECT_TRUE(ui.shows("##refDCR"));
+}
+
+// The reference's search field keeps the rows whose mnemonic or description holds the text, in
+// any letter case; F1 on a mnemonic clears it, so that its row shows.
+TEST(Reference, TheSearchFieldFiltersByMnemonicOrDescription) {
+    StreamCapture capture;
+    GuiHarness ui;
+    ui.click("Help");
+    ui.click("Instruction Reference");
+    ui.pass(2);
+    ui.click("##referenceSearch");
+    ui.type("carry");
+    ui.pass(2);
+    EXPECT_TRUE(ui.shows("##refSTC"));
+    EXPECT_TRUE(ui.shows("##refCMC"));
+    EXPECT_FALSE(ui.shows("##refNOP"));
+    ui.key("Ctrl+A");
+    ui.type("lxi");
+    ui.pass(2);
+    EXPECT_TRUE(ui.shows("##refLXI"));
+    EXPECT_FALSE(ui.shows("##refSTC"));
+
+    ui.click("##refLXI"); // the field lets go of its text
+    ui.gui().state.help.showReferenceFor("NOP");
+    ui.pass(2);
+    EXPECT_TRUE(ui.shows("##refNOP"));
 }
 
 // Runs the window program on a script from the source folder, headless; its STATE and MEMORY

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/gui_harness.h"
@@ -133,6 +134,65 @@ TEST_F(LayoutInTheWindow, EveryWidgetFitsOrScrollsAtEverySizeAndZoom) {
             EXPECT_GE(lines->Size.y, ImGui::GetTextLineHeightWithSpacing() * 3);
         }
     }
+}
+
+// From a small laptop screen to a large one: every Lab control lies inside the Lab panel's
+// width (the interrupt keys and lines wrap), and the panel stays where it is when a run starts and
+// when it ends.
+TEST_F(LayoutInTheWindow, TheLabPanelFitsASmallScreenAndStaysPutAsARunStarts) {
+    loadProgram();
+    ui.click("##rules-intel");
+    ui.click("Lab");
+    for (const auto [width, height] : {std::pair{1024, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        SDL_SetWindowSize(&ui.gui().window, width, height);
+        ui.pass(3);
+        const ImGuiWindow* lab = GuiHarness::activeWindow("LabPanel");
+        ASSERT_NE(lab, nullptr);
+        for (const char* id : {"##raise-trap", "##raise-7.5", "##raise-6.5", "##raise-5.5", "##hold-6.5",
+                               "##hold-5.5", "##sid", "##stopRst"}) {
+            const RecordedItem item = ui.item(id);
+            EXPECT_EQ(item.window, lab) << id;
+            EXPECT_LE(item.rect.Max.x, lab->InnerClipRect.Max.x + 1) << id;
+            EXPECT_GE(item.rect.Min.x, lab->InnerClipRect.Min.x - 1) << id;
+        }
+        const float top = lab->Pos.y;
+        ui.click("Play");
+        ui.pass(3);
+        EXPECT_FALSE(ui.gui().state.controls.paused);
+        EXPECT_EQ(GuiHarness::activeWindow("LabPanel")->Pos.y, top);
+        ui.click("Pause");
+        ui.pass(2);
+        EXPECT_EQ(GuiHarness::activeWindow("LabPanel")->Pos.y, top);
+    }
+}
+
+// The unsaved-code question on a small screen at the largest zoom: the whole dialog on the screen,
+// its buttons within reach.
+TEST_F(LayoutInTheWindow, TheUnsavedCodeQuestionFitsASmallScreen) {
+    ui.enterProgram("MVI A, 1\nHLT\n");
+    SDL_SetWindowSize(&ui.gui().window, 1024, 600);
+    ui.gui().state.windowRequests.zoom = Gui::MAX_ZOOM / ui.gui().state.zoom.fontZoom;
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    ui.pass(3);
+    const ImGuiWindow* question = GuiHarness::activeWindow("Unsaved code");
+    ASSERT_NE(question, nullptr);
+    const ImRect screen(0, 0, 1024, 600);
+    EXPECT_TRUE(screen.Contains(question->Rect()))
+        << question->Pos.x << "," << question->Pos.y << " " << question->Size.x << "x" << question->Size.y;
+    std::set<std::string> buttons;
+    for (const RecordedItem& item : recordedItems())
+        if (item.window == question) {
+            buttons.insert(item.label);
+            EXPECT_TRUE(screen.Contains(item.rect)) << item.label;
+        }
+    for (const char* button : {"Save and Close", "Close without Saving", "Cancel"})
+        EXPECT_TRUE(buttons.contains(button)) << button;
+    ui.key("Escape");
+    EXPECT_TRUE(ui.loop().running);
+    EXPECT_EQ(GuiHarness::activeWindow("Unsaved code"), nullptr);
 }
 
 // Tab moves the focus from control to control, Ctrl+Tab from window to window: Execute All,

@@ -372,7 +372,7 @@ TEST_F(Runner, LabBenchOptionsWireSwitchesLinesAndPorts) {
 
     // The README's example: the reset key makes the count start again, so the run takes longer.
     const std::string counter = "--cpu intel --syntax extended --quiet --ports --state '" +
-                                std::string(KESTRIN_SOURCE_DIR) + "/docs/lab-counter.asm'";
+                                std::string(KESTRIN_SOURCE_DIR) + "/docs/examples/lab_counter.asm'";
     const RunResult reset = run(counter + " --interrupt 7.5@1500");
     const RunResult plain = run(counter);
     EXPECT_EQ(reset.status, 0) << reset.err;

@@ -1,7 +1,7 @@
 ; A lab kit's first program: count on the eight LEDs of port 01H, slowly, up to 15.
 ; The kit's RST 7.5 key sets the count back to 0. Extended syntax, Intel 8085 rules:
 ;   build/kestrin-run --cpu intel --syntax extended --quiet --ports --state \
-;       --interrupt 7.5@1500 docs/lab-counter.asm
+;       --interrupt 7.5@1500 docs/examples/lab_counter.asm
         org 0000h
         jmp start
 
