@@ -4,10 +4,12 @@
 #   asm/  the assembler, disassembler and program images: asm/, isa/ and log/, never the machine
 #   sim/  the machine: sim/, isa/, log/ and io/; asm/ only where the machine owns its program
 #         loader (sim/kestrin.h, sim/kestrin.cpp)
-# and no file of the core (isa/, sim/, log/, asm/, io/) includes an SDL or ImGui header.
+#   grade/ the grader on top of the core: grade/ and the core's folders
+# and no file of the core (isa/, sim/, log/, asm/, io/) or of the grader includes an SDL or ImGui
+# header.
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeRules.cmake)
 
-foreach(folder isa sim log asm io)
+foreach(folder isa sim log asm io grade)
   refuse(${folder} "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|imgui|backends/imgui)"
     "the core must stay free of SDL and ImGui")
 endforeach()
@@ -21,3 +23,5 @@ allow_includes(sim "sim/|isa/|log/|io/|asm/"
 allow_includes(sim "sim/|isa/|log/|io/"
   "only the machine (sim/kestrin.h, sim/kestrin.cpp) owns the program loader: other sim/ files include no asm/ header"
   EXCEPT kestrin.h kestrin.cpp)
+allow_includes(grade "grade/|sim/|isa/|log/|io/|asm/"
+  "the grader sits on the core: grade/ includes only grade/ and the core's folders")
