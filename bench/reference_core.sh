@@ -42,7 +42,7 @@ measure() {
     /usr/bin/time -f 'TIME %U %S' "$@" >"$work/out" 2>"$work/err" || true
     local cpu steps
     cpu=$(awk '/^TIME/ {print $2 + $3}' "$work/err")
-    steps=$(grep -o 'STEPS=[0-9]*' "$work/err" "$work/out" | tail -1 | cut -d= -f2)
+    steps=$(grep -aoh 'STEPS=[0-9]*' "$work/err" "$work/out" | tail -1 | cut -d= -f2)
     echo "$cpu ${steps:-0}"
 }
 
@@ -57,7 +57,7 @@ compare() {
     local best_k=999999 best_r=999999 steps_k=0 steps_r=0
     for _ in $(seq "$rounds"); do
         read -r t s < <(measure "${kestrin[@]}")
-        grep -q "$expected" "$work/out" "$work/err" || { echo "$name: Kestrin did not print '$expected'" >&2; exit 1; }
+        grep -aq "$expected" "$work/out" "$work/err" || { echo "$name: Kestrin did not print '$expected'" >&2; exit 1; }
         steps_k=$s
         best_k=$(awk -v a="$t" -v b="$best_k" 'BEGIN {print (a < b ? a : b)}')
         read -r t s < <(measure "${reference[@]}")
