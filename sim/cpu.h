@@ -156,22 +156,24 @@ class Cpu : public RegisterFile {
     // Register operands in the 8085's numbering: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 M, 7 A, where M
     // is the memory cell at hl. operand and setOperand go through the narrated memory access for
     // M; reg gives the plain cell for M.
-    std::uint8_t& reg(unsigned code);
-    std::uint8_t operand(unsigned code);
-    void setOperand(unsigned code, std::uint8_t value);
+    // These and the operand fetches below run for nearly every instruction: they are inline
+    // (sim/engine.h), which the instruction groups include.
+    inline std::uint8_t& reg(unsigned code);
+    inline std::uint8_t operand(unsigned code);
+    inline void setOperand(unsigned code, std::uint8_t value);
     // Register pairs: 0 BC, 1 DE, 2 HL (3 is SP or PSW, handled by each instruction).
-    RegisterPair& pair(unsigned code);
+    inline RegisterPair& pair(unsigned code);
 
     // The three operand fetches. pc points at the opcode on entry and after the instruction on exit.
-    std::uint8_t fetchByte();
-    void fetchPair(RegisterPair& target);
-    std::uint16_t fetchAddress();
+    inline std::uint8_t fetchByte();
+    inline void fetchPair(RegisterPair& target);
+    inline std::uint16_t fetchAddress();
 
     // A 16-bit value on the stack: high byte at the higher address, low byte at the lower one.
-    void pushWord(std::uint16_t value);
-    std::uint16_t popWord();
+    inline void pushWord(std::uint16_t value);
+    inline std::uint16_t popWord();
     // Condition code ccc of the conditional jumps, calls and returns: NZ Z NC C PO PE P M.
-    bool conditionHolds(unsigned code) const;
+    inline bool conditionHolds(unsigned code) const;
     void setFlag(std::uint8_t flag, bool on);
     // A conditional jump, call or return that is taken costs more than one that is not.
     void chargeTaken(std::uint8_t opcode);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/cpu.h"
+
 namespace engine {
 
 // Register operand codes in the 8085's numbering; code 6 is M, the memory cell at hl.
@@ -37,3 +39,86 @@ inline std::string letter(unsigned code) {
 }
 
 } // namespace engine
+
+// The operand access and fetches of Cpu, shared by every instruction group.
+
+// For M, the plain memory cell at hl: the instructions that narrate M use operand and setOperand.
+inline std::uint8_t& Cpu::reg(unsigned code) {
+    static constexpr std::uint8_t RegisterFile::*REGISTERS[8] = {
+        &RegisterFile::b, &RegisterFile::c, &RegisterFile::d, &RegisterFile::e,
+        &RegisterFile::h, &RegisterFile::l, nullptr,          &RegisterFile::a};
+    if (code == engine::REG_M) return ram[hl.get()];
+    return this->*REGISTERS[code];
+}
+
+inline std::uint8_t Cpu::operand(unsigned code) {
+    return code == engine::REG_M ? ram.read(hl.get()) : reg(code);
+}
+
+inline void Cpu::setOperand(unsigned code, std::uint8_t value) {
+    if (code == engine::REG_M)
+        ram.write(hl.get(), value);
+    else
+        reg(code) = value;
+}
+
+inline RegisterPair& Cpu::pair(unsigned code) {
+    switch (code) {
+    case 0: return bc;
+    case 1: return de;
+    default: return hl;
+    }
+}
+
+// MVI and the immediate instructions: the byte after the opcode.
+inline std::uint8_t Cpu::fetchByte() {
+    ++pc;
+    const std::uint8_t value = ram.read(pc);
+    ++pc;
+    return value;
+}
+
+// LXI B, D and H: the 8085 stores words low byte first, and these three load each byte straight
+// into its register as it arrives.
+inline void Cpu::fetchPair(RegisterPair& target) {
+    ++pc;
+    const std::uint8_t low = ram.read(pc);
+    ++pc;
+    const std::uint8_t high = ram.read(pc);
+    ++pc;
+    target.set(static_cast<std::uint16_t>((high << 8) | low));
+}
+
+// Address operands (LXI SP, LDA, STA, LHLD, SHLD, jumps and calls) are the same low-first word in
+// memory, but this engine moves pc past the instruction first and reads the high byte before the
+// low one, so the narration shows the read of opcode + 2 before that of opcode + 1.
+inline std::uint16_t Cpu::fetchAddress() {
+    const std::uint16_t opcodeAddress = pc;
+    pc += 3;
+    const std::uint8_t high = ram.read(static_cast<std::uint16_t>(opcodeAddress + 2));
+    const std::uint8_t low = ram.read(static_cast<std::uint16_t>(opcodeAddress + 1));
+    return static_cast<std::uint16_t>((high << 8) | low);
+}
+
+// The stack grows down: the high byte goes first, to sp - 1, and the low byte to sp - 2, so the
+// word lies low byte first in memory like every other 8085 word.
+inline void Cpu::pushWord(std::uint16_t value) {
+    --sp;
+    ram.write(sp.get(), static_cast<std::uint8_t>(value >> 8));
+    --sp;
+    ram.write(sp.get(), static_cast<std::uint8_t>(value & 0xFF));
+}
+
+inline std::uint16_t Cpu::popWord() {
+    const std::uint8_t low = ram.read(sp++);
+    const std::uint8_t high = ram.read(sp++);
+    return static_cast<std::uint16_t>((high << 8) | low);
+}
+
+// ccc: 0 NZ, 1 Z, 2 NC, 3 C, 4 PO, 5 PE, 6 P, 7 M. Pairs of codes test one flag, the odd code of
+// each pair when it is set.
+inline bool Cpu::conditionHolds(unsigned code) const {
+    const std::uint8_t tested[4] = {layout->z, layout->cy, layout->p, layout->s};
+    const bool flagSet = (flags & tested[code >> 1]) != 0;
+    return (code & 1) ? flagSet : !flagSet;
+}

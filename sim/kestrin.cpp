@@ -60,7 +60,17 @@ void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
 // 8085's rules an interrupt the lines ask for is taken instead of the next instruction, as its
 // own step.
 void kestrin::executeNext() {
-    UndoEntry* entry = beginUndoEntry();
+    if (journal.empty()) {
+        executeStep(nullptr);
+        return;
+    }
+    UndoEntry& entry = *beginUndoEntry();
+    executeStep(&entry);
+    entry.edit = false;
+    commitUndoEntry(entry, ram.recordedWrites(), ram.recordedCount());
+}
+
+void kestrin::executeStep(UndoEntry* entry) {
     ram.forgetWrites();
     const std::uint64_t before = tStateCount;
     if (!(rules() == CpuRules::INTEL_8085 && enterInterrupt())) {
@@ -70,9 +80,6 @@ void kestrin::executeNext() {
         execute(opcode);
     }
     clockDevices(before);
-    if (!entry) return;
-    entry->edit = false;
-    commitUndoEntry(*entry, ram.recordedWrites(), ram.recordedCount());
 }
 
 kestrin::UndoEntry* kestrin::beginUndoEntry() {
@@ -153,10 +160,6 @@ void kestrin::reset() {
     resetDevices();
     ram.forgetWrites();
     clearJournal();
-}
-
-std::uint64_t kestrin::tStates() const {
-    return tStateCount;
 }
 
 // The ring is allocated whole when the journal is switched on (about 5 MB) and given back when

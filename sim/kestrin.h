@@ -57,7 +57,7 @@ class kestrin : public Cpu {
 
     // T-states of the instructions executed since the last reset(), as the 8085 data sheet counts
     // them (a conditional jump, call or return costs more when taken).
-    std::uint64_t tStates() const;
+    std::uint64_t tStates() const { return tStateCount; }
 
     // The undo journal: while it is on, every executed instruction records what it changes
     // (registers, flags, SP, PC, halted flag, T-states, and the old value of every memory byte it
@@ -110,6 +110,8 @@ class kestrin : public Cpu {
     };
     // The journal's next slot, filled with the state before a change, or null while it is off.
     UndoEntry* beginUndoEntry();
+    // One instruction (or the interrupt taken instead), recording its port write into entry if any.
+    void executeStep(UndoEntry* entry);
     void commitUndoEntry(UndoEntry& entry, const Memory::WriteRecord* writes, std::size_t count);
     void rememberPortWrite(UndoEntry& entry, std::uint8_t opcode) const;
     void rememberState(UndoEntry& entry) const;
