@@ -141,6 +141,9 @@ void Application::runPass() {
     ++quietPasses;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_EVENT_QUIT && gui.mayClose()) loop.running = false;
+        // A file dropped onto the window loads as a file chosen with Load File.
+        if (event.type == SDL_EVENT_DROP_FILE && event.drop.data != nullptr)
+            gui.state.requests.chooseFile(event.drop.data);
         gui.processEvent(event);
         quietPasses = 0;
     }
@@ -243,9 +246,10 @@ void Application::sleepUntilEvent(Sint32 timeoutMs) {
     }
 }
 
-int runApplication(const PassObserver& afterPass) {
+int runApplication(const PassObserver& afterPass, const std::optional<std::string>& programFile) {
     const std::unique_ptr<Application> application = Application::start();
     if (!application) return -1;
+    if (programFile) application->loadAtStart(*programFile);
     while (application->isRunning()) {
         application->runPass();
         if (afterPass) afterPass(application->gui, application->simulator);

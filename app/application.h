@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <SDL3/SDL.h>
 
@@ -36,6 +38,9 @@ class Application {
     // second, and at most RUNNING_FRAMES_PER_SECOND times while a program runs.
     double secondsUntilNextPass() const;
     bool isRunning() const { return loop.running; }
+    // Loads the program file in the next pass as Load File does, failures shown in the File View
+    // alike: `kestrin PROGRAM` (a desktop's Open With, a file dropped on kestrin.exe).
+    void loadAtStart(std::string path) { gui.state.requests.chooseFile(std::move(path)); }
 
     SDL_Window& window;
     SDL_Renderer& renderer;
@@ -76,5 +81,6 @@ SDL_Rect firstWindowPlace(const SDL_Rect& usable, float contentScale);
 // Called after every pass of the main loop; tests use it to post events or inspect state.
 using PassObserver = std::function<void(Gui&, kestrin&)>;
 
-// Returns 0 after the window was closed, -1 when SDL, the window or the renderer failed.
-int runApplication(const PassObserver& afterPass = {});
+// Returns 0 after the window was closed, -1 when SDL, the window or the renderer failed. A
+// programFile is loaded in the first pass (Application::loadAtStart).
+int runApplication(const PassObserver& afterPass = {}, const std::optional<std::string>& programFile = {});

@@ -182,16 +182,6 @@ void Gui::confirmClose() {
 
 // The editor's text is kept for the next run anyway, but no file holds it: the student may want
 // it in one before leaving.
-void Gui::answerNextDialog(FileChoice::Purpose purpose, std::string path) {
-    (purpose == FileChoice::Purpose::SAVE ? scriptedSave : scriptedOpen) = std::move(path);
-}
-
-void Gui::ask(FileChoice& choice, FileChoice::Purpose purpose, FileChoice::Files files) {
-    std::optional<std::string>& scripted = purpose == FileChoice::Purpose::SAVE ? scriptedSave : scriptedOpen;
-    if (scripted) choice.answerNextWith(*std::exchange(scripted, std::nullopt));
-    choice.ask(window, purpose, files);
-}
-
 void Gui::drawCloseQuestion() {
     constexpr const char* TITLE = "Unsaved code";
     if (askBeforeClosing && !ImGui::IsPopupOpen(TITLE)) ImGui::OpenPopup(TITLE);
@@ -239,6 +229,7 @@ void Gui::drawCloseQuestion() {
 void Gui::draw() {
     drawMainWindow(state, simulator);
     drawCloseQuestion();
+    drawOwnChooser();
 }
 
 bool Gui::drawLoadProgress(double done) {
@@ -356,35 +347,4 @@ void Gui::watchConsole() {
             std::string(stream.name) +
             " cannot be written any more: the narration shows in the Console panel only.");
     }
-}
-
-void Gui::takeWindowRequests() {
-    watchConsole();
-    WindowRequests& asked = state.windowRequests;
-    Requests& requests = state.requests;
-    if (std::exchange(asked.openFileDialog, false)) ask(fileChoice, FileChoice::Purpose::OPEN);
-    if (std::exchange(asked.saveFileDialog, false)) {
-        if (state.editor.filePath.empty())
-            ask(saveChoice, FileChoice::Purpose::SAVE);
-        else
-            saveEditorText(state.editor.filePath);
-    }
-    if (std::exchange(asked.saveAsDialog, false)) ask(saveChoice, FileChoice::Purpose::SAVE);
-    if (const std::optional<float> factor = std::exchange(asked.zoom, std::nullopt)) zoom(*factor);
-    if (std::optional<std::string> path = fileChoice.take()) requests.chooseFile(std::move(*path));
-    if (std::optional<std::string> path = saveChoice.take()) {
-        saveEditorText(*path);
-        if (std::exchange(closeAfterSave, false) && !state.report.editorSave.failed) confirmClose();
-    } else if (closeAfterSave && !saveChoice.isAsking()) {
-        closeAfterSave = false; // the dialog was cancelled: the window stays
-    }
-    if (std::exchange(asked.saveHexDialog, false) && state.report.program.fileLoaded)
-        ask(hexChoice, FileChoice::Purpose::SAVE);
-    if (std::optional<std::string> path = hexChoice.take()) saveProgramHex(*path);
-    if (std::exchange(asked.loadMemoryDialog, false))
-        ask(memoryLoadChoice, FileChoice::Purpose::OPEN, FileChoice::Files::MEMORY);
-    if (std::exchange(asked.saveMemoryDialog, false))
-        ask(memorySaveChoice, FileChoice::Purpose::SAVE, FileChoice::Files::MEMORY);
-    if (std::optional<std::string> path = memoryLoadChoice.take()) requests.loadMemoryFile(std::move(*path));
-    if (std::optional<std::string> path = memorySaveChoice.take()) saveMemoryFile(*path);
 }

@@ -6,6 +6,7 @@
 #include <SDL3/SDL.h>
 #include <imgui.h>
 
+#include "app/control/file_chooser.h"
 #include "app/control/gui_state.h"
 #include "app/file_dialog.h"
 #include "sim/kestrin.h"
@@ -84,6 +85,10 @@ class Gui {
     // The script player's answer for the next open-file (or save-file) dialog, whichever of the
     // above it is: a program, a memory file, the editor's text or HEX. An empty path is Cancel.
     void answerNextDialog(FileChoice::Purpose purpose, std::string path);
+    // Kestrin's own file chooser, for a question whose native dialog could not be shown, and the
+    // choice it answers (one of the above; null while it is closed).
+    FileChooser ownChooser;
+    FileChoice* chooserAnswers = nullptr;
     // The bounds of the user's zoom (Ctrl +/-, kept between runs in state.zoom), and the scale the
     // style was last sized for.
     static constexpr float MIN_ZOOM = WindowZoom::MIN_ZOOM, MAX_ZOOM = WindowZoom::MAX_ZOOM;
@@ -108,5 +113,10 @@ class Gui {
              FileChoice::Files files = FileChoice::Files::PROGRAMS);
     std::optional<std::string> scriptedOpen, scriptedSave;
     void confirmClose();
+    // Opens the window's own chooser for the first question whose native dialog failed, in the
+    // folder of the file it is about; drawOwnChooser hands its answer to that question.
+    void openOwnChooser();
+    void drawOwnChooser();
+    std::string chooserFolder(const FileChoice& choice) const;
     ImGuiStyle baseStyle;
 };

@@ -1,6 +1,8 @@
-// Kestrin: an Intel 8085 simulator for learning assembly. `kestrin --script FILE` plays a script
-// of user actions on the window (`--script-timeout SECONDS` ends it when it runs longer),
-// `kestrin --version` prints the version; other command-line arguments are ignored.
+// Kestrin: an Intel 8085 simulator for learning assembly. `kestrin PROGRAM` opens the window with
+// the PROGRAM file loaded as Load File loads it (a desktop's "Open with", a file dropped on kestrin.exe);
+// `kestrin --script FILE` plays a script of user actions on the window (`--script-timeout
+// SECONDS` ends it when it runs longer), `kestrin --version` prints the version. Any other option
+// is refused with the usage.
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,9 +24,17 @@
 namespace {
 
 constexpr int EXIT_USAGE = 64;
+constexpr const char* USAGE = "usage: kestrin [PROGRAM] | kestrin --script FILE [--script-timeout SECONDS] "
+                              "[PROGRAM] | kestrin --version";
 
 int usageError(const std::string& text) {
     std::cerr << "kestrin: " << text << "\n";
+    return EXIT_USAGE;
+}
+
+// A mistaken option or a second program is answered with the usage too.
+int usageErrorWithUsage(const std::string& text) {
+    std::cerr << "kestrin: " << text << "\n" << USAGE << "\n";
     return EXIT_USAGE;
 }
 
@@ -64,15 +73,25 @@ int main(int argc, char** argv) {
     console::adaptToStreams();
     std::optional<std::string> script;
     std::optional<double> timeLimit;
+    std::optional<std::string> programFile;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+        const std::string argument = argv[i];
+        // A program whose name starts with a dash comes after "--" (kestrin -- -draft.asm).
+        const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!option) {
+            if (programFile)
+                return usageErrorWithUsage("one PROGRAM at most, not also '" + excerpt(argument) + "'");
+            programFile = argument;
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--version") {
             std::cout << "kestrin " KESTRIN_VERSION "\n";
             return 0;
-        }
-        if (std::strcmp(argv[i], "--script") == 0) {
+        } else if (argument == "--script") {
             if (i + 1 == argc) return usageError("--script needs a FILE");
             script = argv[++i];
-        } else if (std::strcmp(argv[i], "--script-timeout") == 0) {
+        } else if (argument == "--script-timeout") {
             if (i + 1 == argc) return usageError("--script-timeout needs a number of SECONDS");
             const std::string seconds = argv[++i];
             timeLimit = parseScriptTimeout(seconds);
@@ -80,6 +99,8 @@ int main(int argc, char** argv) {
                 return usageError(
                     "--script-timeout needs a number of seconds above 0 (at most a year), not '" +
                     excerpt(seconds) + "'");
+        } else {
+            return usageErrorWithUsage("unknown option '" + excerpt(argument) + "'");
         }
     }
     if (timeLimit && !script) return usageError("--script-timeout limits a script: give --script FILE too");
@@ -89,6 +110,6 @@ int main(int argc, char** argv) {
         std::cerr << "kestrin: standard output could not be written" << causeText(EBADF) << std::endl;
         return 1;
     }
-    if (script) return runScript(*script, timeLimit);
-    return runApplication();
+    if (script) return runScript(*script, timeLimit, programFile);
+    return runApplication({}, programFile);
 }

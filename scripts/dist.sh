@@ -72,11 +72,13 @@ say "building for Debian (SDL linked statically)"
 build build-deb
 root=$stage/deb
 mkdir -p "$root/DEBIAN" "$root/usr/bin" "$root/usr/share/applications" \
-  "$root/usr/share/icons/hicolor/256x256/apps" "$root/usr/share/man/man1" "$root/usr/share/doc/kestrin"
+  "$root/usr/share/icons/hicolor/256x256/apps" "$root/usr/share/man/man1" "$root/usr/share/doc/kestrin" \
+  "$root/usr/share/mime/packages"
 for program in kestrin kestrin-run; do
   strip --strip-unneeded -o "$root/usr/bin/$program" "build-deb/$program"
 done
 cp packaging/kestrin.desktop "$root/usr/share/applications/kestrin.desktop"
+cp packaging/kestrin-mime.xml "$root/usr/share/mime/packages/kestrin.xml"
 cp packaging/kestrin.png "$root/usr/share/icons/hicolor/256x256/apps/kestrin.png"
 date=$(date -u -d "@$(git log -1 --format=%ct)" +%Y-%m-%d)
 for page in kestrin kestrin-run; do

@@ -84,6 +84,8 @@ std::optional<ChooserAnswer> drawFileChooser(FileChooser& chooser) {
     ImGui::SetNextWindowPos(screen.GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(screen.WorkSize.x * 0.7f, screen.WorkSize.y * 0.75f),
                              ImGuiCond_Appearing);
+    // Opaque: the panels behind would show through the list's rows.
+    ImGui::SetNextWindowBgAlpha(1.0f);
     if (!ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_NoSavedSettings))
         return std::nullopt;
 
@@ -104,8 +106,11 @@ std::optional<ChooserAnswer> drawFileChooser(FileChooser& chooser) {
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
     if (ImGui::InputText("##name", chooser.name.data(), chooser.name.size() + 1,
                          ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EnterReturnsTrue,
-                         resizeName, &chooser.name))
+                         resizeName, &chooser.name)) {
         chosen = chooser.choose();
+        // Enter leaves the field; after a folder or a mistake the user goes on typing there.
+        if (!chosen) ImGui::SetKeyboardFocusHere(-1);
+    }
     drawFilterChoice(chooser);
     ImGui::SameLine();
     if (ImGui::Button(chooser.mode() == FileChooser::Mode::OPEN ? "Open" : "Save")) chosen = chooser.choose();

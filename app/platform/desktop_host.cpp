@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
+#include <span>
 #include <system_error>
 
 #include "app/platform/settings_folder.h"
@@ -22,23 +22,6 @@ namespace {
 
 // The settings file name inside the folder: the GUI library's own format and name.
 constexpr const char* SETTINGS_FILE = "imgui.ini";
-
-// Program sources are plain text; hex and bin are the names students often give them.
-constexpr SDL_DialogFileFilter PROGRAM_FILTERS[] = {
-    {"Program files", "asm;hex;bin"},
-    {"All files", "*"},
-};
-// Memory files (kestrin-run --load-memory/--save-memory) are text records, usually .csv.
-constexpr SDL_DialogFileFilter MEMORY_FILTERS[] = {
-    {"Memory files", "csv;txt"},
-    {"All files", "*"},
-};
-
-const char* dialogTitle(FileChoice::Purpose purpose, FileChoice::Files files) {
-    const bool save = purpose == FileChoice::Purpose::SAVE;
-    if (files == FileChoice::Files::MEMORY) return save ? "Save Memory File" : "Load Memory File";
-    return save ? "Save Program As" : "Select Program File";
-}
 
 // Paths are UTF-8 throughout Kestrin; std::filesystem takes them as such only from char8_t.
 std::optional<std::string> processEnvironment(const char* name) {
@@ -84,12 +67,12 @@ const char* const NULL_DEVICE = "/dev/null";
 void askForFile(SDL_Window& window, FileChoice::Purpose purpose, FileChoice::Files files, void* token) {
     const SDL_PropertiesID properties = SDL_CreateProperties();
     const bool save = purpose == FileChoice::Purpose::SAVE;
-    const bool memory = files == FileChoice::Files::MEMORY;
-    SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING, dialogTitle(purpose, files));
+    const std::span<const SDL_DialogFileFilter> filters = FileChoice::filters(files);
+    SDL_SetStringProperty(properties, SDL_PROP_FILE_DIALOG_TITLE_STRING, FileChoice::title(purpose, files));
     SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_FILTERS_POINTER,
-                           const_cast<SDL_DialogFileFilter*>(memory ? MEMORY_FILTERS : PROGRAM_FILTERS));
+                           const_cast<SDL_DialogFileFilter*>(filters.data()));
     SDL_SetNumberProperty(properties, SDL_PROP_FILE_DIALOG_NFILTERS_NUMBER,
-                          memory ? std::size(MEMORY_FILTERS) : std::size(PROGRAM_FILTERS));
+                          static_cast<Sint64>(filters.size()));
     SDL_SetPointerProperty(properties, SDL_PROP_FILE_DIALOG_WINDOW_POINTER, &window);
     SDL_SetBooleanProperty(properties, SDL_PROP_FILE_DIALOG_MANY_BOOLEAN, false);
     SDL_ShowFileDialogWithProperties(save ? SDL_FILEDIALOG_SAVEFILE : SDL_FILEDIALOG_OPENFILE,

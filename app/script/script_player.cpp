@@ -53,6 +53,9 @@ void ScriptPlayer::run(const std::string& line) {
     if (command == "click") {
         needArgument();
         driver.click(argument);
+    } else if (command == "double-click") {
+        needArgument();
+        driver.doubleClick(argument);
     } else if (command == "right-click") {
         needArgument();
         driver.click(argument, ImGuiMouseButton_Right);
@@ -220,7 +223,8 @@ struct ScriptFile {
 
 } // namespace
 
-int runScript(const std::string& path, std::optional<double> timeLimitSeconds) {
+int runScript(const std::string& path, std::optional<double> timeLimitSeconds,
+              const std::optional<std::string>& programFile) {
     // Before SDL starts: SDL leaves signals alone that already have a handler.
     ScriptGuard guard(timeLimitSeconds);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -232,6 +236,8 @@ int runScript(const std::string& path, std::optional<double> timeLimitSeconds) {
     }
     const std::unique_ptr<Application> application = Application::start();
     if (!application) return -1;
+    // Loaded in the first frames, before the script's first line plays.
+    if (programFile) application->loadAtStart(*programFile);
     ScriptPlayer player(*application, std::cout, std::cerr, &guard, path);
     ScriptReader reader([&](char* buffer, std::size_t size) { return file.read(buffer, size); });
     return player.play(reader);

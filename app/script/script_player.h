@@ -4,6 +4,7 @@
 //
 //   click LABEL          press the widget labelled LABEL (or with the hidden id ##LABEL)
 //   right-click LABEL    the same with the right button (a File View line's context menu)
+//   double-click LABEL   two presses of the left button (a file in Kestrin's own file chooser)
 //   hover LABEL          rest the mouse on the widget until its tooltip shows
 //   type TEXT            type into the focused text field (\n is Enter, \t Tab, \\ a backslash)
 //   key NAME             a key or chord: Enter, F5, Ctrl+Enter
@@ -73,5 +74,7 @@ class ScriptPlayer {
 
 // Starts the window and plays the script file in it: 0 at its end, 1 when a line failed, the file
 // cannot be read, standard output cannot be written or the time limit (in seconds) ran out, 130
-// or 143 after SIGINT or SIGTERM, -1 when the window cannot start.
-int runScript(const std::string& path, std::optional<double> timeLimitSeconds = std::nullopt);
+// or 143 after SIGINT or SIGTERM, -1 when the window cannot start. A programFile is loaded as
+// Load File loads it before the first line plays.
+int runScript(const std::string& path, std::optional<double> timeLimitSeconds = std::nullopt,
+              const std::optional<std::string>& programFile = std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -84,9 +85,16 @@ void WindowDriver::runInRealTime(double seconds) {
 }
 
 const RecordedItem& WindowDriver::find(const std::string& label) const {
+    // While a modal window is open, only it and what opens above it (a combo's list) take clicks:
+    // the widgets it covers do not count, so its "Save" is found beside the editor's.
+    ImGuiWindow* const modal = ImGui::GetTopMostPopupModal();
+    const auto reachable = [modal](const RecordedItem& item) {
+        return modal == nullptr || item.rootWindow == modal ||
+               (item.rootWindow != nullptr && ImGui::IsWindowAbove(item.rootWindow, modal));
+    };
     const RecordedItem* found = nullptr;
     for (const RecordedItem& item : recordedItems()) {
-        if (!labelMatches(item.label, label)) continue;
+        if (!labelMatches(item.label, label) || !reachable(item)) continue;
         if (found != nullptr && found->id != item.id)
             throw DriverError("more than one widget is labelled \"" + excerpt(label) + "\"");
         found = &item;
@@ -160,6 +168,21 @@ void WindowDriver::click(const std::string& label, ImGuiMouseButton button) {
     pass(2);
 }
 
+// ImGui counts a second press within MouseDoubleClickTime as a double click. The passes between a
+// script's presses take whatever the machine takes, and the driver otherwise keeps that time at 0
+// (two clicks are two clicks): it is opened for the second press only.
+void WindowDriver::doubleClick(const std::string& label) {
+    pointAt(label);
+    setButton(true);
+    setButton(false);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MouseDoubleClickTime = FLT_MAX;
+    setButton(true);
+    io.MouseDoubleClickTime = 0.0f;
+    setButton(false);
+    pass(2);
+}
+
 // A tooltip shows after the mouse has rested a moment by ImGui's clock, which is the real one.
 void WindowDriver::hover(const std::string& label) {
     pointAt(label);
@@ -190,6 +213,10 @@ void WindowDriver::typeCharacters(const std::string& text) {
 }
 
 void WindowDriver::type(const std::string& text) {
+    // A field that a window focuses as it opens (the file chooser's name) is active from the
+    // frame after, and ImGui says that it wants text one frame later still.
+    for (int frame = 0; frame < 2 && !ImGui::GetIO().WantTextInput; ++frame)
+        pass();
     if (!ImGui::GetIO().WantTextInput) throw DriverError("no text field has the keyboard focus");
     std::size_t begin = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

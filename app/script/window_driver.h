@@ -34,6 +34,8 @@ class WindowDriver {
     // more passes so that the last frame shows the result. The widget must be in view and not
     // covered by another window.
     void click(const std::string& label, ImGuiMouseButton button = ImGuiMouseButton_Left);
+    // Two presses of the left button on the widget, as a user's double click.
+    void doubleClick(const std::string& label);
     // Moves the mouse over the widget and lets its tooltip appear.
     void hover(const std::string& label);
     // Holds the button down over the widget, moves the mouse by dx, and releases it.

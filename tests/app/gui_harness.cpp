@@ -33,6 +33,10 @@ void GuiHarness::click(const std::string& label) {
     orFail([&] { driver->click(label); });
 }
 
+void GuiHarness::doubleClick(const std::string& label) {
+    orFail([&] { driver->doubleClick(label); });
+}
+
 void GuiHarness::drag(const std::string& label, float dx) {
     orFail([&] { driver->drag(label, dx); });
 }

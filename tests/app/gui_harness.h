@@ -20,6 +20,7 @@ class GuiHarness {
     static ImGuiWindow* activeWindow(const std::string& name);
     void click(const std::string& label);
     void rightClick(const std::string& label) { driver->click(label, ImGuiMouseButton_Right); }
+    void doubleClick(const std::string& label);
     void hover(const std::string& label) { driver->hover(label); }
     void drag(const std::string& label, float dx);
     void type(const std::string& text);

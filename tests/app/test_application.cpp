@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -54,7 +55,8 @@ const std::string OUT_FILE = tempPath("kestrin_out.txt"), ERR_FILE = tempPath("k
 
 // Starts the real program headless, its standard output and error going to OUT_FILE and ERR_FILE,
 // with one more SDL setting in its environment.
-pid_t startRealProgram(const char* setting = "SDL_VIDEODRIVER", const char* value = "dummy") {
+pid_t startRealProgram(const char* setting = "SDL_VIDEODRIVER", const char* value = "dummy",
+                       const char* program = nullptr) {
     // A previous run's output must not pass for this one's.
     std::remove(OUT_FILE.c_str());
     std::remove(ERR_FILE.c_str());
@@ -65,7 +67,7 @@ pid_t startRealProgram(const char* setting = "SDL_VIDEODRIVER", const char* valu
             _exit(99);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv(setting, value, 1);
-        execl(KESTRIN_APP, KESTRIN_APP, "ignored-argument", static_cast<char*>(nullptr));
+        execl(KESTRIN_APP, KESTRIN_APP, program, static_cast<char*>(nullptr));
         _exit(98);
     }
     return child;
@@ -86,6 +88,50 @@ TEST(Application, RealProgramClosesOnQuitAndSaysFarewell) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readFile(out), "[INFO] Insert data in Memory ...\n\n");
     EXPECT_EQ(readFile(err), "kestrin instance deconstructed\n");
+}
+
+// `kestrin PROGRAM` loads the file as Load File does: its bytes are narrated as they go into
+// memory. A file dropped onto the window is the same request.
+TEST(Application, AProgramNamedOnTheCommandLineOrDroppedOnTheWindowLoads) {
+    const TempFolder folder("program_argument");
+    const std::string program = (folder / folder.write("start.asm", "MVI A, 5\nHLT\n")).string();
+    const pid_t child = startRealProgram("SDL_VIDEODRIVER", "dummy", program.c_str());
+    ASSERT_GE(child, 0);
+    for (int i = 0; i < 200 && readFile(OUT_FILE).find("Loaded at") == std::string::npos; ++i)
+        usleep(50 * 1000);
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(readFile(OUT_FILE).find("Loaded at"), std::string::npos) << readFile(OUT_FILE);
+
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    StreamCapture capture;
+    const std::unique_ptr<Application> application = Application::start();
+    ASSERT_TRUE(application);
+    SDL_Event drop{};
+    drop.type = SDL_EVENT_DROP_FILE;
+    drop.drop.windowID = SDL_GetWindowID(&application->window);
+    drop.drop.data = program.c_str();
+    SDL_PushEvent(&drop);
+    application->runPass();
+    EXPECT_TRUE(application->gui.state.report.program.fileLoaded);
+    EXPECT_EQ(application->gui.state.report.program.source.path, program);
+}
+
+// Options it does not know, and a second program, are refused with the usage.
+TEST(Application, UnknownOptionsAreRefusedWithTheUsage) {
+    for (const char* argument : {"--frobnicate", "-x"}) {
+        const std::string command = std::string("'" KESTRIN_APP "' ") + argument + " 2>'" + ERR_FILE + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 64);
+        const std::vector<std::string> errors = StreamCapture::splitLines(readFile(ERR_FILE));
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_EQ(errors[0], std::string("kestrin: unknown option '") + argument + "'");
+        EXPECT_EQ(errors[1].rfind("usage: kestrin [PROGRAM]", 0), 0u) << errors[1];
+    }
 }
 
 // SDL failing at start-up ends the program with -1 and its message, before the simulator exists:
