@@ -185,7 +185,10 @@ void drawFileView(ProgramView& view, const LoopReport& report, Requests& request
     ImGui::SetItemTooltip(
         "Writes the program in memory as an Intel HEX file, for EPROM programmers and lab kits");
     ImGui::SameLine();
-    ImGui::TextDisabled("%s", sourceName(loaded.source));
+    // A long path gives way at its start, so the file's name stays in view.
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    textKeepingEnd(sourceName(loaded.source));
+    ImGui::PopStyleColor();
     if (!report.hexSave.message.empty())
         ImGui::TextColored(report.hexSave.failed ? ERROR_COLOUR
                                                  : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),

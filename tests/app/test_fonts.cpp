@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <imgui.h>
 
 #include "tests/app/gui_harness.h"
+#include "tests/test_files.h"
 
 TEST(Fonts, EveryCharacterOfAnEuropeanFileNameOrCommentHasAGlyph) {
     GuiHarness window;
@@ -24,4 +28,22 @@ TEST(Fonts, TextTypedIntoTheEditorIsKeptAsTyped) {
     const std::string comment = "; Übung 3 – Schleifen “Zähler” …";
     window.enterProgram(comment + "\nHLT");
     EXPECT_NE(window.gui().state.editor.codeBuffer.find(comment.substr(2)), std::string::npos);
+}
+
+TEST(Fonts, ALongPathInTheFileViewKeepsTheFilesNameInView) {
+    const TempFolder folder("fonts");
+    std::filesystem::path deep = folder.path();
+    for (int level = 0; level < 12; ++level)
+        deep /= "Kurs 2026 – Mikroprozessoren, Übungen";
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path program = deep / "Übung 3 – Schleifen.asm";
+    std::ofstream(program) << "MVI A, 5\nHLT\n";
+    GuiHarness window;
+    window.gui().fileChoice.answerNextWith(program.string());
+    window.click("Load File");
+    window.pass(2);
+    const std::string shown = window.frameText();
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Übungen/Übung 3 – Schleifen.asm"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(folder.path().string()), std::string::npos) << shown;
 }
