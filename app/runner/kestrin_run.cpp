@@ -22,6 +22,7 @@
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
 #include "io/file_writer.h"
+#include "io/same_file.h"
 #include "log/console_log.h"
 #include "log/excerpt.h"
 #include "log/stream_check.h"
@@ -42,18 +43,6 @@ std::string hex4(std::uint16_t value) {
     char text[5];
     std::snprintf(text, sizeof text, "%04X", value);
     return text;
-}
-
-// Whether two paths lead to the same file: the same path, a link to it, a hard link, or (for
-// files not yet made) the same place once "." and ".." are resolved.
-bool sameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code failed;
-    if (a == b || fs::equivalent(utf8Path(a), utf8Path(b), failed)) return true;
-    const auto whereA = fs::weakly_canonical(fs::absolute(utf8Path(a), failed), failed);
-    if (failed) return false;
-    const auto whereB = fs::weakly_canonical(fs::absolute(utf8Path(b), failed), failed);
-    return !failed && whereA == whereB;
 }
 
 // The files the run writes must be neither a file it reads nor each other: writing the listing
