@@ -110,9 +110,10 @@ TEST(KestrinGrade, HostileSubmissionsAreBoundedAndWriteNothing) {
     Course course;
     course.folder.write("work/endless.asm", "LOOP:\nADD B\nJMP LOOP\n");
     course.folder.write("work/huge.asm", std::string(2 << 20, ';'));
-    course.folder.write("work/binary.asm", std::string("\x7f"
-                                                       "ELF\x02\x01\x01\0\0\0\xff\xfe",
-                                                       14));
+    // The start of an executable: NUL bytes and bytes that are no text.
+    static constexpr char EXECUTABLE[] = "\x7f"
+                                         "ELF\x02\x01\x01\0\0\0\xff\xfe";
+    course.folder.write("work/binary.asm", std::string(EXECUTABLE, sizeof EXECUTABLE - 1));
     // Writes JMP 0000H over its own first instruction, and so loops for ever.
     course.folder.write("work/self-writing.asm", "LXI H, 0\nMVI M, 0C3H\nADD B\nJMP 0\n");
     const std::size_t files = filesIn(course.folder.path() / "work");
