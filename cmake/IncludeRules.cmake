@@ -1,14 +1,19 @@
 # The functions the include checks of the build share; ROOT is the source folder.
 
-# Every line of a file in folder that matches pattern fails the build with the reason why.
-function(refuse folder pattern why)
-  file(GLOB_RECURSE files ${ROOT}/${folder}/*)
+# Every line of the files that matches pattern fails the build with the reason why.
+function(refuse_in_files files pattern why)
   foreach(f ${files})
     file(STRINGS ${f} hits REGEX "${pattern}")
     if(hits)
       message(FATAL_ERROR "${f}: ${hits}: ${why}")
     endif()
   endforeach()
+endfunction()
+
+# The same for every file in folder.
+function(refuse folder pattern why)
+  file(GLOB_RECURSE files ${ROOT}/${folder}/*)
+  refuse_in_files("${files}" "${pattern}" "${why}")
 endfunction()
 
 # Every quoted include of a file in folder must start with one of allowed. The files named after
