@@ -259,12 +259,9 @@ void expectFromReference(const ReferenceResults& wanted, const CaseRun& run, Cas
 
 // A case the instructor's own solution fails is a mistake in the assignment, found before any
 // student is graded on it.
-void Grader::checkReference(const Assembly& reference, const PreparedCase& one, std::size_t line) const {
+void Grader::checkReference(const CaseRun& run, const PreparedCase& one, std::size_t line) const {
     CaseResult result;
-    judge(one.expect,
-          runCase(reference.bytes, reference.startAddress, task.rules, one.setup, one.expect.end,
-                  limitsOf(task)),
-          result);
+    judge(one.expect, run, result);
     if (!result.passed())
         throw AssignmentError(task.file, line, 1,
                               "the reference solution fails case \"" + one.name + "\": " + result.reason);
@@ -285,16 +282,20 @@ Grader::Grader(Assignment assignment) : task(std::move(assignment)) {
             PreparedCase one{gradingCase.name, gradingCase.hidden, gradingCase.points / gradingCase.repeat,
                              drawInputs(gradingCase, repetition), gradingCase.expect};
             if (gradingCase.repeat > 1) one.name += " #" + std::to_string(repetition + 1);
-            if (gradingCase.fromReference) {
+            if (!task.referenceSource.empty()) {
+                // One run of the reference gives a generated case its expectation and checks it.
                 const CaseRun run = runCase(reference.bytes, reference.startAddress, task.rules, one.setup,
                                             one.expect.end, limitsOf(task));
-                if (!endMatches(one.expect.end, run))
-                    throw AssignmentError(task.file, gradingCase.line, 1,
-                                          "on case \"" + one.name + "\" the reference solution ended at " +
-                                              endText(run) + ", not at " + expectedEndText(one.expect.end));
-                expectFromReference(*gradingCase.fromReference, run, one.expect);
+                if (gradingCase.fromReference) {
+                    if (!endMatches(one.expect.end, run))
+                        throw AssignmentError(task.file, gradingCase.line, 1,
+                                              "on case \"" + one.name +
+                                                  "\" the reference solution ended at " + endText(run) +
+                                                  ", not at " + expectedEndText(one.expect.end));
+                    expectFromReference(*gradingCase.fromReference, run, one.expect);
+                }
+                checkReference(run, one, gradingCase.line);
             }
-            if (!task.referenceSource.empty()) checkReference(reference, one, gradingCase.line);
             prepared.push_back(std::move(one));
         }
 }

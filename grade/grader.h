@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/assembly.h"
 #include "grade/assignment.h"
+
+struct CaseRun;
 
 // Why a case passed or failed, one reason each.
 enum class Verdict {
@@ -89,7 +90,7 @@ class Grader {
                                 const GradeOptions& options = {}) const;
 
   private:
-    void checkReference(const Assembly& reference, const PreparedCase& one, std::size_t line) const;
+    void checkReference(const CaseRun& run, const PreparedCase& one, std::size_t line) const;
     SubmissionResult emptyResult(const std::string& submission, const GradeOptions& options) const;
     SubmissionResult allFailed(const std::string& submission, Verdict verdict, const std::string& why,
                                const GradeOptions& options) const;
