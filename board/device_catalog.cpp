@@ -1,0 +1,149 @@
+#include "board/device_catalog.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+
+#include "sim/cpu.h"
+
+namespace {
+
+// One row per chip kind. A new chip adds its row here and its class beside the others.
+const std::array<DeviceKind, 0> KINDS{};
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// Hexadecimal, at most FFFFH, with an optional trailing H.
+std::optional<std::uint16_t> hexAddress(std::string_view text) {
+    if (!text.empty() && (text.back() == 'H' || text.back() == 'h')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (failure != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+std::optional<DeviceOption> parseOption(std::string_view text, std::string& error) {
+    text = trimmed(text);
+    const auto equals = text.find('=');
+    DeviceOption option{std::string(trimmed(text.substr(0, equals))), {}};
+    if (equals != std::string_view::npos) option.value = std::string(trimmed(text.substr(equals + 1)));
+    if (option.name.empty() || (equals != std::string_view::npos && option.value.empty())) {
+        error = "an option needs a name, and a value after '=': \"" + std::string(text) + "\"";
+        return std::nullopt;
+    }
+    return option;
+}
+
+} // namespace
+
+bool DeviceSpec::has(std::string_view option) const {
+    return std::ranges::any_of(options, [option](const DeviceOption& each) { return each.name == option; });
+}
+
+std::optional<std::string_view> DeviceSpec::value(std::string_view option) const {
+    for (const DeviceOption& each : options)
+        if (each.name == option) return std::string_view(each.value);
+    return std::nullopt;
+}
+
+std::span<const DeviceKind> deviceKinds() {
+    return KINDS;
+}
+
+const DeviceKind* findDeviceKind(std::string_view name) {
+    for (const DeviceKind& kind : KINDS)
+        if (kind.name == name) return &kind;
+    return nullptr;
+}
+
+std::optional<DeviceSpec> parseDeviceSpec(std::string_view text, std::string& error) {
+    text = trimmed(text);
+    const auto at = text.find('@');
+    if (at == std::string_view::npos || at == 0) {
+        error =
+            "a device is written KIND@ADDRESS[,option=value...], e.g. 8255@40: \"" + std::string(text) + "\"";
+        return std::nullopt;
+    }
+    DeviceSpec spec;
+    spec.kind = std::string(trimmed(text.substr(0, at)));
+    std::string_view rest = text.substr(at + 1);
+    const std::string_view addressText = trimmed(rest.substr(0, rest.find(',')));
+    const auto address = hexAddress(addressText);
+    if (!address) {
+        error = "the device's address is hexadecimal, 00-FF for a port or 0000-FFFF for memory: \"" +
+                std::string(addressText) + "\"";
+        return std::nullopt;
+    }
+    spec.address = *address;
+    for (auto comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
+        rest = rest.substr(comma + 1);
+        auto option = parseOption(rest.substr(0, rest.find(',')), error);
+        if (!option) return std::nullopt;
+        if (spec.has(option->name)) {
+            error = "the option " + option->name + " is given twice";
+            return std::nullopt;
+        }
+        spec.options.push_back(std::move(*option));
+    }
+    return spec;
+}
+
+std::string deviceSpecText(const DeviceSpec& spec) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    const int width = spec.memoryMapped() || spec.address > 0xFF ? 4 : 2;
+    std::string text = spec.kind + '@';
+    for (int shift = (width - 1) * 4; shift >= 0; shift -= 4)
+        text += DIGITS[(spec.address >> shift) & 0xF];
+    for (const DeviceOption& option : spec.options)
+        text += ',' + option.name + (option.value.empty() ? "" : '=' + option.value);
+    return text;
+}
+
+bool attachDevice(Cpu& machine, const DeviceSpec& spec, std::string& error) {
+    const DeviceKind* kind = findDeviceKind(spec.kind);
+    if (!kind) {
+        error = "no device kind \"" + spec.kind + "\"; the kinds are:";
+        for (const DeviceKind& each : KINDS)
+            error += ' ' + std::string(each.name);
+        return false;
+    }
+    if (!spec.memoryMapped() && spec.address > 0xFF) {
+        error = spec.kind + ": a port address is 00-FF (add the option memory for a memory-mapped chip)";
+        return false;
+    }
+    auto placed = kind->build(spec, error);
+    if (!placed) return false;
+    try {
+        machine.attachDevice(std::move(placed->device), placed->placement);
+    } catch (const std::exception& fault) {
+        error = spec.kind + " at " + deviceSpecText(spec) + ": " + fault.what();
+        return false;
+    }
+    return true;
+}
+
+bool onlyOptions(const DeviceSpec& spec, std::initializer_list<std::string_view> known, std::string& error) {
+    for (const DeviceOption& option : spec.options) {
+        if (std::ranges::find(known, std::string_view(option.name)) != known.end()) continue;
+        error = spec.kind + " has no option \"" + option.name + "\"; its options are:";
+        for (std::string_view each : known)
+            error += ' ' + std::string(each);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> decimalOption(std::string_view text, std::uint64_t limit) {
+    std::uint64_t value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failure != std::errc{} || end != text.data() + text.size() || value > limit)
+        return std::nullopt;
+    return value;
+}
