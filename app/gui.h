@@ -63,7 +63,7 @@ class Gui {
 
     // A program is in memory and neither paused nor halted.
     bool isRunning() const {
-        return state.report.program.fileLoaded && !state.controls.paused && !simulator.isHalted();
+        return state.report.program.fileLoaded && !state.report.runState.paused && !simulator.isHalted();
     }
 
     // The panels' state, the main loop's report and the requests.

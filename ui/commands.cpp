@@ -98,7 +98,7 @@ void run(Command command, GuiState& gui) {
     case Command::SAVE: window.saveFileDialog = true; break;
     case Command::SAVE_AS: window.saveAsDialog = true; break;
     case Command::RELOAD: requests.reload(); break;
-    case Command::PLAY_PAUSE: gui.controls.paused ? requests.play() : requests.pause(); break;
+    case Command::PLAY_PAUSE: gui.report.runState.paused ? requests.play() : requests.pause(); break;
     case Command::STEP: requests.stepPressed(); break;
     case Command::STEP_BACK: requests.stepBackPressed(); break;
     case Command::STEP_OVER: requests.stepOverPressed(); break;

@@ -49,12 +49,13 @@ void drawSpeedSlider(RunControls& controls) {
 // While a program runs: how many instructions this run has executed and how fast, on the row of
 // Execute All, so that nothing under the Controls moves as a run starts and ends. Narration costs
 // most of that time, so the marker beside it says how to go faster.
-void drawRunFigures(const RunControls& controls, const RunFigures& figures, const kestrin& machine) {
-    if (controls.paused) return;
+void drawRunFigures(const RunControls& controls, const LoopReport& report, const kestrin& machine) {
+    if (report.runState.paused) return;
+    const RunFigures& figures = report.run;
     ImGui::SameLine();
     ImGui::Text("Running: %s instructions, %s per second", withThousands(figures.runInstructions).c_str(),
                 withThousands(static_cast<std::uint64_t>(figures.instructionsPerSecond)).c_str());
-    if (controls.unlimited() && machine.narration())
+    if (controls.unlimited(report.runState) && machine.narration())
         helpMarker("Untick Narrate (Console) to run at full speed, many times faster.");
 }
 
@@ -68,7 +69,7 @@ void drawControls(RunControls& controls, const LoopReport& report, const kestrin
     ImGui::Text("Controls");
 
     ImGui::BeginDisabled(!program.fileLoaded || machine.isHalted());
-    if (controls.paused) {
+    if (report.runState.paused) {
         if (ImGui::Button("Play")) requests.play();
     } else if (ImGui::Button("Pause")) {
         requests.pause();
@@ -78,10 +79,10 @@ void drawControls(RunControls& controls, const LoopReport& report, const kestrin
     ImGui::SameLine();
     drawSpeedSlider(controls);
     helpMarker("Instructions per second while playing, from 1 to 1,000,000, or full speed (as Execute All).");
-    if (ImGui::Button(controls.executeAll ? "Executed" : "Execute All")) requests.executeAllPressed();
+    if (ImGui::Button(report.runState.executeAll ? "Executed" : "Execute All")) requests.executeAllPressed();
     ImGui::SetItemTooltip("Runs at full speed (F5 pauses)");
     helpMarker("Runs the program at full speed until a breakpoint or HLT; Pause (F5) stops it.");
-    drawRunFigures(controls, report.run, machine);
+    drawRunFigures(controls, report, machine);
 
     if (ImGui::Button("Step")) requests.stepPressed();
     ImGui::SetItemTooltip("Step (F10)");

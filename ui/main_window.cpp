@@ -90,6 +90,7 @@ void drawWindowNotices(std::vector<std::string>& notices) {
 // View, the editor toggle, then Controls over the Console beside the Memory View. Floating
 // windows open over the right half, so the Controls stay in sight.
 void drawMainWindow(GuiState& gui, const kestrin& machine) {
+    gui.answerReport();
     handleShortcuts(gui, machine);
     const ImVec2 displaySize = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(0, 0), 0, ImVec2(0, 0));
@@ -108,7 +109,7 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
     ImGui::Columns(2, "TopCols", true);
     drawFileView(gui.program, report, gui.requests, gui.windowRequests, halfHeight);
     ImGui::NextColumn();
-    drawRegisterView(gui.registerView, report, gui.controls, machine, gui.requests, halfHeight);
+    drawRegisterView(gui.registerView, report, machine, gui.requests, halfHeight);
     ImGui::Columns(1, nullptr, true);
 
     if (ImGui::Button(gui.editor.showCodeEditor ? "Close Code Editor" : "Open Code Editor"))

@@ -17,8 +17,8 @@ void drawFileView(ProgramView& view, const LoopReport& report, Requests& request
                   float height);
 // What the machine is doing, its registers, flags and stack, and the CPU rules
 // (ui/register_view.cpp).
-void drawRegisterView(RegisterView& view, const LoopReport& report, const RunControls& controls,
-                      const kestrin& machine, Requests& requests, float height);
+void drawRegisterView(RegisterView& view, const LoopReport& report, const kestrin& machine,
+                      Requests& requests, float height);
 // Play, Execute All, Step, Step Back, Reset, Reload and the speed (ui/controls.cpp).
 void drawControls(RunControls& controls, const LoopReport& report, const kestrin& machine,
                   Requests& requests);

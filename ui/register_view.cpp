@@ -193,8 +193,8 @@ void drawCpuRulesChoice(const kestrin& machine, Requests& requests) {
 
 // What the machine is doing, the instruction at hand and the time it has taken; then the
 // registers, flags and stack.
-void drawRegisterView(RegisterView& view, const LoopReport& report, const RunControls& controls,
-                      const kestrin& machine, Requests& requests, float height) {
+void drawRegisterView(RegisterView& view, const LoopReport& report, const kestrin& machine,
+                      Requests& requests, float height) {
     const LoadedProgram& program = report.program;
     ImGui::BeginChild("RegisterView", ImVec2(0, height),
                       ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
@@ -211,7 +211,7 @@ void drawRegisterView(RegisterView& view, const LoopReport& report, const RunCon
                            program.fileLines[static_cast<std::size_t>(currentLine)].number, marked);
     else if (!program.fileLoaded)
         ImGui::TextDisabled("No program: assemble one or press Load File");
-    else if (controls.paused)
+    else if (report.runState.paused)
         ImGui::TextDisabled("Paused: press Play or Step");
     else
         ImGui::TextDisabled("Running");

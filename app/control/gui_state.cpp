@@ -47,27 +47,45 @@ void CodeEditor::toggle(const AssemblyReport& assembly) {
     if (showCodeEditor) failuresPutAway = assembly.failures;
 }
 
+void ProgramView::answer(const LoadedProgram& loaded) {
+    if (loadFailureAnswered.take(loaded.loadFailures) && loaded.fileLoadError) {
+        selectedErrorLine = loaded.fileLoadError->lineNumber;
+        followErrorLine = true;
+    }
+    if (currentLineAnswered.take(loaded.currentLineMoved)) followCurrentLine = true;
+}
+
 // The "Assembled Code" window speaks of the editor's program; once another takes its place (or
-// none), it closes. A successful Assemble opens it again.
+// none), it closes. A successful Assemble opens it again. A successful Assemble also loads its
+// program, so the load is answered first.
+void CodeEditor::answer(const LoopReport& report) {
+    if (loadAnswered.take(report.program.loads)) showAssembledCode = false;
+    if (assembledAnswered.take(report.assembly.succeeded)) showAssembledCode = true;
+    if (assemblyFailureAnswered.take(report.assembly.failed) && report.assembly.editorError) {
+        editorLineToSelect = selectedErrorLine = report.assembly.editorError->lineNumber;
+        showAssembledCode = false;
+    }
+}
+
 // Breakpoints belong to the program's lines: Reload (or Assemble in the editor again) keeps them,
 // another file starts without any.
 void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) {
     LoadedProgram& loaded = report.program;
     if (!from.sameOrigin(loaded.source)) program.breakpointLines.clear();
     loaded.fileLoaded = true;
-    editor.showAssembledCode = false;
+    loaded.loads.raise();
     loaded.source = std::move(from);
     loaded.fileLines = std::move(lines);
     dismissLoadError();
     report.hexSave.clear();
-    program.followCurrentLine = true;
+    loaded.currentLineMoved.raise();
     forgetRun();
 }
 
 void GuiState::unloadProgram() {
     LoadedProgram& loaded = report.program;
     loaded.fileLoaded = false;
-    editor.showAssembledCode = false;
+    loaded.loads.raise();
     loaded.fileLines.clear();
     loaded.warnings.clear();
     loaded.currentLine = LoadedProgram::NO_LINE;
@@ -75,7 +93,7 @@ void GuiState::unloadProgram() {
 }
 
 void GuiState::forgetRun() {
-    controls.pause();
+    report.runState.pause();
     requests.step = false;
     requests.stepBack = false;
     requests.stepOver = false;

@@ -47,6 +47,10 @@ struct ProgramView {
     // The addresses Play and Execute All stop before: the breakpoint lines' and "Run to here"'s.
     void updateStopAddresses(const std::vector<ListedLine>& lines);
 
+    // What the File View does about the report before it draws: a failed load selects its first
+    // error's line and scrolls to it; a current line that moved is scrolled to.
+    void answer(const LoadedProgram& loaded);
+
     // The failing line the File View shows selected among the failed program's lines (the first
     // error's, then the one clicked in the error list), and whether to scroll to it.
     int selectedErrorLine = 0;
@@ -54,6 +58,8 @@ struct ProgramView {
     // Whether the list should scroll to the current line: only when it moved, so the user may
     // scroll freely.
     bool followCurrentLine = false;
+    SignalAnswered loadFailureAnswered;
+    SignalAnswered currentLineAnswered;
     // The line that had the keyboard focus when the File View was last drawn (clicked, or reached
     // with the arrow keys): F9 toggles its breakpoint, Ctrl+F10 runs to it.
     std::optional<int> focusedLine;
@@ -72,6 +78,9 @@ struct CodeEditor {
 
     // The editor opens without an old error: the last failed Assemble's is put away.
     void toggle(const AssemblyReport& assembly);
+    // What the editor does about the report before it draws: a failed Assemble selects its line
+    // and closes "Assembled Code"; a successful one opens it; another program loaded closes it.
+    void answer(const LoopReport& report);
     bool showsError(const AssemblyReport& assembly) const {
         return assembly.editorError && assembly.failures != failuresPutAway;
     }
@@ -88,6 +97,9 @@ struct CodeEditor {
     bool showCodeEditor = false;
     // "Assembled Code", opened by a successful Assemble.
     bool showAssembledCode = false;
+    SignalAnswered assembledAnswered;
+    SignalAnswered assemblyFailureAnswered;
+    SignalAnswered loadAnswered;
     // The line of the last failed "Assemble" to select in the text, and the error whose line was
     // selected last (the first, or the one clicked in the error list).
     std::int32_t editorLineToSelect = 0;
@@ -107,8 +119,8 @@ struct CodeEditor {
     void writeSettings(std::string& out, const kestrin& machine) const;
 };
 
-// The Controls panel: paused, or playing at `speed` instructions per second, or executing all at
-// full speed (executeAll). Halted and program-less machines are always paused.
+// The Controls panel: Play's speed, in instructions per second. Whether the machine runs is the
+// report's (RunState).
 struct RunControls {
     // FULL_SPEED is Play without a limit, as fast as Execute All.
     static constexpr int MIN_SPEED = 1, MAX_SPEED = 1'000'000, DEFAULT_SPEED = 60, FULL_SPEED = 0;
@@ -117,33 +129,14 @@ struct RunControls {
     static constexpr int SPEED_STEPS[] = {1,   2,   5,     10,     20,      50,        60,        100,
                                           200, 500, 1'000, 10'000, 100'000, 1'000'000, FULL_SPEED};
 
-    void pause() {
-        paused = true;
-        executeAll = false;
-        runUntil.reset();
-    }
     // Play's speed: FULL_SPEED, or a rate clamped to MIN_SPEED..MAX_SPEED.
     void setSpeed(int instructionsPerSecond) {
         speed = instructionsPerSecond == FULL_SPEED ? FULL_SPEED
                                                     : std::clamp(instructionsPerSecond, MIN_SPEED, MAX_SPEED);
     }
     // Running without a limit: Execute All, or Play at full speed.
-    bool unlimited() const { return executeAll || speed == FULL_SPEED; }
+    bool unlimited(const RunState& run) const { return run.executeAll || speed == FULL_SPEED; }
 
-    // Step Over and Step Out run at full speed, as Execute All does, until the routine they wait
-    // for has returned: Step Over until the called routine returns to the instruction after the
-    // call (at the stack depth of the call), Step Out until a return takes the stack above where
-    // it stood when Step Out was pressed.
-    struct RunUntil {
-        enum class Kind { RETURN_TO, RETURN_ABOVE };
-        Kind kind;
-        std::uint16_t address; // RETURN_TO: the instruction after the call
-        std::uint16_t stackPointer;
-    };
-
-    bool paused = true;
-    bool executeAll = false;
-    std::optional<RunUntil> runUntil;
     int speed = DEFAULT_SPEED;
 };
 
@@ -244,6 +237,11 @@ struct GuiState {
     void unloadProgram();
     // A program loaded or unloaded starts paused, with nothing pending from the run before.
     void forgetRun();
+    // The panels answer what the main loop reported since they last drew.
+    void answerReport() {
+        program.answer(report.program);
+        editor.answer(report);
+    }
     // The failed load on show in the File View is put away.
     void dismissLoadError();
 

@@ -15,6 +15,23 @@
 #include "app/control/program_source.h"
 #include "sim/registers.h"
 
+// Something the main loop reports once and a panel answers once (a program loaded, an Assemble
+// that failed, the current line moved): the loop counts it, and the panel keeps the count it has
+// answered in its own struct, so that neither writes the other's field.
+struct Signal {
+    void raise() { ++count; }
+    unsigned count = 0;
+};
+struct SignalAnswered {
+    // Whether signal rose since the last call; answers it.
+    bool take(const Signal& signal) {
+        if (signal.count == answered) return false;
+        answered = signal.count;
+        return true;
+    }
+    unsigned answered = 0;
+};
+
 // The program in memory (fileLoaded: there is one), where it came from, and its lines.
 struct LoadedProgram {
     // No listed line starts at the marked address.
@@ -39,6 +56,11 @@ struct LoadedProgram {
     ProgramSource failedSource;
     // The listed line of the instruction about to execute (of the HLT once halted).
     std::int32_t currentLine = NO_LINE;
+    // A program was loaded or unloaded; the current line moved (or a program came in); a Load
+    // File or Reload failed (its failure is fileLoadError).
+    Signal loads;
+    Signal currentLineMoved;
+    Signal loadFailures;
 };
 
 // The editor's last Assemble: the listing of its program (address, bytes, source; then its size)
@@ -49,6 +71,9 @@ struct AssemblyReport {
     std::optional<LoadFailure> editorError;
     // Assembles that failed so far: the editor puts away the error of the one it has seen.
     int failures = 0;
+    // Assembles that failed (their error is editorError) and that succeeded.
+    Signal failed;
+    Signal succeeded;
 };
 
 // The run under way (reset when it starts): instructions executed, and their rate over the last
@@ -57,6 +82,32 @@ struct RunFigures {
     std::uint64_t runInstructions = 0;
     double instructionsPerSecond = 0;
     bool stoppedAtBreakpoint = false;
+};
+
+// Whether the machine runs: paused, or playing (at the Controls' speed, or without a limit under
+// Execute All), and what Step Over or Step Out waits for. Halted and program-less machines are
+// always paused.
+struct RunState {
+    // Step Over and Step Out run at full speed, as Execute All does, until the routine they wait
+    // for has returned: Step Over until the called routine returns to the instruction after the
+    // call (at the stack depth of the call), Step Out until a return takes the stack above where
+    // it stood when Step Out was pressed.
+    struct RunUntil {
+        enum class Kind { RETURN_TO, RETURN_ABOVE };
+        Kind kind;
+        std::uint16_t address; // RETURN_TO: the instruction after the call
+        std::uint16_t stackPointer;
+    };
+
+    void pause() {
+        paused = true;
+        executeAll = false;
+        runUntil.reset();
+    }
+
+    bool paused = true;
+    bool executeAll = false;
+    std::optional<RunUntil> runUntil;
 };
 
 // What a save or a memory-file action did, shown under its panel; empty before the first.
@@ -79,6 +130,7 @@ struct LoopReport {
     LoadedProgram program;
     AssemblyReport assembly;
     RunFigures run;
+    RunState runState;
     // The editor's last save (Ctrl+S), the File View's "Save as HEX...", and the Memory View's
     // Clear Memory, Load Memory... and Save Memory....
     OutcomeMessage editorSave;

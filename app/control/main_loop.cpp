@@ -42,9 +42,9 @@ bool stackAbove(std::uint16_t sp, std::uint16_t mark) {
 }
 
 // Whether the instruction just executed (opcode) ended what Step Over or Step Out waits for.
-bool routineReturned(const RunControls::RunUntil& until, std::uint8_t opcode, const kestrin& simulator) {
+bool routineReturned(const RunState::RunUntil& until, std::uint8_t opcode, const kestrin& simulator) {
     const std::uint16_t sp = simulator.sp.get();
-    if (until.kind == RunControls::RunUntil::Kind::RETURN_TO)
+    if (until.kind == RunState::RunUntil::Kind::RETURN_TO)
         return simulator.pc == until.address && sp == until.stackPointer;
     return isReturn(opcode) && stackAbove(sp, until.stackPointer);
 }
@@ -59,7 +59,7 @@ std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopS
     for (std::uint64_t i = 0; i < count && canRun(simulator); ++i) {
         if (stopsAnywhere && !(resuming && i == 0) && gui.program.stopAddresses.contains(simulator.pc)) {
             gui.report.run.stoppedAtBreakpoint = gui.program.runToAddress != simulator.pc;
-            gui.controls.pause();
+            gui.report.runState.pause();
             break;
         }
         gui.report.registersBefore = simulator.values();
@@ -67,8 +67,9 @@ std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopS
         const std::uint8_t opcode = simulator.memory()[simulator.pc];
         simulator.executeNext();
         ++loop.steps;
-        if (gui.controls.runUntil && routineReturned(*gui.controls.runUntil, opcode, simulator)) {
-            gui.controls.pause();
+        if (gui.report.runState.runUntil &&
+            routineReturned(*gui.report.runState.runUntil, opcode, simulator)) {
+            gui.report.runState.pause();
             break;
         }
         if (i % 64 == 63 && Clock::now() >= deadline) break;
@@ -96,10 +97,10 @@ void meterRun(MainLoopState& loop, RunFigures& figures, bool resuming, double se
 }
 
 // Full speed until the routine has returned, or a breakpoint or HLT stops the run first.
-void runUntil(RunControls::RunUntil until, GuiState& gui) {
-    gui.controls.runUntil = until;
-    gui.controls.executeAll = true;
-    gui.controls.paused = false;
+void runUntil(RunState::RunUntil until, GuiState& gui) {
+    gui.report.runState.runUntil = until;
+    gui.report.runState.executeAll = true;
+    gui.report.runState.paused = false;
 }
 
 // A call that is taken (CALL, a conditional call whose condition holds, RST) runs until it has
@@ -111,22 +112,23 @@ void stepOver(Clock::time_point deadline, MainLoopState& loop, GuiState& gui, ke
     const std::uint8_t opcode = simulator.memory()[pc];
     const auto next = static_cast<std::uint16_t>(pc + instructionSize(opcode));
     execute(1, deadline, loop, gui, simulator, true);
-    gui.controls.pause();
+    gui.report.runState.pause();
     const Memory& memory = simulator.memory();
     const std::uint16_t top = simulator.sp.get();
     const unsigned pushed = memory[top] | memory[static_cast<std::uint16_t>(top + 1)] << 8;
     const bool called = isCall(opcode) && top == static_cast<std::uint16_t>(sp - 2) && pushed == next &&
                         simulator.pc != next && !simulator.isHalted();
     if (!called) return;
-    runUntil({RunControls::RunUntil::Kind::RETURN_TO, next, sp}, gui);
+    runUntil({RunState::RunUntil::Kind::RETURN_TO, next, sp}, gui);
     execute(UINT64_MAX, deadline, loop, gui, simulator, false);
 }
 
 void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
     const bool loaded = gui.report.program.fileLoaded;
-    const bool playing = loaded && !gui.controls.paused && canRun(simulator);
+    const bool playing = loaded && !gui.report.runState.paused && canRun(simulator);
     const bool wasHalted = simulator.isHalted();
-    const Requests::Run mode = gui.controls.executeAll ? Requests::Run::EXECUTE_ALL : Requests::Run::PLAY;
+    const Requests::Run mode =
+        gui.report.runState.executeAll ? Requests::Run::EXECUTE_ALL : Requests::Run::PLAY;
     const bool resuming = playing && !loop.wasPlaying;
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(loop.sliceSeconds));
@@ -140,17 +142,17 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         const bool edit = simulator.undoesEdit();
         if (simulator.stepBack() && !edit && loop.steps > 0) --loop.steps;
         gui.report.registersBefore.reset();
-        gui.controls.pause();
+        gui.report.runState.pause();
     } else if (std::exchange(gui.requests.step, false) && loaded && canRun(simulator)) {
         execute(1, deadline, loop, gui, simulator, true);
-        gui.controls.pause();
+        gui.report.runState.pause();
     } else if (std::exchange(gui.requests.stepOver, false) && loaded && !simulator.isHalted()) {
         stepOver(deadline, loop, gui, simulator);
     } else if (std::exchange(gui.requests.stepOut, false) && loaded && !simulator.isHalted()) {
         // The instruction at hand runs even when it has a breakpoint, as every resumed run does.
-        runUntil({RunControls::RunUntil::Kind::RETURN_ABOVE, 0, simulator.sp.get()}, gui);
+        runUntil({RunState::RunUntil::Kind::RETURN_ABOVE, 0, simulator.sp.get()}, gui);
         execute(UINT64_MAX, deadline, loop, gui, simulator, true);
-    } else if (playing && gui.controls.unlimited()) {
+    } else if (playing && gui.controls.unlimited(gui.report.runState)) {
         meterRun(loop, gui.report.run, resuming, seconds,
                  execute(UINT64_MAX, deadline, loop, gui, simulator, resuming));
     } else if (playing) {
@@ -168,9 +170,9 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         loop.runBeforeHalt.reset();
     else if (!wasHalted)
         loop.runBeforeHalt = playing ? std::optional(mode) : std::nullopt;
-    if (!canRun(simulator) || !loaded) gui.controls.pause();
-    if (gui.controls.paused) gui.program.runStopped(gui.report.program.fileLines);
-    loop.wasPlaying = loaded && !gui.controls.paused;
+    if (!canRun(simulator) || !loaded) gui.report.runState.pause();
+    if (gui.report.runState.paused) gui.program.runStopped(gui.report.program.fileLines);
+    loop.wasPlaying = loaded && !gui.report.runState.paused;
 }
 
 } // namespace
@@ -201,9 +203,9 @@ void frameTook(MainLoopState& loop, double frameSeconds) {
 double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, const kestrin& simulator) {
     const RunControls& controls = gui.controls;
     if (gui.requests != Requests{}) return 0;
-    if (!gui.report.program.fileLoaded || controls.paused || simulator.isHalted())
+    if (!gui.report.program.fileLoaded || gui.report.runState.paused || simulator.isHalted())
         return std::numeric_limits<double>::infinity();
-    if (controls.unlimited() || !loop.wasPlaying) return 0;
+    if (controls.unlimited(gui.report.runState) || !loop.wasPlaying) return 0;
     const double speed = std::clamp(controls.speed, RunControls::MIN_SPEED, RunControls::MAX_SPEED);
     return std::max(0.0, (1.0 - loop.instructionBudget) / speed);
 }
@@ -215,6 +217,6 @@ void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, doub
     if (!program.fileLoaded) return;
     const std::uint16_t marked = markedAddress(simulator);
     program.currentLine = program.lineAt(marked);
-    if (loop.lastMarkedAddress != marked) gui.program.followCurrentLine = true;
+    if (loop.lastMarkedAddress != marked) program.currentLineMoved.raise();
     loop.lastMarkedAddress = marked;
 }

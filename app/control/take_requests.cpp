@@ -49,7 +49,7 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
             assembly.assembledInstructions = static_cast<int>(
                 std::count_if(program.lines.begin(), program.lines.end(),
                               [](const AssembledLine& line) { return !line.bytes.empty(); }));
-            gui.editor.showAssembledCode = true;
+            assembly.succeeded.raise();
         }
         return;
     }
@@ -57,34 +57,31 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
     // Nothing is lost: the program in memory stays loaded, listed, with its breakpoints, running
     // or paused as it was. The error shows where the student acted.
     if (requester == Requester::EDITOR) {
-        gui.editor.editorLineToSelect = failure.lineNumber;
-        gui.editor.selectedErrorLine = failure.lineNumber;
         gui.report.assembly.editorError = std::move(failure);
         ++gui.report.assembly.failures;
-        gui.editor.showAssembledCode = false;
+        gui.report.assembly.failed.raise();
     } else {
         gui.report.program.failedSource = source; // Reload tries this file again once it is mended
-        gui.program.selectedErrorLine = failure.lineNumber;
-        gui.program.followErrorLine = true;
         gui.report.program.fileLoadError = std::move(failure);
+        gui.report.program.loadFailures.raise();
     }
 }
 
 // Play, Execute All and Step work on a loaded program; the run ignores them while the machine is
 // halted, so that only Reload (or a new program) starts it again.
 void changeRun(Requests::Run run, GuiState& gui) {
-    RunControls& controls = gui.controls;
+    RunState& state = gui.report.runState;
     switch (run) {
     case Requests::Run::PLAY:
-        if (gui.report.program.fileLoaded) controls.paused = false;
-        controls.runUntil.reset();
+        if (gui.report.program.fileLoaded) state.paused = false;
+        state.runUntil.reset();
         break;
-    case Requests::Run::PAUSE: controls.pause(); break;
+    case Requests::Run::PAUSE: state.pause(); break;
     case Requests::Run::EXECUTE_ALL:
         if (!gui.report.program.fileLoaded) break;
-        controls.executeAll = true;
-        controls.paused = false;
-        controls.runUntil.reset();
+        state.executeAll = true;
+        state.paused = false;
+        state.runUntil.reset();
         break;
     }
 }

@@ -44,9 +44,9 @@ class Debugger : public ::testing::Test {
 
     void playUntilPaused() {
         ui.click("Execute All");
-        for (int pass = 0; pass < 100 && !ui.gui().state.controls.paused; ++pass)
+        for (int pass = 0; pass < 100 && !ui.gui().state.report.runState.paused; ++pass)
             ui.pass();
-        ASSERT_TRUE(ui.gui().state.controls.paused);
+        ASSERT_TRUE(ui.gui().state.report.runState.paused);
     }
 
     // The text a widget shows, before its "##".
@@ -74,7 +74,7 @@ TEST_F(Debugger, BreakpointStopsPlayBeforeItsLineAndSurvivesReloadButNotReset) {
     EXPECT_EQ(ui.gui().state.program.breakpointLines, (std::set<int>{9}));
 
     ui.click("Play");
-    for (int pass = 0; pass < 60 && !ui.gui().state.controls.paused; ++pass)
+    for (int pass = 0; pass < 60 && !ui.gui().state.report.runState.paused; ++pass)
         ui.pass();
     EXPECT_EQ(ui.simulator().pc, 0x000A);
     EXPECT_EQ(markedLineNumber(), 9);
@@ -116,7 +116,7 @@ TEST_F(Debugger, F9TogglesTheMarkedLineAndRunToHereStopsOnce) {
 
     ui.rightClick("##line11");
     ui.click("Run to here");
-    for (int pass = 0; pass < 60 && !ui.gui().state.controls.paused; ++pass)
+    for (int pass = 0; pass < 60 && !ui.gui().state.report.runState.paused; ++pass)
         ui.pass();
     EXPECT_EQ(ui.simulator().pc, 0x000E);
     EXPECT_EQ(ui.simulator().a, 6);
@@ -154,7 +154,7 @@ TEST_F(Debugger, TheFocusedLineTakesF9AndCtrlF10) {
     ui.key("DownArrow");
     ui.key("DownArrow"); // STA 2000H
     ui.key("Ctrl+F10");
-    for (int pass = 0; pass < 60 && !ui.gui().state.controls.paused; ++pass)
+    for (int pass = 0; pass < 60 && !ui.gui().state.report.runState.paused; ++pass)
         ui.pass();
     EXPECT_EQ(ui.simulator().pc, 0x000E);
     EXPECT_EQ(ui.simulator().a, 6);
@@ -242,7 +242,7 @@ TEST_F(Debugger, StepBackUndoesTheLastInstructionAndMovesTheLineBack) {
     load();
     ui.rightClick("##line11");
     ui.click("Run to here");
-    for (int pass = 0; pass < 60 && !ui.gui().state.controls.paused; ++pass)
+    for (int pass = 0; pass < 60 && !ui.gui().state.report.runState.paused; ++pass)
         ui.pass();
     ui.click("Step"); // STA 2000H
     if (ui.simulator().undoableSteps() == 0) GTEST_SKIP() << "no undo journal yet";

@@ -108,7 +108,7 @@ TEST_F(GuiScenario, AssembleAgainReplacesTheRunningProgram) {
     ui.pass(5);
     enterProgram("mvi b, 9\nhlt\n");
     EXPECT_EQ(listed(), (Lines{"MVI B, 9", "HLT"}));
-    EXPECT_TRUE(ui.gui().state.controls.paused);
+    EXPECT_TRUE(ui.gui().state.report.runState.paused);
     EXPECT_EQ(ui.simulator().pc, 0);
     EXPECT_EQ(ui.simulator().a, 0);
     ui.click("Step");
@@ -151,7 +151,7 @@ TEST_F(GuiScenario, StepExecutesExactlyOneAndPausesARunningProgram) {
     ui.click("Play");
     ui.click("Step");
     const std::uint64_t afterStep = ui.loop().steps;
-    EXPECT_TRUE(ui.gui().state.controls.paused);
+    EXPECT_TRUE(ui.gui().state.report.runState.paused);
     EXPECT_TRUE(ui.shows("Play"));
     ui.pass(5);
     EXPECT_EQ(ui.loop().steps, afterStep);
@@ -169,9 +169,9 @@ TEST_F(GuiScenario, KeysAssembleStepPlayAndPause) {
     ui.key("F10");
     EXPECT_EQ(ui.loop().steps, 1u);
     ui.key("F5");
-    EXPECT_FALSE(ui.gui().state.controls.paused);
+    EXPECT_FALSE(ui.gui().state.report.runState.paused);
     ui.key("F5");
-    EXPECT_TRUE(ui.gui().state.controls.paused);
+    EXPECT_TRUE(ui.gui().state.report.runState.paused);
 }
 
 // A delay loop of about 4,000 instructions ends within a few frames.
@@ -304,7 +304,7 @@ TEST_F(GuiScenario, AssembledCodeWindowStaysInsideAndLeavesTheControlsFree) {
     EXPECT_LE(assembled->Size.y, ImGui::GetIO().DisplaySize.y);
     ui.click("Step");
     ui.click("Play");
-    EXPECT_FALSE(ui.gui().state.controls.paused);
+    EXPECT_FALSE(ui.gui().state.report.runState.paused);
 }
 
 // The editor takes far more than the 4 KB of old, up to 1 MB; a paste beyond is refused, and says so.

@@ -50,7 +50,7 @@ TEST_F(LabPanel, LedsSwitchesAndTheRst75KeyThenStepBackUndoesThem) {
     EXPECT_EQ(ui.simulator().pc, 0x003C);
     EXPECT_EQ(ui.simulator().interruptsEnabled, 0);
     EXPECT_EQ(ui.simulator().memory()[0xFFFD], 0x0A); // the address after the HLT, pushed
-    EXPECT_EQ(ui.gui().state.controls.paused, true);
+    EXPECT_EQ(ui.gui().state.report.runState.paused, true);
     ui.click("##sid");
     ui.click("##hold-6.5");
 
@@ -90,10 +90,10 @@ TEST_F(LabPanel, HaltedRunWakesOnTheKeyAndPlaysOn) {
     ui.click("Play");
     ui.pass(3);
     ASSERT_TRUE(ui.simulator().isHalted());
-    EXPECT_TRUE(ui.gui().state.controls.paused);
+    EXPECT_TRUE(ui.gui().state.report.runState.paused);
     ui.click("##raise-trap");
     EXPECT_FALSE(ui.simulator().isHalted());
-    EXPECT_FALSE(ui.gui().state.controls.paused);
+    EXPECT_FALSE(ui.gui().state.report.runState.paused);
     EXPECT_GT(ui.simulator().pc, 0x0024);
     EXPECT_LT(ui.simulator().pc, 0x0030);
 }

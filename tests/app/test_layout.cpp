@@ -159,7 +159,7 @@ TEST_F(LayoutInTheWindow, TheLabPanelFitsASmallScreenAndStaysPutAsARunStarts) {
         const float top = lab->Pos.y;
         ui.click("Play");
         ui.pass(3);
-        EXPECT_FALSE(ui.gui().state.controls.paused);
+        EXPECT_FALSE(ui.gui().state.report.runState.paused);
         EXPECT_EQ(GuiHarness::activeWindow("LabPanel")->Pos.y, top);
         ui.click("Pause");
         ui.pass(2);

@@ -44,7 +44,7 @@ class NothingLost : public ::testing::Test {
         ui.click("##break6");
         ASSERT_TRUE(ui.gui().state.program.hasBreakpoint(6));
         ui.click("Play");
-        ASSERT_FALSE(ui.gui().state.controls.paused);
+        ASSERT_FALSE(ui.gui().state.report.runState.paused);
     }
 
     StreamCapture capture;
@@ -140,7 +140,7 @@ TEST_F(NothingLost, CancelAndEveryFailedLoadLeaveTheRunningProgramAsItWas) {
         EXPECT_EQ(listed(), before);
         EXPECT_EQ(program.source.path, path("looping.asm"));
         EXPECT_TRUE(ui.gui().state.program.hasBreakpoint(6));
-        EXPECT_FALSE(ui.gui().state.controls.paused) << "the program no longer runs";
+        EXPECT_FALSE(ui.gui().state.report.runState.paused) << "the program no longer runs";
         EXPECT_GT(ui.loop().steps, steps);
         EXPECT_EQ(ui.simulator().memory()[0], firstByte);
         EXPECT_EQ(ui.gui().state.report.editorSave.message, "");

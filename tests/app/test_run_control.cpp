@@ -43,10 +43,12 @@ class RunControl : public ::testing::Test {
         std::filesystem::remove(badFile);
     }
 
-    // Runs one pass of a sixtieth of a second and returns the number of instructions it executed.
+    // Runs one pass of a sixtieth of a second, with the panels answering its report as they do
+    // before they draw, and returns the number of instructions it executed.
     int pass(double seconds = FRAME) {
         capture.clear();
         runControlPass(loop, gui, simulator, seconds);
+        gui.answerReport();
         const std::vector<std::string> lines = capture.stdoutLines();
         return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.rfind("Executing Opcode: ", 0) == 0;
@@ -173,8 +175,8 @@ TEST_F(RunControl, WhatEachSituationLoadsAndExecutes) {
         EXPECT_EQ(pass(), situation.executedNextPass);
         EXPECT_EQ(pass(), situation.executedPassAfter);
         EXPECT_EQ(gui.report.program.fileLoaded, situation.loadedAfter);
-        EXPECT_EQ(gui.controls.paused, situation.pausedAfter);
-        EXPECT_EQ(gui.controls.executeAll, situation.executeAllAfter);
+        EXPECT_EQ(gui.report.runState.paused, situation.pausedAfter);
+        EXPECT_EQ(gui.report.runState.executeAll, situation.executeAllAfter);
         EXPECT_EQ(simulator.pc, situation.pcAfter);
         EXPECT_EQ(firstListedLine(), situation.listedFirst);
     }
@@ -371,12 +373,12 @@ TEST_F(RunControl, ExecuteAllYieldsEachPassUntilPaused) {
     pass();
     gui.requests.executeAllPressed();
     EXPECT_GT(pass(), 1);
-    EXPECT_TRUE(gui.controls.executeAll);
-    EXPECT_FALSE(gui.controls.paused);
+    EXPECT_TRUE(gui.report.runState.executeAll);
+    EXPECT_FALSE(gui.report.runState.paused);
     EXPECT_GT(pass(), 1);
     gui.requests.pause();
     EXPECT_EQ(pass(), 0);
-    EXPECT_FALSE(gui.controls.executeAll);
+    EXPECT_FALSE(gui.report.runState.executeAll);
 }
 
 // The debugger's stop addresses: Execute All stops before one and resumes through it.
@@ -387,7 +389,7 @@ TEST_F(RunControl, ExecuteAllStopsBeforeAStopAddressAndResumesThroughIt) {
     gui.requests.executeAllPressed();
     EXPECT_EQ(pass(), 2);
     EXPECT_EQ(simulator.pc, 3);
-    EXPECT_TRUE(gui.controls.paused);
+    EXPECT_TRUE(gui.report.runState.paused);
     gui.requests.executeAllPressed();
     EXPECT_EQ(pass(), 2);
     EXPECT_TRUE(simulator.isHalted());

@@ -43,9 +43,9 @@ class StepAndEdit : public ::testing::Test {
 
     // Step Over and Step Out may take more than one pass; they end paused.
     void untilPaused() {
-        for (int pass = 0; pass < 100 && !ui.gui().state.controls.paused; ++pass)
+        for (int pass = 0; pass < 100 && !ui.gui().state.report.runState.paused; ++pass)
             ui.pass();
-        ASSERT_TRUE(ui.gui().state.controls.paused);
+        ASSERT_TRUE(ui.gui().state.report.runState.paused);
     }
 
     // Two presses of the left button on one spot, as ImGui counts a double click.
@@ -120,7 +120,7 @@ TEST_F(StepAndEdit, StepOverStopsAtABreakpointInsideAndStepOutReturnsOneLevelAtA
     untilPaused();
     EXPECT_EQ(ui.simulator().pc, 0x0012);
     EXPECT_TRUE(ui.gui().state.report.run.stoppedAtBreakpoint);
-    EXPECT_FALSE(ui.gui().state.controls.runUntil.has_value());
+    EXPECT_FALSE(ui.gui().state.report.runState.runUntil.has_value());
 
     // INNER returns into OUTER, after its CALL: the breakpoint under PC does not hold Step Out.
     ui.click("Step Out");
