@@ -20,26 +20,12 @@ void ProgramView::toggleBreakpoint(const std::vector<ListedLine>& lines, int lin
 void ProgramView::clearBreakpoints() {
     breakpointLines.clear();
     stopAddresses.clear();
-    if (runToAddress) stopAddresses.insert(*runToAddress);
-}
-
-void ProgramView::setRunTo(const std::vector<ListedLine>& lines, int lineNumber) {
-    for (const ListedLine& line : lines)
-        if (line.number == lineNumber && line.address) runToAddress = line.address;
-    updateStopAddresses(lines);
-}
-
-void ProgramView::runStopped(const std::vector<ListedLine>& lines) {
-    if (!runToAddress) return;
-    runToAddress.reset();
-    updateStopAddresses(lines);
 }
 
 void ProgramView::updateStopAddresses(const std::vector<ListedLine>& lines) {
     stopAddresses.clear();
     for (const ListedLine& line : lines)
         if (line.address && breakpointLines.contains(line.number)) stopAddresses.insert(*line.address);
-    if (runToAddress) stopAddresses.insert(*runToAddress);
 }
 
 void CodeEditor::toggle(const AssemblyReport& assembly) {
@@ -48,6 +34,11 @@ void CodeEditor::toggle(const AssemblyReport& assembly) {
 }
 
 void ProgramView::answer(const LoadedProgram& loaded) {
+    if (loadAnswered.take(loaded.loads)) {
+        if (loaded.source.origin() != breakpointsOrigin) breakpointLines.clear();
+        breakpointsOrigin = loaded.source.origin();
+        updateStopAddresses(loaded.fileLines);
+    }
     if (loadFailureAnswered.take(loaded.loadFailures) && loaded.fileLoadError) {
         selectedErrorLine = loaded.fileLoadError->lineNumber;
         followErrorLine = true;
@@ -67,11 +58,8 @@ void CodeEditor::answer(const LoopReport& report) {
     }
 }
 
-// Breakpoints belong to the program's lines: Reload (or Assemble in the editor again) keeps them,
-// another file starts without any.
 void GuiState::programLoaded(ProgramSource from, std::vector<ListedLine> lines) {
     LoadedProgram& loaded = report.program;
-    if (!from.sameOrigin(loaded.source)) program.breakpointLines.clear();
     loaded.fileLoaded = true;
     loaded.loads.raise();
     loaded.source = std::move(from);
@@ -98,10 +86,8 @@ void GuiState::forgetRun() {
     requests.stepBack = false;
     requests.stepOver = false;
     requests.stepOut = false;
-    program.runToAddress.reset();
     report.run.stoppedAtBreakpoint = false;
     report.registersBefore.reset();
-    program.updateStopAddresses(report.program.fileLines);
 }
 
 void GuiState::dismissLoadError() {

@@ -40,15 +40,13 @@ struct ProgramView {
     bool hasBreakpoint(int lineNumber) const { return breakpointLines.contains(lineNumber); }
     void toggleBreakpoint(const std::vector<ListedLine>& lines, int lineNumber);
     void clearBreakpoints();
-    // "Run to here" stops before the line's instruction, once.
-    void setRunTo(const std::vector<ListedLine>& lines, int lineNumber);
-    // The run stopped: a "Run to here" target is spent.
-    void runStopped(const std::vector<ListedLine>& lines);
-    // The addresses Play and Execute All stop before: the breakpoint lines' and "Run to here"'s.
+    // The addresses Play and Execute All stop before: the breakpoint lines'.
     void updateStopAddresses(const std::vector<ListedLine>& lines);
 
-    // What the File View does about the report before it draws: a failed load selects its first
-    // error's line and scrolls to it; a current line that moved is scrolled to.
+    // What the File View does about the report before it draws: a program loaded from another
+    // file (or none) clears the breakpoints, and any load moves them to its lines' addresses; a
+    // failed load selects its first error's line and scrolls to it; a current line that moved is
+    // scrolled to.
     void answer(const LoadedProgram& loaded);
 
     // The failing line the File View shows selected among the failed program's lines (the first
@@ -65,7 +63,10 @@ struct ProgramView {
     std::optional<int> focusedLine;
 
     std::set<int> breakpointLines;
-    std::optional<std::uint16_t> runToAddress;
+    // Breakpoints belong to the program's lines: Reload (or Assemble in the editor again) keeps
+    // them, another file starts without any.
+    ProgramSource::Origin breakpointsOrigin;
+    SignalAnswered loadAnswered;
     // Execute All and Play stop before an instruction at one of these addresses; the instruction
     // they resume at is always executed.
     std::set<std::uint16_t> stopAddresses;

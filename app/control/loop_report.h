@@ -99,15 +99,19 @@ struct RunState {
         std::uint16_t stackPointer;
     };
 
+    // A run that stops spends its "Run to here" target.
     void pause() {
         paused = true;
         executeAll = false;
         runUntil.reset();
+        runTo.reset();
     }
 
     bool paused = true;
     bool executeAll = false;
     std::optional<RunUntil> runUntil;
+    // "Run to here": Execute All stops before the instruction at this address, once.
+    std::optional<std::uint16_t> runTo;
 };
 
 // What a save or a memory-file action did, shown under its panel; empty before the first.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <utility>
 
 #include "asm/disassembler.h"
@@ -55,10 +56,13 @@ bool routineReturned(const RunState::RunUntil& until, std::uint8_t opcode, const
 std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
                       kestrin& simulator, bool resuming) {
     const std::uint64_t before = loop.steps;
-    const bool stopsAnywhere = !gui.program.stopAddresses.empty();
+    const std::set<std::uint16_t>& breakpoints = gui.program.stopAddresses;
+    const std::optional<std::uint16_t> runTo = gui.report.runState.runTo;
+    const bool stopsAnywhere = !breakpoints.empty() || runTo;
     for (std::uint64_t i = 0; i < count && canRun(simulator); ++i) {
-        if (stopsAnywhere && !(resuming && i == 0) && gui.program.stopAddresses.contains(simulator.pc)) {
-            gui.report.run.stoppedAtBreakpoint = gui.program.runToAddress != simulator.pc;
+        if (stopsAnywhere && !(resuming && i == 0) &&
+            (runTo == simulator.pc || breakpoints.contains(simulator.pc))) {
+            gui.report.run.stoppedAtBreakpoint = runTo != simulator.pc;
             gui.report.runState.pause();
             break;
         }
@@ -171,7 +175,6 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     else if (!wasHalted)
         loop.runBeforeHalt = playing ? std::optional(mode) : std::nullopt;
     if (!canRun(simulator) || !loaded) gui.report.runState.pause();
-    if (gui.report.runState.paused) gui.program.runStopped(gui.report.program.fileLines);
     loop.wasPlaying = loaded && !gui.report.runState.paused;
 }
 

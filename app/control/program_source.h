@@ -29,6 +29,13 @@ struct ProgramSource {
     bool isNone() const { return kind == Kind::NONE; }
     // The same file, or both the editor: breakpoints set in one stay for the other.
     bool sameOrigin(const ProgramSource& other) const { return kind == other.kind && path == other.path; }
+    // Where it came from, without what it holds.
+    struct Origin {
+        Kind kind = Kind::NONE;
+        std::string path;
+        bool operator==(const Origin&) const = default;
+    };
+    Origin origin() const { return {kind, path}; }
 
     Kind kind = Kind::NONE;
     std::string path;

@@ -86,6 +86,15 @@ void changeRun(Requests::Run run, GuiState& gui) {
     }
 }
 
+// "Run to here": Execute All until the line's instruction, once; a line without one runs as
+// Execute All.
+void runTo(int lineNumber, GuiState& gui) {
+    changeRun(Requests::Run::EXECUTE_ALL, gui);
+    if (gui.report.runState.paused) return;
+    for (const ListedLine& line : gui.report.program.fileLines)
+        if (line.number == lineNumber && line.address) gui.report.runState.runTo = line.address;
+}
+
 // A register edited in place. The flags byte keeps the bits the rules fix: under the data
 // sheet's rules bit 1 reads 1 and bits 5 and 3 read 0.
 void editRegister(const Requests::RegisterEdit& edit, GuiState& gui, kestrin& simulator) {
@@ -141,10 +150,8 @@ void takeMachineRequests(GuiState& gui, kestrin& simulator) {
         simulator.setRules(*rules);
     if (const std::optional<bool> on = std::exchange(asked.narration, std::nullopt))
         simulator.setNarration(*on);
-    if (const std::optional<int> lineNumber = std::exchange(asked.runTo, std::nullopt)) {
-        gui.program.setRunTo(gui.report.program.fileLines, *lineNumber);
-        changeRun(Requests::Run::EXECUTE_ALL, gui);
-    }
+    if (const std::optional<int> lineNumber = std::exchange(asked.runTo, std::nullopt))
+        runTo(*lineNumber, gui);
     if (const std::optional<Requests::Run> run = std::exchange(asked.run, std::nullopt)) changeRun(*run, gui);
 }
 
@@ -192,7 +199,6 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     if (std::exchange(asked.dismissFailure, false)) gui.dismissLoadError();
     if (std::exchange(asked.resetProgram, false)) {
         gui.console.lines.beginGroup(false);
-        gui.program.clearBreakpoints();
         simulator.reset();
         gui.unloadProgram();
         gui.report.program.source = ProgramSource();

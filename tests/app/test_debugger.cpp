@@ -120,7 +120,7 @@ TEST_F(Debugger, F9TogglesTheMarkedLineAndRunToHereStopsOnce) {
         ui.pass();
     EXPECT_EQ(ui.simulator().pc, 0x000E);
     EXPECT_EQ(ui.simulator().a, 6);
-    EXPECT_TRUE(ui.gui().state.program.stopAddresses.empty()); // spent
+    EXPECT_FALSE(ui.gui().state.report.runState.runTo); // spent
     playUntilPaused();
     EXPECT_TRUE(ui.simulator().isHalted());
 }
