@@ -76,7 +76,7 @@ python3 scripts/web_assets.py "$OUT"
 cp web/manifest.webmanifest "$OUT/"
 # The build's name is the hash of its files: the page asks for its files under it (so no cache on
 # the way serves an old kestrin.wasm to a new page), and the service worker keeps them under it.
-BUILD_ID=$(cat "$OUT"/kestrin.js "$OUT"/kestrin.wasm "$OUT"/kestrin.data "$OUT"/icon-*.png "$OUT"/examples.html web/* 2>/dev/null |
+BUILD_ID=$(cat "$OUT"/kestrin.js "$OUT"/kestrin.wasm "$OUT"/kestrin.data "$OUT"/icon-*.png "$OUT"/examples.html web/index.html web/sw.js web/manifest.webmanifest |
   md5sum | cut -c1-12)
 sed -e "s/@VERSION@/$VERSION/g" -e "s/@BUILD@/$BUILD_ID/g" web/index.html >"$OUT/index.html"
 sed -e "s/@VERSION@/$VERSION/g" -e "s/@BUILD@/$BUILD_ID/g" web/sw.js >"$OUT/sw.js"

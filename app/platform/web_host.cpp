@@ -17,31 +17,42 @@
 // clang-format off
 EM_JS_DEPS(kestrin_web_host, "$stringToNewUTF8,$UTF8ToString,$FS");
 
-// The browser's file picker. The chosen file is copied into /uploads and its path handed to
-// kestrinFileChosen with the dialog's token; a cancelled picker hands over null.
-EM_JS(void, showFilePicker, (void* token), {
-    const input = document.createElement('input');
-    input.type = 'file';
-    input.accept = '.asm,.hex,.ihx,.bin,.s,.txt';
-    input.style.display = 'none';
-    document.body.appendChild(input);
+// The browser's file picker. The chosen file is copied into /Files and its path handed to
+// kestrinFileChosen with the dialog's token; a cancelled picker hands over null. Where the browser
+// has the File System Access API, its picker is used and the file's handle kept, so that a save
+// under the same name writes back into that file (index.html's kestrinSave).
+EM_JS(void, showFilePicker, (void* token, bool memoryFiles), {
+    const extensions = memoryFiles ? ['.csv', '.mem', '.txt'] : ['.asm', '.hex', '.ihx', '.bin', '.s', '.txt'];
     let answered = false;
     const answer = (path) => {
         if (answered) return;
         answered = true;
-        input.remove();
         Module._kestrinFileChosen(token, path === null ? 0 : stringToNewUTF8(path));
     };
-    input.addEventListener('cancel', () => answer(null));
+    const take = (file, handle) => file.arrayBuffer().then((bytes) => {
+        FS.mkdirTree('/Files');
+        const name = file.name.split('/').join('_');
+        FS.writeFile('/Files/' + name, new Uint8Array(bytes));
+        if (handle) (window.kestrinHandles = window.kestrinHandles || {})[name] = handle;
+        answer('/Files/' + name);
+    }, () => answer(null));
+    if (window.showOpenFilePicker) {
+        const types = [{description: memoryFiles ? 'Memory files' : 'Program files',
+                        accept: {'text/plain': extensions}}];
+        window.showOpenFilePicker({types: types}).then(
+            (handles) => handles[0].getFile().then((file) => take(file, handles[0])), () => answer(null));
+        return;
+    }
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = extensions.join(',');
+    input.style.display = 'none';
+    document.body.appendChild(input);
+    input.addEventListener('cancel', () => { input.remove(); answer(null); });
     input.addEventListener('change', () => {
-        const file = input.files[0];
-        if (!file) return answer(null);
-        file.arrayBuffer().then((bytes) => {
-            FS.mkdirTree('/Files');
-            const path = '/Files/' + file.name.split('/').join('_');
-            FS.writeFile(path, new Uint8Array(bytes));
-            answer(path);
-        }, () => answer(null));
+        input.remove();
+        if (!input.files[0]) return answer(null);
+        take(input.files[0], null);
     });
     input.click();
 });
@@ -141,9 +152,9 @@ namespace host {
 const unsigned KEEP_TEXT_EVERY_MS = 0;
 const char* const NULL_DEVICE = "/dev/null";
 
-void askForFile(SDL_Window&, FileChoice::Purpose purpose, FileChoice::Files, void* token) {
+void askForFile(SDL_Window&, FileChoice::Purpose purpose, FileChoice::Files files, void* token) {
     if (purpose == FileChoice::Purpose::OPEN) {
-        showFilePicker(token);
+        showFilePicker(token, files == FileChoice::Files::MEMORY);
         return;
     }
     ::mkdir(DOWNLOADS_FOLDER, 0755);

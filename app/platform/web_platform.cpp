@@ -85,7 +85,7 @@ EM_JS(void, tellTextInput, (bool wanted), { window.kestrinWantsText = wanted; })
 // The system clipboard: the page keeps the text of the last paste event (which arrives before
 // the frame in which ImGui handles Ctrl+V), and a copy is written through navigator.clipboard.
 EM_JS(char*, clipboardText, (), {
-    return stringToNewUTF8(window.kestrinClipboard || '');
+    return stringToNewUTF8(window.kestrinClipboard || "");
 });
 
 EM_JS(void, copyToClipboard, (const char* text), {

@@ -109,7 +109,7 @@ std::vector<std::string> playWindow(const std::string& script, const std::string
 }
 
 TEST(ShareLink, TheWindowSharesAndOpensLinks) {
-    const std::vector<std::string> shared = playWindow("click Intel 8085##rules-intel\n"
+    const std::vector<std::string> shared = playWindow("click ##rules-intel\n"
                                                        "click Open Code Editor\n"
                                                        "click ##sourcecode\n"
                                                        "type mvi a, 9\\nhlt\\n\n"

@@ -13,8 +13,9 @@ async function freshPage(browser, address, lines, viewport) {
   await context.overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   const page = await openPage(context, address, lines, viewport);
   await page.waitForFunction(() => window.kestrinFirstFrame !== undefined, {timeout: LONG, polling: 20});
+  const firstFrame = await page.evaluate(() => window.kestrinFirstFrame);
   await frames(page, 3);
-  return {context, page};
+  return {context, page, firstFrame};
 }
 
 async function runEditorProgram(page) {
@@ -30,17 +31,20 @@ async function runEditorProgram(page) {
 async function shareRoundTrip(browser, url) {
   const lines = [];
   const first = await freshPage(browser, url, lines);
-  await press(first.page, 'Intel 8085##rules-intel');
+  say(`first visit (a fresh profile, nothing cached): first drawn frame ${Math.round(first.firstFrame)} ms after navigation`);
+  await press(first.page, '##rules-intel');
   await press(first.page, 'Open Code Editor');
-  await command(first.page, 'click ##sourcecode');
+  await press(first.page, '##sourcecode');
   await command(first.page, `type ${PROGRAM}`);
   await press(first.page, 'Share Link');
-  await first.page.waitForFunction(() => window.kestrinLink, {timeout: LONG, polling: 50});
+  await first.page.waitForFunction(() => window.kestrinLink || document.getElementById('notice').textContent,
+                                   {timeout: LONG, polling: 50});
   const link = await first.page.evaluate(() => window.kestrinLink);
   const copied = await first.page.evaluate(() => navigator.clipboard.readText());
   if (!/#p=[A-Za-z0-9_-]+$/.test(link)) fail(`Share Link made "${link}"`);
   if (copied !== link) fail(`Share Link copied "${copied}", not its link`);
   if (!lines.includes(`LINK ${link}`)) fail('Share Link did not print its LINK line in the console');
+  await first.page.click('#notice button:last-child'); // the page's Close, out of the window's way
   const before = await runEditorProgram(first.page);
   await first.context.close();
 
@@ -100,7 +104,7 @@ async function clipboard(browser, url) {
 // from File > Examples with the settings it needs.
 async function keptSettings(browser, url) {
   const {context, page} = await freshPage(browser, url, []);
-  await press(page, 'Intel 8085##rules-intel');
+  await press(page, '##rules-intel');
   // The window keeps its settings a few seconds after a change, as the desktop's does.
   await page.waitForFunction(() => (localStorage.getItem('kestrin.settings') || '').includes('CpuRules=intel'),
                              {timeout: LONG, polling: 200});
@@ -169,7 +173,8 @@ async function touch(browser, url, screenshotFolder) {
 // repeat visit served by the service worker (timed), and the page with its server gone.
 async function installableAndOffline(browser, url, serverPid) {
   const lines = [];
-  const {context, page} = await freshPage(browser, url, lines);
+  // The browser's own profile: a fresh context would be an incognito one, which never installs.
+  const page = await openPage(browser, url, lines);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.reload({waitUntil: 'load', timeout: LONG});
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: LONG, polling: 100});
@@ -194,7 +199,7 @@ async function installableAndOffline(browser, url, serverPid) {
   const after = await state(page);
   if (!/STEPS=[1-9]/.test(after)) fail(`with the server gone the page did not run a program: ${after}`);
   else say(`with no server the page starts from the service worker and runs an example: ${after}`);
-  await context.close();
+  await page.close();
 }
 
 module.exports = {shareRoundTrip, clipboard, keptSettings, touch, installableAndOffline};

@@ -113,6 +113,8 @@ async function browserWays(browser) {
   if (saved === null || !saved.includes('mvi b, 7')) fail(`Save did not download the editor's text: ${saved}`);
   else say('Save downloaded program.asm with the editor\'s text');
 
+  // The page's own file input (the File System Access picker cannot be driven headless).
+  await page.evaluate(() => delete window.showOpenFilePicker);
   const [chooser] = await Promise.all([page.waitForFileChooser({timeout: LONG}), press(page, 'Load File')]);
   await chooser.accept([multiplyFile]);
   await frames(page, 3);
