@@ -79,8 +79,13 @@ EM_JS(void, showOnPage, (const char* text), {
     if (window.kestrinNotice) window.kestrinNotice(UTF8ToString(text));
 });
 
-// Whether a text field has the keyboard, for the page's touch handling; once a frame.
-EM_JS(void, tellTextInput, (bool wanted), { window.kestrinWantsText = wanted; });
+// Whether a text field has the keyboard, for the page's touch handling; once a frame. When none
+// wants it any more, a touch screen's keyboard goes away.
+EM_JS(void, tellTextInput, (bool wanted), {
+    const keyboard = document.getElementById("keyboard");
+    if (!wanted && window.kestrinWantsText && keyboard && document.activeElement === keyboard) keyboard.blur();
+    window.kestrinWantsText = wanted;
+});
 
 // The system clipboard: the page keeps the text of the last paste event (which arrives before
 // the frame in which ImGui handles Ctrl+V), and a copy is written through navigator.clipboard.

@@ -148,6 +148,7 @@ async function touch(browser, url, screenshotFolder) {
     const memory = (await command(page, 'memory 0 2')).output;
     if (!memory.includes('MEMORY 0000: 3E 07')) fail(`${width}x${height}: the touch keyboard's text did not reach the editor: ${memory.trim()}`);
     await tap('Load into Memory');
+    await tap('Close Code Editor');
     // A long press on the program's line: its context menu (Run to here).
     const line = await locate(page, '##line1');
     const session = await page.createCDPSession();
@@ -162,9 +163,23 @@ async function touch(browser, url, screenshotFolder) {
     if (!menu.ok) fail(`${width}x${height}: a long press did not open the line's context menu`);
     await page.keyboard.press('Escape');
     await frames(page, 3);
+    // Two fingers drawn up over the Memory View scroll it down (on a phone, in its tab).
+    if (isMobile) await tap('Memory');
+    const row = await locate(page, '##mem0000');
+    const [mx, my] = [row.x + row.width / 2, row.y + 120];
+    await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point(mx - 30, my, 1), point(mx + 30, my, 2)]});
+    for (let step = 1; step <= 5; ++step)
+      await session.send('Input.dispatchTouchEvent',
+                         {type: 'touchMove', touchPoints: [point(mx - 30, my - step * 20, 1), point(mx + 30, my - step * 20, 2)]});
+    await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await frames(page, 6);
+    const moved = await command(page, 'locate ##mem0000');
+    const scrolled = !moved.ok || !moved.output.includes(`ITEM ${row.x.toFixed(1)} ${row.y.toFixed(1)}`);
+    if (!scrolled) fail(`${width}x${height}: two fingers did not scroll the Memory View`);
     await page.screenshot({path: `${screenshotFolder}/touch-${width}x${height}.png`});
     say(`touch at ${width}x${height}: tap, on-screen keyboard, long press ` +
-        `${menu.ok ? 'opened the context menu' : 'did not open the menu'}; screenshot touch-${width}x${height}.png`);
+        `${menu.ok ? 'opened the context menu' : 'did not open the menu'}, two fingers ` +
+        `${scrolled ? 'scrolled' : 'did not scroll'}; screenshot touch-${width}x${height}.png`);
     await context.close();
   }
 }
