@@ -120,6 +120,34 @@ async function keptSettings(browser, url) {
   await context.close();
 }
 
+// Two tabs of one browser, each with its own program: neither text is lost. The tab's own text
+// comes back on its reload; the one that the other tab's replaced in the shared storage is kept
+// aside.
+async function twoTabs(browser, url) {
+  const {context, page: first} = await freshPage(browser, url, []);
+  const second = await context.newPage();
+  await second.goto(url, {waitUntil: 'load', timeout: LONG});
+  await second.waitForFunction(() => window.kestrinFrames > 3, {timeout: LONG, polling: 50});
+  for (const [page, text] of [[first, 'mvi a, 1\\n'], [second, 'mvi a, 2\\n']]) {
+    await page.bringToFront(); // a tab out of sight draws no frames
+    await press(page, 'Open Code Editor');
+    await press(page, '##sourcecode');
+    await command(page, `type ${text}`);
+    await frames(page, 3);
+  }
+  await first.bringToFront();
+  await first.reload({waitUntil: 'load', timeout: LONG});
+  await first.waitForFunction(() => window.kestrinFrames > 3, {timeout: LONG, polling: 50});
+  await press(first, 'Assemble');
+  const own = (await command(first, 'memory 0 2')).output;
+  const aside = await first.evaluate(() => localStorage.getItem('kestrin.editor.others') || '');
+  if (!own.includes('MEMORY 0000: 3E 01')) fail(`a reloaded tab lost its own text to the other tab's: ${own.trim()}`);
+  else if (!aside.includes('mvi a, 1') && !aside.includes('mvi a, 2'))
+    fail(`the text another tab replaced was not kept aside: ${aside}`);
+  else say('two tabs: each keeps its own text, and the one replaced in the shared storage is kept aside');
+  await context.close();
+}
+
 // A touch screen at a laptop's and a phone's size: a tap presses, a tap in the editor brings up
 // the on-screen keyboard, whose text reaches the editor, a long press opens a line's context
 // menu, and two fingers scroll.
@@ -217,4 +245,4 @@ async function installableAndOffline(browser, url, serverPid) {
   await page.close();
 }
 
-module.exports = {shareRoundTrip, clipboard, keptSettings, touch, installableAndOffline};
+module.exports = {shareRoundTrip, clipboard, keptSettings, twoTabs, touch, installableAndOffline};

@@ -185,6 +185,7 @@ async function scriptAddresses(browser) {
     await appChecks.shareRoundTrip(browser, url);
     await appChecks.clipboard(browser, url);
     await appChecks.keptSettings(browser, url);
+    await appChecks.twoTabs(browser, url);
     await appChecks.touch(browser, url, path.dirname(screenshot));
     // Last: it stops the page's server.
     await appChecks.installableAndOffline(browser, url, serverPid);
