@@ -250,7 +250,9 @@ std::optional<SharedProgram> readShareLink(const std::string& link, std::size_t 
     if (fragment == std::string::npos) return std::nullopt;
     std::string_view code = std::string_view(link).substr(fragment + FRAGMENT.size());
     code = code.substr(0, code.find('&'));
-    const std::string packed = inflate(fromBase64Url(code), maxTextBytes + 4096);
+    // The settings lines are a few dozen bytes: room for them beside the text.
+    constexpr std::size_t SETTINGS_ROOM = 1024;
+    const std::string packed = inflate(fromBase64Url(code), maxTextBytes + SETTINGS_ROOM);
     // The settings lines end at the first empty line.
     const std::size_t blank = packed.rfind("\n", 0) == 0 ? 0 : packed.find("\n\n");
     if (blank == std::string::npos) return SharedProgram{"", packed};

@@ -57,7 +57,8 @@ TEST(ShareLink, OwnLinksRoundTrip) {
     for (const SharedProgram& program : programs) {
         const std::string link = shareLink("https://example.edu/k/#p=old", program);
         EXPECT_EQ(link.rfind("https://example.edu/k/#p=", 0), 0u);
-        EXPECT_EQ(link.find_first_of("+/="), std::string::npos) << "base64url, unpadded";
+        EXPECT_EQ(link.substr(link.find("#p=") + 3).find_first_of("+/="), std::string::npos)
+            << "base64url, unpadded";
         const std::optional<SharedProgram> back = readShareLink(link, MOST);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->settings, program.settings);
@@ -78,7 +79,8 @@ TEST(ShareLink, DamagedLinksAreRefusedWithAReason) {
         {whole.substr(0, whole.size() - 20), MOST, "the link was cut short when it was copied"},
         {"https://k/#p=cy4oDSrNSS22z%20", MOST, "the link holds a character no link of Kestrin's has"},
         {"https://k/#p=_____________", MOST, "the link's program is damaged"},
-        {whole, 100, "the link's program is larger than the editor takes"},
+        {shareLink("https://k/", {"", std::string(8000, 'x')}), 100,
+         "the link's program is larger than the editor takes"},
     };
     for (const Case& c : cases) {
         try {
