@@ -101,10 +101,17 @@ EM_JS(bool, storeText, (const char* key, const char* text, bool tabsOwn), {
             sessionStorage.setItem(name, value);
             const shared = localStorage.getItem(name);
             if (shared !== null && shared !== value && shared !== window.kestrinTabText) {
-                const others = JSON.parse(localStorage.getItem(name + '.others') || '[]')
-                                   .filter((other) => other.text !== shared);
+                // Put aside as far as the storage has room: fewer kept when it is nearly full.
+                let others = JSON.parse(localStorage.getItem(name + '.others') || '[]')
+                                 .filter((other) => other.text !== shared);
                 others.unshift({text: shared, time: Date.now()});
-                localStorage.setItem(name + '.others', JSON.stringify(others.slice(0, 8)));
+                for (others = others.slice(0, 8); others.length > 0; others.pop()) {
+                    try {
+                        localStorage.setItem(name + '.others', JSON.stringify(others));
+                        break;
+                    } catch (full) {
+                    }
+                }
             }
             window.kestrinTabText = value;
         }

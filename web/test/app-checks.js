@@ -138,6 +138,7 @@ async function twoTabs(browser, url) {
   await first.bringToFront();
   await first.reload({waitUntil: 'load', timeout: LONG});
   await first.waitForFunction(() => window.kestrinFrames > 3, {timeout: LONG, polling: 50});
+  await press(first, 'Open Code Editor');
   await press(first, 'Assemble');
   const own = (await command(first, 'memory 0 2')).output;
   const aside = await first.evaluate(() => localStorage.getItem('kestrin.editor.others') || '');
