@@ -39,8 +39,11 @@ class Application {
     double secondsUntilNextPass() const;
     bool isRunning() const { return loop.running; }
     // Loads the program file in the next pass as Load File does, failures shown in the File View
-    // alike: `kestrin PROGRAM` (a desktop's Open With, a file dropped on kestrin.exe).
-    void loadAtStart(std::string path) { gui.state.requests.chooseFile(std::move(path)); }
+    // alike: `kestrin PROGRAM` (a desktop's Open With, a file dropped on kestrin.exe). A share link
+    // (`kestrin 'https://.../#p=...'`) opens its program in the editor instead.
+    void loadAtStart(std::string path) {
+        if (!gui.openLink(path)) gui.state.requests.chooseFile(std::move(path));
+    }
 
     SDL_Window& window;
     SDL_Renderer& renderer;

@@ -126,6 +126,7 @@ void Gui::newFrame() {
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
     if (!editorTextRestored) restoreEditorText(keptSettingsName()); // after the settings
+    if (editorTextRestored && pendingShared) putSharedIntoEditor();
     keepEditorText(false);
     saveKeptSettings(false);
     for (std::string& problem : takeSettingsProblems())

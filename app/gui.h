@@ -1,6 +1,7 @@
 #pragma once
 // The user-interface object: the window's state, the GUI library's frame cycle and the settings.
 
+#include <optional>
 #include <string>
 
 #include <SDL3/SDL.h>
@@ -8,6 +9,7 @@
 
 #include "app/control/file_chooser.h"
 #include "app/control/gui_state.h"
+#include "app/control/share_link.h"
 #include "app/file_dialog.h"
 #include "sim/kestrin.h"
 
@@ -60,6 +62,13 @@ class Gui {
     void keepEditorText(bool now);
     // Ctrl +, Ctrl - and Ctrl 0: the user's font size, on top of the display's content scale.
     void zoom(float factor);
+    // The editor's program as Share Link sends it: its text and the settings it is read under.
+    SharedProgram editorProgram() const;
+    // A share link (app/control/share_link.h) opens its program in the editor once the first frame
+    // has restored the editor's own text, which is put aside beside the settings; false when link
+    // is no share link (then it is a file's path). A link that cannot be read is said in a notice.
+    bool openLink(const std::string& link);
+    void openShared(SharedProgram program) { pendingShared = std::move(program); }
 
     // A program is in memory and neither paused nor halted.
     bool isRunning() const {
@@ -118,5 +127,9 @@ class Gui {
     void openOwnChooser();
     void drawOwnChooser();
     std::string chooserFolder(const FileChoice& choice) const;
+    std::string suggestedName(const FileChoice& choice) const;
+    void shareEditorProgram();
+    void putSharedIntoEditor();
+    std::optional<SharedProgram> pendingShared;
     ImGuiStyle baseStyle;
 };

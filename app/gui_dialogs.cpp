@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/gui.h"
+#include "app/host.h"
 #include "io/file_writer.h"
 #include "ui/file_chooser.h"
 
@@ -17,7 +18,26 @@ void Gui::answerNextDialog(FileChoice::Purpose purpose, std::string path) {
 void Gui::ask(FileChoice& choice, FileChoice::Purpose purpose, FileChoice::Files files) {
     std::optional<std::string>& scripted = purpose == FileChoice::Purpose::SAVE ? scriptedSave : scriptedOpen;
     if (scripted) choice.answerNextWith(*std::exchange(scripted, std::nullopt));
+    if (purpose == FileChoice::Purpose::SAVE) host::suggestSaveName(suggestedName(choice));
     choice.ask(window, purpose, files);
+}
+
+// Named after what it holds: the editor's own file (or the loaded program's source), the loaded
+// program's name with .hex for Intel HEX, the memory file loaded last (or the program's name with
+// .mem) for memory.
+std::string Gui::suggestedName(const FileChoice& choice) const {
+    const auto leaf = [](const std::string& path) { return utf8Name(utf8Path(path).filename()); };
+    const auto stem = [](const std::string& path) { return utf8Name(utf8Path(path).stem()); };
+    const ProgramSource& program = state.report.program.source;
+    const std::string programFile = program.kind == ProgramSource::Kind::FILE ? program.path : "";
+    const std::string programStem = programFile.empty() ? "program" : stem(programFile);
+    if (&choice == &hexChoice) return programStem + ".hex";
+    if (&choice == &memorySaveChoice) {
+        const std::string& memoryFile = state.report.loadedMemoryFile;
+        return memoryFile.empty() ? programStem + ".mem" : leaf(memoryFile);
+    }
+    if (!state.editor.filePath.empty()) return leaf(state.editor.filePath);
+    return programStem + ".asm";
 }
 
 // Beside the file the question is about: the editor's file for its Save, the memory file last
@@ -71,6 +91,7 @@ void Gui::takeWindowRequests() {
             saveEditorText(state.editor.filePath);
     }
     if (std::exchange(asked.saveAsDialog, false)) ask(saveChoice, FileChoice::Purpose::SAVE);
+    if (std::exchange(asked.shareLink, false)) shareEditorProgram();
     if (const std::optional<float> factor = std::exchange(asked.zoom, std::nullopt)) zoom(*factor);
     if (std::optional<std::string> path = fileChoice.take()) requests.chooseFile(std::move(*path));
     if (std::optional<std::string> path = saveChoice.take()) {

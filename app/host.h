@@ -12,6 +12,7 @@
 
 #include <SDL3/SDL.h>
 
+#include "app/control/share_link.h"
 #include "app/file_dialog.h"
 
 namespace host {
@@ -19,6 +20,10 @@ namespace host {
 // Shows the dialog that asks for a file to open or to save, and returns at once. The answer comes
 // later (possibly from another thread) through FileChoice::answer with token.
 void askForFile(SDL_Window& window, FileChoice::Purpose purpose, FileChoice::Files files, void* token);
+
+// The name the next save dialog offers (the file's own name, without a folder): the browser names
+// its download so. The desktop's dialogs start from the folder instead (Gui::chooserFolder).
+void suggestSaveName(const std::string& name);
 
 // The window has just written a file the save dialog chose. The desktop has nothing more to do;
 // the browser hands it to the user as a download.
@@ -50,6 +55,17 @@ KeptText readKept(const std::string& name, std::size_t maxBytes);
 
 // Keeps text under name, replacing what was kept; the cause when it cannot.
 std::optional<std::string> keep(const std::string& name, std::string_view text);
+
+// Share Link: the editor's program as a link that holds it (app/control/share_link.h), copied to
+// the clipboard. The browser's page packs it into its own address and says so on the page; the
+// desktop packs it onto the page address the settings name (SharePage=), and tells the window what
+// to say. program's settings are the lines of the settings file it needs (its syntax and CPU rules).
+std::string shareProgram(const std::string& pageAddress, const SharedProgram& program);
+
+// The script player's share: the link made at once (the desktop, on pageAddress), empty when the
+// page makes it and prints its "LINK ..." line itself (the browser), none when there is no page
+// address to make it on.
+std::optional<std::string> shareLinkNow(const std::string& pageAddress, const SharedProgram& program);
 
 // Opens a file for reading its bytes as they are (no text mode), not inherited by programs the
 // window starts; the descriptor, or -1 with errno set.

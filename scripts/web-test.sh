@@ -2,8 +2,11 @@
 # `make web-test`: serves dist/web on 127.0.0.1 and drives Debian's headless Chromium through it
 # with puppeteer-core (web/test/web-test.js, pinned in web/test/package-lock.json, installed from
 # the npm registry into the cache without a browser download): the docs script played by
-# ?script=first-program, then the first program typed and stepped with real key and mouse events.
-# The screenshot is kept as dist/kestrin-VERSION-web.png; the time to the first frame is printed.
+# ?script=first-program, then the first program typed and stepped with real key and mouse events,
+# then the page as an app (web/test/app-checks.js): share links, clipboard, kept settings, touch,
+# installability and the page offline. The screenshots are kept as dist/kestrin-VERSION-web.png
+# and dist/touch-*.png; the times to the first frame (first and repeat visit) and the page's size
+# are printed, not held to.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -48,5 +51,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 say "serving $DIST/web on http://127.0.0.1:$port/"
+# The last check stops the server (the page with no network), so it is told the server's id.
 NODE_PATH=$npm_dir/node_modules node web/test/web-test.js "http://127.0.0.1:$port/" "$FIRST_STATE" "$FIRST_MEMORY" \
-  "$DIST/kestrin-$VERSION-web.png" "$WORK" "$ROOT/tests/programs/multiply.asm" "$MULTIPLY_STATE"
+  "$DIST/kestrin-$VERSION-web.png" "$WORK" "$ROOT/tests/programs/multiply.asm" "$MULTIPLY_STATE" "$server"
+bytes=$(cat "$DIST"/web/* | wc -c)
+say "the page's files: $bytes bytes in all (budget: 5,000,000)"

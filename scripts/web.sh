@@ -3,7 +3,12 @@
 #   index.html     the page (web/index.html): the canvas fills the browser window
 #   kestrin.js     Emscripten's loader and the page's platform code (app/platform/web_platform.cpp)
 #   kestrin.wasm   the window: the same core, panels and spine as the desktop's
-#   kestrin.data   the examples and docs scripts, preloaded as /examples
+#   kestrin.data   the examples (File > Examples) and docs scripts, preloaded as /examples
+#   examples.html  the examples gallery: each example a link (?example=NAME)
+#   manifest.webmanifest, icon-*.png, sw.js
+#                  what makes the page an installable app that works offline once opened: the
+#                  service worker keeps this build's files under the build's own name, so a new
+#                  build replaces the old one on the next visit
 #   LICENSE-*.txt  SDL's and Dear ImGui's licences
 # Any static host can serve the folder; it loads nothing from elsewhere. The compiler is Debian
 # 13's Emscripten in a root of its own that `scripts/install-deps.sh web` prepared (cached, with
@@ -37,10 +42,11 @@ git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | t
 # The examples and docs scripts, with paths that work from the examples folder itself (as in the
 # packages of make dist). Only files whose bytes changed get a new time, so the page is linked
 # again only then.
+# File > Examples finds docs/examples there too.
 examples=$WEB_ROOT/src/examples
 fresh=$(mktemp -d)
 trap 'rm -rf "$fresh"' EXIT
-cp docs/*.asm tests/programs/*.asm tests/programs/*.csv "$fresh/"
+cp docs/*.asm docs/examples/*.asm tests/programs/*.asm tests/programs/*.csv "$fresh/"
 for script in docs/*.script; do
   sed -e 's|build/kestrin|kestrin|g' -e 's|tests/programs/||g' -e 's|docs/||g' "$script" >"$fresh/$(basename "$script")"
 done
@@ -66,10 +72,17 @@ in_root cmake --build $build -j "$JOBS" --target kestrin >"$log" 2>&1 || { tail 
 rm -rf "$OUT"
 mkdir -p "$OUT"
 cp "$WEB_ROOT$build/kestrin.js" "$WEB_ROOT$build/kestrin.wasm" "$WEB_ROOT$build/kestrin.data" "$OUT/"
-sed "s/@VERSION@/$VERSION/" web/index.html >"$OUT/index.html"
+python3 scripts/web_assets.py "$OUT"
+cp web/manifest.webmanifest "$OUT/"
+# The build's name is the hash of its files: the page asks for its files under it (so no cache on
+# the way serves an old kestrin.wasm to a new page), and the service worker keeps them under it.
+BUILD_ID=$(cat "$OUT"/kestrin.js "$OUT"/kestrin.wasm "$OUT"/kestrin.data "$OUT"/icon-*.png "$OUT"/examples.html web/index.html web/sw.js web/manifest.webmanifest |
+  md5sum | cut -c1-12)
+sed -e "s/@VERSION@/$VERSION/g" -e "s/@BUILD@/$BUILD_ID/g" web/index.html >"$OUT/index.html"
+sed -e "s/@VERSION@/$VERSION/g" -e "s/@BUILD@/$BUILD_ID/g" web/sw.js >"$OUT/sw.js"
 cp "$WEB_ROOT/deps/sdl3/LICENSE-SDL.txt" "$OUT/LICENSE-SDL.txt"
 cp "$WEB_ROOT/deps/imgui/LICENSE.txt" "$OUT/LICENSE-imgui.txt"
 cp "$WEB_ROOT/deps/fonts/LICENSE-dejavu.txt" "$OUT/LICENSE-dejavu.txt"
 bytes=$(cat "$OUT"/* | wc -c)
-sizes=$(cd "$OUT" && for file in kestrin.wasm kestrin.js kestrin.data index.html; do printf '%s %s, ' "$file" "$(wc -c <"$file")"; done)
+sizes=$(cd "$OUT" && for file in kestrin.wasm kestrin.js kestrin.data index.html sw.js; do printf '%s %s, ' "$file" "$(wc -c <"$file")"; done)
 say "$OUT: $bytes bytes in all (${sizes%, })"

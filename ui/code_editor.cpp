@@ -167,7 +167,8 @@ void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requ
     ImGui::Begin("8085 Code Editor", &editor.showCodeEditor, ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::Text("Enter 8085 assembly code below (one instruction per line):");
     ImGui::Text("Example: MVI A, 1FH");
-    const float FIELD_WIDTH = ImGui::GetFontSize() * 30;
+    // Narrower on a phone's screen, so that the whole window fits on it.
+    const float FIELD_WIDTH = std::min(ImGui::GetFontSize() * 30, display.x - ImGui::GetFontSize() * 6);
     const ImVec2 fieldSize(FIELD_WIDTH, ImGui::GetFontSize() * 15);
     const float gutterWidth = lineNumberGutter(fieldSize.y);
     // The field takes Tab as text, so focusing it by tabbing (SetKeyboardFocusHere) would not
@@ -200,6 +201,9 @@ void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requ
     ImGui::SameLine();
     if (ImGui::Button("Save As...")) window.saveAsDialog = true;
     ImGui::SetItemTooltip("Saves the editor's text to a file you choose (Ctrl+Shift+S)");
+    ImGui::SameLine();
+    if (ImGui::Button("Share Link")) window.shareLink = true;
+    ImGui::SetItemTooltip("A link that holds the editor's program, its syntax and CPU rules");
     ImGui::SameLine();
     if (ImGui::Button("Close")) editor.showCodeEditor = false;
     ImGui::SameLine();

@@ -138,6 +138,8 @@ void drawMenuBar(GuiState& gui, const kestrin& machine) {
         ImGui::Separator();
         if (ImGui::MenuItem("Load Memory...")) gui.windowRequests.loadMemoryDialog = true;
         if (ImGui::MenuItem("Save Memory...")) gui.windowRequests.saveMemoryDialog = true;
+        ImGui::Separator();
+        if (ImGui::MenuItem("Share Link")) gui.windowRequests.shareLink = true;
         ImGui::EndMenu();
     }
     for (const char* menu : {"Run", "View", "Help"})

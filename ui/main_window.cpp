@@ -84,26 +84,8 @@ void drawWindowNotices(std::vector<std::string>& notices) {
     }
 }
 
-} // namespace
-
-// The main window fills the application window, whatever its size: File View beside Register
-// View, the editor toggle, then Controls over the Console beside the Memory View. Floating
-// windows open over the right half, so the Controls stay in sight.
-void drawMainWindow(GuiState& gui, const kestrin& machine) {
-    gui.answerReport();
-    handleShortcuts(gui, machine);
-    const ImVec2 displaySize = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, 0), 0, ImVec2(0, 0));
-    ImGui::SetNextWindowSize(displaySize, 0);
-    // The main window stays behind the floating editor windows even when it is clicked, so they
-    // never disappear behind it.
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                   ImGuiWindowFlags_MenuBar;
-    ImGui::Begin("Kestrin", nullptr, flags);
+void drawWidePanels(GuiState& gui, const kestrin& machine) {
     const LoopReport& report = gui.report;
-    drawMenuBar(gui, machine);
     const float halfHeight = ImGui::GetContentRegionAvail().y * 0.5f;
 
     ImGui::Columns(2, "TopCols", true);
@@ -144,6 +126,72 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
     ImGui::NextColumn();
     drawMemoryView(gui.memoryPanel, report.memoryFile, machine, gui.requests, gui.windowRequests);
     ImGui::Columns(1, nullptr, true);
+}
+
+// Below this width (a phone, a tablet standing up) the panels do not fit side by side: each gets
+// a tab of its own and the whole height under the tab bar.
+constexpr float NARROW_WIDTH = 900;
+
+void drawNarrowPanels(GuiState& gui, const kestrin& machine) {
+    const LoopReport& report = gui.report;
+    if (ImGui::Button(gui.editor.showCodeEditor ? "Close Code Editor" : "Open Code Editor"))
+        gui.editor.toggle(report.assembly);
+    drawWindowNotices(gui.windowNotices);
+    if (!ImGui::BeginTabBar("NarrowTabs", ImGuiTabBarFlags_FittingPolicyScroll)) return;
+    const auto height = [] { return ImGui::GetContentRegionAvail().y; };
+    if (ImGui::BeginTabItem("Program")) {
+        ImGui::BeginChild("NarrowControls", ImVec2(0, 0),
+                          ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY);
+        drawControls(gui.controls, report, machine, gui.requests);
+        ImGui::EndChild();
+        drawFileView(gui.program, report, gui.requests, gui.windowRequests, height());
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Registers")) {
+        drawRegisterView(gui.registerView, report, machine, gui.requests, height());
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Memory")) {
+        drawMemoryEditor(gui.memoryPanel, machine.memory(), gui.requests);
+        drawMemoryView(gui.memoryPanel, report.memoryFile, machine, gui.requests, gui.windowRequests);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Console")) {
+        drawConsole(gui.console, machine, gui.requests);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Lab")) {
+        drawLabPanel(gui.lab, machine, gui.requests);
+        ImGui::EndTabItem();
+    }
+    ImGui::EndTabBar();
+}
+
+} // namespace
+
+// The main window fills the application window, whatever its size: File View beside Register
+// View, the editor toggle, then Controls over the Console beside the Memory View (on a narrow
+// screen, each in a tab of its own). Floating windows open over the right half, so the Controls
+// stay in sight.
+void drawMainWindow(GuiState& gui, const kestrin& machine) {
+    gui.answerReport();
+    handleShortcuts(gui, machine);
+    const ImVec2 displaySize = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, 0), 0, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(displaySize, 0);
+    // The main window stays behind the floating editor windows even when it is clicked, so they
+    // never disappear behind it.
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                   ImGuiWindowFlags_MenuBar;
+    ImGui::Begin("Kestrin", nullptr, flags);
+    const LoopReport& report = gui.report;
+    drawMenuBar(gui, machine);
+    if (displaySize.x < NARROW_WIDTH)
+        drawNarrowPanels(gui, machine);
+    else
+        drawWidePanels(gui, machine);
     ImGui::End();
 
     drawCodeEditor(gui.editor, report, gui.requests, gui.windowRequests);

@@ -107,6 +107,9 @@ struct CodeEditor {
     int selectedErrorLine = 0;
     bool editorPasteRefused = false;
     int failuresPutAway = 0;
+    // The address of the course's Kestrin page that Share Link's links open (the settings'
+    // SharePage=; empty until a course publishes the page). The browser's page is its own.
+    std::string sharePage;
     // The file the text was last saved to (Ctrl+S writes there again; empty: Save asks where),
     // and the text as it was then: anything else is unsaved.
     std::string filePath;

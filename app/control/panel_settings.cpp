@@ -98,6 +98,7 @@ void CodeEditor::readSetting(std::string_view line, Requests&) {
         hexadecimalNumbers = radix == 16;
     if (std::optional<std::string> path = valueOf(line, "EditorFile")) filePath = std::move(*path);
     if (const std::optional<int> flag = numberOf(line, "EditorSaved")) keptTextWasSaved = *flag != 0;
+    if (std::optional<std::string> page = valueOf(line, "SharePage")) sharePage = std::move(*page);
 }
 
 void CodeEditor::writeSettings(std::string& out, const kestrin&) const {
@@ -105,6 +106,7 @@ void CodeEditor::writeSettings(std::string& out, const kestrin&) const {
     appendLine(out, "Radix", std::to_string(static_cast<int>(radix())));
     if (!filePath.empty()) appendLine(out, "EditorFile", filePath);
     appendLine(out, "EditorSaved", hasUnsavedText() ? "0" : "1");
+    if (!sharePage.empty()) appendLine(out, "SharePage", sharePage);
 }
 
 void RegisterView::readSetting(std::string_view line, Requests& requests) {

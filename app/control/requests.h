@@ -119,6 +119,8 @@ struct WindowRequests {
     // "Load Memory..." and "Save Memory...": the dialogs for a memory file.
     bool loadMemoryDialog = false;
     bool saveMemoryDialog = false;
+    // File > Share Link and the editor's Share Link: the editor's program as a link.
+    bool shareLink = false;
     // Ctrl +, Ctrl - and Ctrl 0: the factor to zoom by (0 undoes the zoom).
     std::optional<float> zoom;
 };

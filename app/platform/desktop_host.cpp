@@ -80,7 +80,28 @@ void askForFile(SDL_Window& window, FileChoice::Purpose purpose, FileChoice::Fil
     SDL_DestroyProperties(properties);
 }
 
+void suggestSaveName(const std::string&) {}
+
 void fileSaved(const std::string&, FileChoice::Files) {}
+
+std::optional<std::string> shareLinkNow(const std::string& pageAddress, const SharedProgram& program) {
+    if (pageAddress.empty()) return std::nullopt;
+    return shareLink(pageAddress, program);
+}
+
+std::string shareProgram(const std::string& pageAddress, const SharedProgram& program) {
+    if (pageAddress.empty())
+        return "Share Link needs the address of your course's Kestrin page: add the line "
+               "SharePage=ADDRESS to the settings file (" +
+               settingsName() + ").";
+    const std::string link = shareLink(pageAddress, program);
+    if (link.size() > LONGEST_SHARE_LINK)
+        return "This program is too long for a link (" + std::to_string(link.size() / 1000) +
+               " KB; a link holds about 16 KB): save it to a file and send that instead.";
+    if (!SDL_SetClipboardText(link.c_str()))
+        return "The link could not be copied (" + std::string(SDL_GetError()) + "): " + link;
+    return "The link to this program is copied: paste it anywhere. " + link;
+}
 
 // Windows would read in text mode (CR LF as LF, Ctrl-Z as the end) and has no O_CLOEXEC.
 int openForReading(const std::string& path) {

@@ -8,7 +8,15 @@
 //   - narration goes to the Console panel, and to the browser's console only with ?console=1;
 //   - ?script=NAME plays docs/NAME.script (preloaded in /examples), ?script=URL a script from the
 //     same host, as kestrin --script does; STATE and MEMORY lines and errors reach the browser's
-//     console, and window.kestrinScript says when the script ended and how.
+//     console (a script that cannot be played says why on the page too), and window.kestrinScript
+//     says when the script ended and how;
+//   - ?example=NAME loads File > Examples' NAME.asm as that menu does;
+//   - a shared program (a #p= link, which the page decompresses) is put into the editor as the
+//     desktop's command line puts one (app/gui_share.cpp);
+//   - copy and paste go through the system clipboard (the page's paste events and
+//     navigator.clipboard), and the page learns each frame whether a text field wants the
+//     keyboard, so that a tap there can bring up a touch screen's keyboard; a long press is a
+//     right click and two fingers scroll (index.html turns the touches into these calls).
 // The page also offers Module.kestrinCommand(LINE), which plays one script line on the running
 // window and resolves to what it printed (the browser test reads `state` and finds widgets so).
 #include <emscripten.h>
@@ -23,13 +31,17 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "app/application.h"
+#include "app/control/examples.h"
 #include "app/script/script_player.h"
 
 // The page's JavaScript side; clang-format would take it for C++.
@@ -61,6 +73,34 @@ EM_JS(void, markFirstFrame, (), {
 EM_JS(void, countFrame, (), { window.kestrinFrames = (window.kestrinFrames || 0) + 1; });
 
 EM_JS(void, reportScriptEnd, (int status), { window.kestrinScript = {done: true, status: status}; });
+
+// A sentence for the student, shown on the page over the window (index.html).
+EM_JS(void, showOnPage, (const char* text), {
+    if (window.kestrinNotice) window.kestrinNotice(UTF8ToString(text));
+});
+
+// Whether a text field has the keyboard, for the page's touch handling; once a frame. When none
+// wants it any more, a touch screen's keyboard goes away.
+EM_JS(void, tellTextInput, (bool wanted), {
+    const keyboard = document.getElementById("keyboard");
+    if (!wanted && window.kestrinWantsText && keyboard && document.activeElement === keyboard) keyboard.blur();
+    window.kestrinWantsText = wanted;
+});
+
+// The system clipboard: the page keeps the text of the last paste event (which arrives before
+// the frame in which ImGui handles Ctrl+V), and a copy is written through navigator.clipboard.
+EM_JS(char*, clipboardText, (), {
+    return stringToNewUTF8(window.kestrinClipboard || "");
+});
+
+EM_JS(void, copyToClipboard, (const char* text), {
+    const value = UTF8ToString(text);
+    window.kestrinClipboard = value;
+    try {
+        navigator.clipboard.writeText(value).catch(() => {});
+    } catch (e) {
+    }
+});
 
 // Module.kestrinCommand(LINE) queues a script line and resolves with its output once a frame has
 // played it.
@@ -143,6 +183,10 @@ struct Page {
     bool scriptLoaded = false;
 
     bool firstFrameDrawn = false;
+    // ?example=NAME, opened once the first frame has read the kept settings.
+    std::optional<std::string> example;
+    // The clipboard's text as last handed to ImGui (it keeps the pointer until the next call).
+    std::string clipboard;
 };
 
 Page page;
@@ -170,9 +214,16 @@ void scriptDownloaded(void*, void* data, int size) {
     takeScript(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)));
 }
 
-void scriptNotDownloaded(void* address) {
-    page.consoleErr << "kestrin: cannot read the script " << static_cast<const char*>(address) << std::endl;
+// Said in the browser's console (where the test and a teacher's tools read it) and on the page.
+void scriptRefused(const std::string& sentence) {
+    page.consoleErr << "kestrin: " << sentence << std::endl;
+    showOnPage(("Kestrin " + sentence + ".").c_str());
     scriptEnded(1);
+}
+
+void scriptNotDownloaded(void* address) {
+    scriptRefused("cannot read the script " + std::string(static_cast<const char*>(address)) +
+                  " (it could not be downloaded from this page's host)");
 }
 
 // NAME is a bundled script (docs/NAME.script); anything with a slash or a dot an address.
@@ -182,9 +233,7 @@ void startScript(const std::string& name) {
         const std::string path = std::string(EXAMPLES_FOLDER) + "/" + name + ".script";
         std::ifstream file(path);
         if (!file) {
-            page.consoleErr << "kestrin: cannot read the script " << name << " (no " << name
-                            << ".script among the examples)" << std::endl;
-            scriptEnded(1);
+            scriptRefused("cannot read the script " + name + " (no " + name + ".script among the examples)");
             return;
         }
         std::ostringstream text;
@@ -193,9 +242,7 @@ void startScript(const std::string& name) {
         return;
     }
     if (!isSameOrigin(name.c_str())) {
-        page.consoleErr << "kestrin: cannot read the script " << name
-                        << " (only scripts from this page's host)" << std::endl;
-        scriptEnded(1);
+        scriptRefused("cannot read the script " + name + " (only scripts from this page's host)");
         return;
     }
     static std::string address;
@@ -258,14 +305,37 @@ void answerCommands() {
     answerCommand(ok, output.c_str());
 }
 
+// ?example=NAME: the example whose file is NAME.asm, loaded as File > Examples loads it.
+void openExample(const std::string& name) {
+    GuiState& gui = page.application->gui.state;
+    for (const Example& example : EXAMPLES)
+        if (name + ".asm" == example.file && !gui.help.examplesFolder.empty()) {
+            chooseExample(gui, example);
+            return;
+        }
+    showOnPage(("Kestrin has no example named " + name + ": File > Examples lists them.").c_str());
+}
+
+const char* pasteText(ImGuiContext*) {
+    page.clipboard = takeText(clipboardText()).value_or("");
+    return page.clipboard.c_str();
+}
+
+void copyText(ImGuiContext*, const char* text) {
+    copyToClipboard(text);
+}
+
 void frame() {
     Application& application = *page.application;
     if (page.script) {
         playScriptLine();
     } else {
         answerCommands();
+        // After the first frame, which read the kept settings: the example's come after.
+        if (page.firstFrameDrawn && page.example) openExample(*std::exchange(page.example, std::nullopt));
         application.runPass();
     }
+    tellTextInput(ImGui::GetIO().WantTextInput);
     countFrame();
     if (!page.firstFrameDrawn) {
         page.firstFrameDrawn = true;
@@ -274,11 +344,51 @@ void frame() {
 }
 
 // The examples and scripts are preloaded into /examples; relative paths in scripts start there.
+// Saves go to /Downloads (app/platform/web_host.cpp), which a kept Save path may name at once.
 void enterExamplesFolder() {
     if (chdir(EXAMPLES_FOLDER) != 0) std::perror("kestrin: /examples");
+    ::mkdir("/Downloads", 0755);
 }
 
 } // namespace
+
+// The page's calls (index.html). Texts are allocated by the page and freed here.
+extern "C" {
+
+// A shared program, decompressed from its link: the settings lines and the text.
+EMSCRIPTEN_KEEPALIVE void kestrinOpenShared(char* settings, char* text) {
+    page.application->gui.openShared({takeText(settings).value_or(""), takeText(text).value_or("")});
+}
+
+// Two fingers moved: a mouse wheel's scroll, in lines.
+EMSCRIPTEN_KEEPALIVE void kestrinScroll(float x, float y) {
+    ImGui::GetIO().AddMouseWheelEvent(x, y);
+}
+
+// A long press at (x, y) in CSS pixels: the finger's press is let go of and a right click made
+// there, which opens the context menu under it.
+EMSCRIPTEN_KEEPALIVE void kestrinLongPress(float x, float y) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMouseSourceEvent(ImGuiMouseSource_TouchScreen);
+    io.AddMousePosEvent(x, y);
+    io.AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+    io.AddMouseButtonEvent(ImGuiMouseButton_Right, true);
+    io.AddMouseButtonEvent(ImGuiMouseButton_Right, false);
+}
+
+// Text from a touch screen's keyboard (which sends no key codes, only the text it typed).
+EMSCRIPTEN_KEEPALIVE void kestrinType(char* text) {
+    ImGui::GetIO().AddInputCharactersUTF8(takeText(text).value_or("").c_str());
+}
+
+// A touch screen keyboard's Backspace (which comes as an edit of the page's text field, not a key).
+EMSCRIPTEN_KEEPALIVE void kestrinBackspace() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddKeyEvent(ImGuiKey_Backspace, true);
+    io.AddKeyEvent(ImGuiKey_Backspace, false);
+}
+
+} // extern "C"
 
 int main() {
     page.consoleOut.rdbuf(std::cout.rdbuf());
@@ -296,7 +406,13 @@ int main() {
         return 1;
     }
     offerCommands();
+    // A finger dragged over a window's body is no move of the window (the title bar still moves it).
+    ImGui::GetIO().ConfigWindowsMoveFromTitleBarOnly = true;
+    ImGuiPlatformIO& platform = ImGui::GetPlatformIO();
+    platform.Platform_GetClipboardTextFn = pasteText;
+    platform.Platform_SetClipboardTextFn = copyText;
     if (const std::optional<std::string> script = parameter("script")) startScript(*script);
+    page.example = parameter("example");
     // The browser calls frame() once per animation frame from now on; main returns at once and
     // the page lives on.
     emscripten_set_main_loop(frame, 0, false);

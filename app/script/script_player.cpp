@@ -114,6 +114,13 @@ void ScriptPlayer::run(const std::string& line) {
             throw DriverError("sid takes 0 or 1, not \"" + excerpt(argument) + "\"");
         application.gui.state.requests.setSid(argument == "1");
         driver.pass();
+    } else if (command == "share") { // the editor's program as a link, on the page ADDRESS or SharePage=
+        const std::string page = argument.empty() ? application.gui.state.editor.sharePage : argument;
+        const std::optional<std::string> link = host::shareLinkNow(page, application.gui.editorProgram());
+        if (!link)
+            throw DriverError(
+                "share needs the address of the Kestrin page: share ADDRESS, or SharePage= in the settings");
+        if (!link->empty()) print("LINK " + *link);
     } else if (command == "shot") {
         needArgument();
         driver.screenshot(argument);

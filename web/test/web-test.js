@@ -10,7 +10,10 @@
 //    back from localStorage; Load File takes a file through the browser's file picker.
 // 4. The canvas fills the page at a device pixel ratio of 2 and follows a resize.
 // 5. ?script=URL on the same host, with ?console=1 (narration then reaches the console too), and
-//    a script from another host refused.
+//    a script from another host refused, on the page too.
+// 6. The page as an app (app-checks.js): a share link's round trip, the system clipboard, kept
+//    settings and ?example=, touch at 1280x800 and 390x844 (screenshots beside the first one),
+//    installability, the repeat visit's first frame, and the page with its server gone.
 // Software rendering draws a few frames a second here: every wait is for frames or for the page's
 // answer, never a fixed sleep.
 'use strict';
@@ -19,50 +22,11 @@ const puppeteer = require('puppeteer-core');
 const fs = require('fs');
 const path = require('path');
 
-const [url, expectedState, expectedMemory, screenshot, workFolder, multiplyFile, multiplyState] = process.argv.slice(2);
+const [url, expectedState, expectedMemory, screenshot, workFolder, multiplyFile, multiplyState, serverPid] =
+  process.argv.slice(2);
 const CHROMIUM = process.env.KESTRIN_CHROMIUM || '/usr/bin/chromium';
-const LONG = 300000;
-const failures = [];
-const fail = (what) => {
-  console.error(`[web-test] FAIL: ${what}`);
-  failures.push(what);
-};
-const say = (what) => console.log(`[web-test] ${what}`);
-
-async function openPage(browser, address, consoleLines) {
-  const page = await browser.newPage();
-  await page.setViewport({width: 1280, height: 800, deviceScaleFactor: 1});
-  page.on('console', (message) => consoleLines.push(message.text()));
-  page.on('pageerror', (error) => consoleLines.push(`PAGE ERROR ${error.message}`));
-  await page.goto(address, {waitUntil: 'load', timeout: LONG});
-  return page;
-}
-
-// Waits until the page has drawn `count` more frames.
-async function frames(page, count) {
-  const start = await page.evaluate(() => window.kestrinFrames || 0);
-  await page.waitForFunction((target) => (window.kestrinFrames || 0) >= target, {timeout: LONG, polling: 50},
-                             start + count);
-}
-
-// One script line on the running window, through the page's Module.kestrinCommand.
-async function command(page, line) {
-  return page.evaluate((text) => Module.kestrinCommand(text), line);
-}
-
-// Presses the widget with real mouse events: move, button down, button up, each in its own frame.
-async function press(page, label) {
-  const answer = await command(page, `locate ${label}`);
-  const match = /ITEM (\S+) (\S+) (\S+) (\S+)/.exec(answer.output);
-  if (!answer.ok || !match) throw new Error(`no widget "${label}" on the page: ${answer.output}`);
-  const [x, y, width, height] = match.slice(1).map(Number);
-  await page.mouse.move(x + width / 2, y + height / 2);
-  await frames(page, 2);
-  await page.mouse.down();
-  await frames(page, 2);
-  await page.mouse.up();
-  await frames(page, 3);
-}
+const {LONG, failures, fail, say, openPage, frames, command, press, typeLines} = require('./driver.js');
+const appChecks = require('./app-checks.js');
 
 async function scriptedRun(browser) {
   const lines = [];
@@ -108,17 +72,7 @@ async function typedRun(browser, stateAfterStep) {
 async function work(page, stateAfterStep) {
   await press(page, 'Open Code Editor');
   await press(page, '##sourcecode');
-  for (const line of ['; add two numbers and keep the sum', 'mvi a, 5', 'mvi b, 7', 'add b', 'sta 2000h', 'hlt']) {
-    // ImGui takes a key's press and release, and the character it types, in frames of their own;
-    // at a few frames a second that is a frame or two per key, so each key waits for its frame.
-    for (const character of line) {
-      await page.keyboard.type(character);
-      await frames(page, 1);
-    }
-    await page.keyboard.press('Enter');
-    await frames(page, 2);
-  }
-  await frames(page, 3);
+  await typeLines(page, ['; add two numbers and keep the sum', 'mvi a, 5', 'mvi b, 7', 'add b', 'sta 2000h', 'hlt']);
   await press(page, 'Assemble');
   const memory = await command(page, 'memory 0 9');
   if (!memory.output.includes('MEMORY 0000: 3E 05 06 07 80 32 00 20 76'))
@@ -159,6 +113,8 @@ async function browserWays(browser) {
   if (saved === null || !saved.includes('mvi b, 7')) fail(`Save did not download the editor's text: ${saved}`);
   else say('Save downloaded program.asm with the editor\'s text');
 
+  // The page's own file input (the File System Access picker cannot be driven headless).
+  await page.evaluate(() => delete window.showOpenFilePicker);
   const [chooser] = await Promise.all([page.waitForFileChooser({timeout: LONG}), press(page, 'Load File')]);
   await chooser.accept([multiplyFile]);
   await frames(page, 3);
@@ -205,8 +161,10 @@ async function scriptAddresses(browser) {
   await page.waitForFunction(() => window.kestrinScript && window.kestrinScript.done, {timeout: LONG, polling: 100});
   status = await page.evaluate(() => window.kestrinScript.status);
   const refusal = lines.find((line) => line.includes('only scripts from this page'));
+  const onPage = await page.evaluate(() => document.getElementById('notice').textContent);
   if (status !== 1 || !refusal) fail(`a script from another host was not refused: status ${status}`);
-  else say(`a script from another host is refused: ${refusal}`);
+  else if (!onPage.includes('only scripts from this page')) fail(`the refusal is not on the page: "${onPage}"`);
+  else say(`a script from another host is refused, on the page too: ${refusal}`);
   await page.close();
 }
 
@@ -224,6 +182,13 @@ async function scriptAddresses(browser) {
     await browserWays(browser);
     await pixelDensity(browser);
     await scriptAddresses(browser);
+    await appChecks.shareRoundTrip(browser, url);
+    await appChecks.clipboard(browser, url);
+    await appChecks.keptSettings(browser, url);
+    await appChecks.twoTabs(browser, url);
+    await appChecks.touch(browser, url, path.dirname(screenshot));
+    // Last: it stops the page's server.
+    await appChecks.installableAndOffline(browser, url, serverPid);
   } catch (error) {
     fail(error.message);
   } finally {
