@@ -2,9 +2,13 @@
 // What the instruction groups of the engine share: the 8085's operand fields and their names.
 // Internal to sim/.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "isa/opcode_grid.h"
+#include "log/console_log.h"
 #include "sim/cpu.h"
 
 namespace engine {
@@ -38,6 +42,27 @@ inline std::string letter(unsigned code) {
     return std::string(1, REGISTER_LETTERS[code]);
 }
 
+// The handler tables of one instruction group, one for each Path: handlerOf.template
+// operator()<PATH, OPCODE>() for each opcode the grid gives GROUP, null for the others. Only the
+// group's own opcodes get a handler made, so each handler's tests of the opcode's bit fields are
+// decided when it is compiled.
+template <OpcodeGroup GROUP, Cpu::Path PATH, typename HandlerOf>
+constexpr Cpu::HandlerTable handlerTable(HandlerOf handlerOf) {
+    return [&]<std::size_t... OPCODES>(std::index_sequence<OPCODES...>) {
+        return Cpu::HandlerTable{[&]() -> Cpu::Handler {
+            if constexpr (OPCODE_GROUPS[OPCODES] == GROUP)
+                return handlerOf.template operator()<PATH, static_cast<std::uint8_t>(OPCODES)>();
+            else
+                return nullptr;
+        }()...};
+    }
+    (std::make_index_sequence<256>{});
+}
+template <OpcodeGroup GROUP, typename HandlerOf> constexpr Cpu::PathHandlers handlersOf(HandlerOf handlerOf) {
+    return {handlerTable<GROUP, Cpu::Path::CHECKED>(handlerOf),
+            handlerTable<GROUP, Cpu::Path::BARE>(handlerOf)};
+}
+
 } // namespace engine
 
 // The operand access and fetches of Cpu, shared by every instruction group.
@@ -51,13 +76,31 @@ inline std::uint8_t& Cpu::reg(unsigned code) {
     return this->*REGISTERS[code];
 }
 
-inline std::uint8_t Cpu::operand(unsigned code) {
-    return code == engine::REG_M ? ram.read(hl.get()) : reg(code);
+template <Cpu::Path PATH> bool Cpu::narrating() {
+    return PATH == Path::CHECKED && console::narrating();
 }
 
-inline void Cpu::setOperand(unsigned code, std::uint8_t value) {
+template <Cpu::Path PATH> std::uint8_t Cpu::load(std::uint16_t address) {
+    if constexpr (PATH == Path::BARE)
+        return ram[address];
+    else
+        return ram.read(address);
+}
+
+template <Cpu::Path PATH> void Cpu::store(std::uint16_t address, std::uint8_t value) {
+    if constexpr (PATH == Path::BARE)
+        ram.writeCell(address, value);
+    else
+        ram.write(address, value);
+}
+
+template <Cpu::Path PATH> std::uint8_t Cpu::operand(unsigned code) {
+    return code == engine::REG_M ? load<PATH>(hl.get()) : reg(code);
+}
+
+template <Cpu::Path PATH> void Cpu::setOperand(unsigned code, std::uint8_t value) {
     if (code == engine::REG_M)
-        ram.write(hl.get(), value);
+        store<PATH>(hl.get(), value);
     else
         reg(code) = value;
 }
@@ -71,20 +114,20 @@ inline RegisterPair& Cpu::pair(unsigned code) {
 }
 
 // MVI and the immediate instructions: the byte after the opcode.
-inline std::uint8_t Cpu::fetchByte() {
+template <Cpu::Path PATH> std::uint8_t Cpu::fetchByte() {
     ++pc;
-    const std::uint8_t value = ram.read(pc);
+    const std::uint8_t value = load<PATH>(pc);
     ++pc;
     return value;
 }
 
 // LXI B, D and H: the 8085 stores words low byte first, and these three load each byte straight
 // into its register as it arrives.
-inline void Cpu::fetchPair(RegisterPair& target) {
+template <Cpu::Path PATH> void Cpu::fetchPair(RegisterPair& target) {
     ++pc;
-    const std::uint8_t low = ram.read(pc);
+    const std::uint8_t low = load<PATH>(pc);
     ++pc;
-    const std::uint8_t high = ram.read(pc);
+    const std::uint8_t high = load<PATH>(pc);
     ++pc;
     target.set(static_cast<std::uint16_t>((high << 8) | low));
 }
@@ -92,26 +135,26 @@ inline void Cpu::fetchPair(RegisterPair& target) {
 // Address operands (LXI SP, LDA, STA, LHLD, SHLD, jumps and calls) are the same low-first word in
 // memory, but this engine moves pc past the instruction first and reads the high byte before the
 // low one, so the narration shows the read of opcode + 2 before that of opcode + 1.
-inline std::uint16_t Cpu::fetchAddress() {
+template <Cpu::Path PATH> std::uint16_t Cpu::fetchAddress() {
     const std::uint16_t opcodeAddress = pc;
     pc += 3;
-    const std::uint8_t high = ram.read(static_cast<std::uint16_t>(opcodeAddress + 2));
-    const std::uint8_t low = ram.read(static_cast<std::uint16_t>(opcodeAddress + 1));
+    const std::uint8_t high = load<PATH>(static_cast<std::uint16_t>(opcodeAddress + 2));
+    const std::uint8_t low = load<PATH>(static_cast<std::uint16_t>(opcodeAddress + 1));
     return static_cast<std::uint16_t>((high << 8) | low);
 }
 
 // The stack grows down: the high byte goes first, to sp - 1, and the low byte to sp - 2, so the
 // word lies low byte first in memory like every other 8085 word.
-inline void Cpu::pushWord(std::uint16_t value) {
+template <Cpu::Path PATH> void Cpu::pushWord(std::uint16_t value) {
     --sp;
-    ram.write(sp.get(), static_cast<std::uint8_t>(value >> 8));
+    store<PATH>(sp.get(), static_cast<std::uint8_t>(value >> 8));
     --sp;
-    ram.write(sp.get(), static_cast<std::uint8_t>(value & 0xFF));
+    store<PATH>(sp.get(), static_cast<std::uint8_t>(value & 0xFF));
 }
 
-inline std::uint16_t Cpu::popWord() {
-    const std::uint8_t low = ram.read(sp++);
-    const std::uint8_t high = ram.read(sp++);
+template <Cpu::Path PATH> std::uint16_t Cpu::popWord() {
+    const std::uint8_t low = load<PATH>(sp++);
+    const std::uint8_t high = load<PATH>(sp++);
     return static_cast<std::uint16_t>((high << 8) | low);
 }
 
