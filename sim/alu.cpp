@@ -147,7 +147,7 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeAlu() {
     (this->*operation.apply)(v);
     if (!immediate) ++pc;
     if (!narrating<PATH>()) return;
-    const AluStep step{from, old, a, v, hl.get(), ram};
+    const AluStep step{from, old, a, v, word(h, l), ram};
     (immediate ? operation.narrateImmediateForm : operation.narrateRegisterForm)(step);
 }
 

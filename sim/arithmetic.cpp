@@ -17,7 +17,7 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeArithmetic() {
         ++pc;
         if (narrating<PATH>()) {
             const std::string text = (decrement ? "DCR " : "INR ") + letter(to) + " executed.";
-            if (to == REG_M) logAccess(text, hl.get(), v, MEMORY);
+            if (to == REG_M) logAccess(text, word(h, l), v, MEMORY);
             logValue(text, v, 0, REGISTER);
         }
         return;
@@ -52,9 +52,9 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeArithmetic() {
         ++pc;
         if (!narrating<PATH>()) return;
         switch (code) {
-        case 0: logDisplay("DAD B executed. [HL] <- [BC]", hl.get(), bc.get(), WORD_WORD); break;
-        case 1: logDisplay("DAD D executed. [HL] <- [DE]", hl.get(), de.get(), WORD_WORD); break;
-        case 2: logDisplay("DAD H executed. [HL] <- [HL]", hl.get(), added, WORD_WORD); break;
+        case 0: logDisplay("DAD B executed. [HL] <- [BC]", word(h, l), word(b, c), WORD_WORD); break;
+        case 1: logDisplay("DAD D executed. [HL] <- [DE]", word(h, l), word(d, e), WORD_WORD); break;
+        case 2: logDisplay("DAD H executed. [HL] <- [HL]", word(h, l), added, WORD_WORD); break;
         default: logDisplay("DAD SP executed.", sp.get(), 0, WORD_WORD); break;
         }
         return;

@@ -104,7 +104,7 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeBranch() {
         return;
     }
     case 0xE9: // PCHL
-        pc = hl.get();
+        pc = word(h, l);
         if (narrating<PATH>())
             logValue("PCHL executed. Program Counter set to HL register pair.", static_cast<std::uint8_t>(pc),
                      h, REGISTER);

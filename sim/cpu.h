@@ -195,11 +195,20 @@ class Cpu : public RegisterFile {
     template <Path PATH> std::uint8_t operand(unsigned code);
     template <Path PATH> void setOperand(unsigned code, std::uint8_t value);
     // Register pairs: 0 BC, 1 DE, 2 HL (3 is SP or PSW, handled by each instruction).
-    inline RegisterPair& pair(unsigned code);
+    struct PairOfRegisters {
+        std::uint8_t& high;
+        std::uint8_t& low;
+        std::uint16_t get() const { return static_cast<std::uint16_t>((high << 8) | low); }
+        void set(std::uint16_t value) {
+            high = static_cast<std::uint8_t>(value >> 8);
+            low = static_cast<std::uint8_t>(value & 0xFF);
+        }
+    };
+    inline PairOfRegisters pair(unsigned code);
 
     // The three operand fetches. pc points at the opcode on entry and after the instruction on exit.
     template <Path PATH> std::uint8_t fetchByte();
-    template <Path PATH> void fetchPair(RegisterPair& target);
+    template <Path PATH> void fetchPair(PairOfRegisters target);
     template <Path PATH> std::uint16_t fetchAddress();
 
     // A 16-bit value on the stack: high byte at the higher address, low byte at the lower one.

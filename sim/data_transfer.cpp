@@ -47,9 +47,9 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeDataTransfer() {
         if (to == REG_M) { // MVI M, byte: the cell is written before pc steps past the operand
             ++pc;
             const std::uint8_t v = load<PATH>(pc);
-            store<PATH>(hl.get(), v);
+            store<PATH>(word(h, l), v);
             ++pc;
-            if (narrating<PATH>()) logAccess("MVI M: ", hl.get(), load<PATH>(hl.get()), MEMORY);
+            if (narrating<PATH>()) logAccess("MVI M: ", word(h, l), load<PATH>(word(h, l)), MEMORY);
         } else { // MVI r, byte
             const std::uint8_t v = fetchByte<PATH>();
             reg(to) = v;
@@ -100,7 +100,7 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeDataTransfer() {
         store<PATH>(address, l);
         store<PATH>(next, h);
         if (narrating<PATH>()) {
-            logDisplay("SHLD executed.", address, hl.get(), WORD_BYTE);
+            logDisplay("SHLD executed.", address, word(h, l), WORD_BYTE);
             logDisplay("", next, h, WORD_BYTE);
         }
         return;
@@ -126,11 +126,11 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeDataTransfer() {
         return;
     }
     case 0xEB: { // XCHG
-        const std::uint16_t oldHl = hl.get();
-        hl.set(de.get());
-        de.set(oldHl);
+        const std::uint16_t oldHl = word(h, l);
+        pair(PAIR_HL).set(word(d, e));
+        pair(PAIR_DE).set(oldHl);
         ++pc;
-        if (narrating<PATH>()) logDisplay("XCHG executed. [HL] <-> [DE]", hl.get(), de.get(), WORD_WORD);
+        if (narrating<PATH>()) logDisplay("XCHG executed. [HL] <-> [DE]", word(h, l), word(d, e), WORD_WORD);
         return;
     }
     default: return;

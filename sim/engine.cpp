@@ -18,19 +18,26 @@ void Cpu::execute(std::uint8_t opcode) {
 }
 
 // executeNext for a quiet machine without journal, devices or interrupt lines, without asking
-// about any of them: the opcode is read from its cell and its handler takes the BARE path.
+// about any of them: the opcode is read from its cell and its handler takes the BARE path. A run
+// over all of memory does not ask where pc is either.
 std::uint64_t Cpu::runBare(std::uint64_t maxSteps, CodeRange range, std::uint16_t& lastPc) {
     std::uint64_t steps = 0;
     std::uint16_t last = lastPc;
-    while (steps < maxSteps && !halted && range.holds(pc)) {
-        ram.forgetWrites();
-        last = pc;
-        const std::uint8_t opcode = ram[pc];
-        chargeTStates(INSTRUCTION_TIMINGS[opcode].tStates);
-        note = FlagNote{opcode, FlagRule::NONE};
-        bareHandlers[opcode](*this);
-        ++steps;
-    }
+    const auto runWhile = [&](auto mayExecuteAt) {
+        while (steps < maxSteps && !halted && mayExecuteAt(pc)) {
+            ram.forgetWrites();
+            last = pc;
+            const std::uint8_t opcode = ram[pc];
+            chargeTStates(INSTRUCTION_TIMINGS[opcode].tStates);
+            note = FlagNote{opcode, FlagRule::NONE};
+            bareHandlers[opcode](*this);
+            ++steps;
+        }
+    };
+    if (range.count >= Memory::SIZE)
+        runWhile([](std::uint16_t) { return true; });
+    else
+        runWhile([range](std::uint16_t address) { return range.holds(address); });
     lastPc = last;
     return steps;
 }

@@ -18,6 +18,8 @@ constexpr unsigned REG_M = 6;
 constexpr unsigned REG_A = 7;
 constexpr char REGISTER_LETTERS[] = "BCDEHLMA";
 // Register pair codes; code 3 is SP, or PSW for PUSH and POP.
+constexpr unsigned PAIR_DE = 1;
+constexpr unsigned PAIR_HL = 2;
 constexpr unsigned PAIR_SP = 3;
 constexpr const char* PAIR_LETTERS[] = {"B", "D", "H", "SP"};
 
@@ -36,6 +38,11 @@ constexpr unsigned pairCode(std::uint8_t opcode) {
 // 11 ccc xxx: the condition of the conditional jumps, calls and returns, or RST's number
 constexpr unsigned conditionCode(std::uint8_t opcode) {
     return (opcode >> 3) & 7;
+}
+
+// The 16-bit value of a register pair, high register first.
+constexpr std::uint16_t word(std::uint8_t high, std::uint8_t low) {
+    return static_cast<std::uint16_t>((high << 8) | low);
 }
 
 inline std::string letter(unsigned code) {
@@ -72,7 +79,7 @@ inline std::uint8_t& Cpu::reg(unsigned code) {
     static constexpr std::uint8_t RegisterFile::*REGISTERS[8] = {
         &RegisterFile::b, &RegisterFile::c, &RegisterFile::d, &RegisterFile::e,
         &RegisterFile::h, &RegisterFile::l, nullptr,          &RegisterFile::a};
-    if (code == engine::REG_M) return ram[hl.get()];
+    if (code == engine::REG_M) return ram[engine::word(h, l)];
     return this->*REGISTERS[code];
 }
 
@@ -95,21 +102,23 @@ template <Cpu::Path PATH> void Cpu::store(std::uint16_t address, std::uint8_t va
 }
 
 template <Cpu::Path PATH> std::uint8_t Cpu::operand(unsigned code) {
-    return code == engine::REG_M ? load<PATH>(hl.get()) : reg(code);
+    return code == engine::REG_M ? load<PATH>(engine::word(h, l)) : reg(code);
 }
 
 template <Cpu::Path PATH> void Cpu::setOperand(unsigned code, std::uint8_t value) {
     if (code == engine::REG_M)
-        store<PATH>(hl.get(), value);
+        store<PATH>(engine::word(h, l), value);
     else
         reg(code) = value;
 }
 
-inline RegisterPair& Cpu::pair(unsigned code) {
+// The pair's two registers themselves, not RegisterPair's references to them, so that the
+// compiler sees which registers an instruction touches.
+inline Cpu::PairOfRegisters Cpu::pair(unsigned code) {
     switch (code) {
-    case 0: return bc;
-    case 1: return de;
-    default: return hl;
+    case 0: return {b, c};
+    case 1: return {d, e};
+    default: return {h, l};
     }
 }
 
@@ -123,7 +132,7 @@ template <Cpu::Path PATH> std::uint8_t Cpu::fetchByte() {
 
 // LXI B, D and H: the 8085 stores words low byte first, and these three load each byte straight
 // into its register as it arrives.
-template <Cpu::Path PATH> void Cpu::fetchPair(RegisterPair& target) {
+template <Cpu::Path PATH> void Cpu::fetchPair(PairOfRegisters target) {
     ++pc;
     const std::uint8_t low = load<PATH>(pc);
     ++pc;

@@ -85,7 +85,7 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeStackIoControl()
         return;
     }
     case 0xF9: // SPHL
-        sp = hl.get();
+        sp = word(h, l);
         ++pc;
         if (narrating<PATH>())
             logValue("SPHL executed. HL <- SP: ", static_cast<std::uint8_t>(sp.get()),
