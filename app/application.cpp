@@ -115,6 +115,11 @@ Application::Application(SDL_Window& window, SDL_Renderer& renderer, bool displa
     simulator.insertData(loop.memoryFileName);
     lastPassTicks = SDL_GetTicksNS();
     loop.loadProgress = [this](double done) { return showLoadProgress(done); };
+    loop.inputWaiting = [] {
+        SDL_PumpEvents();
+        return SDL_HasEvent(SDL_EVENT_KEY_DOWN) ||
+               SDL_HasEvents(SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_BUTTON_UP);
+    };
 }
 
 // The simulator's farewell line comes after the Gui is gone: the Console no longer listens.

@@ -8,9 +8,13 @@
 //    against the same instructions executed in a bare loop as kestrin-run does;
 //  - narrated Execute All with standard output and standard error going to a file, as
 //    `kestrin > run.log 2>&1` runs it, against kestrin-run narrating the same program into a
-//    file, measured one after the other in the same run: instructions per second and their ratio.
+//    file, measured one after the other in the same run: instructions per second and their ratio;
+//  - Pause (F5) pressed while narrated Execute All runs, at moments spread over the passes: the
+//    milliseconds until the machine is paused, the longest and the mean.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +44,7 @@ double executeAllRate = 0, executeAllFrames = 0, bareRate = 0, unjournaledRate =
 double windowIntoFileRate = 0, runnerIntoFileRate = 0;
 // The same per second of processor time the run used: what the machine's other load leaves alone.
 double windowIntoFileCpuRate = 0, runnerIntoFileCpuRate = 0;
+double longestPauseMs = -1, meanPauseMs = -1, pausedRunRate = 0;
 
 double processCpuSeconds() {
     timespec now{};
@@ -101,6 +106,10 @@ struct IdleReadings {
 
 Uint32 SDLCALL startReading(void* readings, SDL_TimerID, Uint32) {
     static_cast<IdleReadings*>(readings)->cpuStart = processCpuSeconds();
+    if (longestPauseMs >= 0)
+        std::printf("Pause (F5) during narrated Execute All (%.0f instructions/s): answered within %.0f ms "
+                    "at the longest, %.0f ms on average\n",
+                    pausedRunRate, longestPauseMs, meanPauseMs);
     return 0;
 }
 
@@ -109,6 +118,10 @@ Uint32 SDLCALL endReading(void* readings, SDL_TimerID, Uint32) {
     SDL_Event quit{};
     quit.type = SDL_EVENT_QUIT;
     SDL_PushEvent(&quit);
+    if (longestPauseMs >= 0)
+        std::printf("Pause (F5) during narrated Execute All (%.0f instructions/s): answered within %.0f ms "
+                    "at the longest, %.0f ms on average\n",
+                    pausedRunRate, longestPauseMs, meanPauseMs);
     return 0;
 }
 
@@ -285,11 +298,104 @@ void narratedExecuteAllIntoFile(benchmark::State& state) {
     state.counters["runner instr/s"] = runnerIntoFileRate;
 }
 
+// Both standard streams go to /dev/null while it lives.
+class BothSilenced {
+  public:
+    BothSilenced() : savedOut(dup(STDOUT_FILENO)), savedErr(dup(STDERR_FILENO)) {
+        std::fflush(stdout);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    ~BothSilenced() {
+        console::flush();
+        dup2(savedOut, STDOUT_FILENO);
+        dup2(savedErr, STDERR_FILENO);
+        close(savedOut);
+        close(savedErr);
+    }
+
+  private:
+    int savedOut, savedErr;
+};
+
+// F5 pressed by a timer thread while the main loop is somewhere in its pass, as a user's key
+// comes: the moment it was pushed.
+struct KeyPress {
+    SDL_WindowID window = 0;
+    std::atomic<std::int64_t> pushedAtNs{0};
+};
+
+Uint32 SDLCALL pressF5(void* context, SDL_TimerID, Uint32) {
+    auto* press = static_cast<KeyPress*>(context);
+    for (const bool down : {true, false}) {
+        SDL_Event event{};
+        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        event.key.windowID = press->window;
+        event.key.key = SDLK_F5;
+        event.key.scancode = SDL_SCANCODE_F5;
+        event.key.down = down;
+        if (down)
+            press->pushedAtNs =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        SDL_PushEvent(&event);
+    }
+    if (longestPauseMs >= 0)
+        std::printf("Pause (F5) during narrated Execute All (%.0f instructions/s): answered within %.0f ms "
+                    "at the longest, %.0f ms on average\n",
+                    pausedRunRate, longestPauseMs, meanPauseMs);
+    return 0;
+}
+
+// Narrated Execute All (both streams to the null device, and the Console panel), paused with F5
+// after 300 to 500 ms of running: the time from the key to the paused machine.
+void pauseDuringNarratedExecuteAll(benchmark::State& state) {
+    const std::unique_ptr<Application> application = startWindow(state);
+    if (!application) return;
+    const BothSilenced silenced;
+    console::adaptToStreams();
+    Gui& gui = application->gui;
+    gui.state.editor.codeBuffer = NARRATED_LOOP;
+    gui.state.requests.assemblePressed();
+    application->runPass();
+    double longest = 0, total = 0, runSeconds = 0;
+    std::uint64_t presses = 0, executed = 0;
+    for (auto _ : state) {
+        KeyPress press;
+        press.window = SDL_GetWindowID(&application->window);
+        const std::uint64_t before = application->loop.steps;
+        gui.state.requests.executeAllPressed();
+        const auto start = Clock::now();
+        SDL_AddTimer(300 + static_cast<Uint32>(presses * 37 % 200), pressF5, &press);
+        while (!gui.state.controls.paused || press.pushedAtNs == 0) {
+            application->runPass();
+            if (Clock::now() - start > std::chrono::seconds(5)) break;
+        }
+        const auto now =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch());
+        const double ms = press.pushedAtNs == 0 ? 5000 : (now.count() - press.pushedAtNs) / 1e6;
+        longest = std::max(longest, ms);
+        total += ms;
+        ++presses;
+        executed += application->loop.steps - before;
+        runSeconds += std::chrono::duration<double>(Clock::now() - start).count() - ms / 1e3;
+        application->runPass(); // the key's release
+    }
+    longestPauseMs = longest;
+    meanPauseMs = total / static_cast<double>(presses);
+    pausedRunRate = static_cast<double>(executed) / runSeconds;
+    state.counters["longest ms"] = longest;
+    state.counters["mean ms"] = meanPauseMs;
+    state.counters["instr/s"] = pausedRunRate;
+}
+
 BENCHMARK(mainWindowFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(idleWindowCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(executeAllInWindow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(executeInBareLoop)->MinTime(1.0)->UseRealTime();
 BENCHMARK(narratedExecuteAllIntoFile)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(pauseDuringNarratedExecuteAll)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -317,5 +423,9 @@ int main(int argc, char** argv) {
         std::printf("  per second of processor time: window %.0f, kestrin-run %.0f, ratio %.2f\n",
                     windowIntoFileCpuRate, runnerIntoFileCpuRate,
                     windowIntoFileCpuRate / runnerIntoFileCpuRate);
+    if (longestPauseMs >= 0)
+        std::printf("Pause (F5) during narrated Execute All (%.0f instructions/s): answered within %.0f ms "
+                    "at the longest, %.0f ms on average\n",
+                    pausedRunRate, longestPauseMs, meanPauseMs);
     return 0;
 }

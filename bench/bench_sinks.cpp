@@ -41,7 +41,7 @@ double secondsOf(const std::vector<Timed>& runs, const SinkCase& wanted) {
 // of standard output, a column for each place of standard error, and one for both to that place.
 // Returns false when a run did not end with the status expected.
 bool timeEveryPlace(const char* title, const std::vector<std::string>& argv, int status,
-                    const std::filesystem::path& folder) {
+                    const std::filesystem::path& folder, std::vector<Timed>* timed = nullptr) {
     std::printf("%s, seconds per run:\n", title);
     std::vector<Timed> runs;
     bool allRan = true;
@@ -54,6 +54,7 @@ bool timeEveryPlace(const char* title, const std::vector<std::string>& argv, int
         }
         runs.push_back({sinks, run.seconds});
     }
+    if (timed) *timed = runs;
     if (runs.empty()) return false;
     std::printf("  %-22s", "stdout \\ stderr");
     for (Sink err : SINKS)
@@ -83,6 +84,34 @@ bool timeEveryPlace(const char* title, const std::vector<std::string>& argv, int
     return allRan;
 }
 
+// The window's narrated Execute All in instructions per second (its start and load taken off:
+// the seconds of a script that loads the program and stops), and over kestrin-run's rate into the
+// same places.
+void printWindowRates(const std::vector<Timed>& window, double windowInstructions, double startSeconds,
+                      const std::vector<Timed>& runner, double runnerInstructions) {
+    std::printf(
+        "The window's Execute All, million instructions/s (over kestrin-run's rate), started in %.2f s:\n",
+        startSeconds);
+    std::printf("  %-22s", "stdout \\ stderr");
+    for (Sink err : SINKS)
+        std::printf("%15s", sinkName(err));
+    std::printf("%15s\n", "both to it");
+    const auto cell = [&](const SinkCase& sinks) {
+        const double seconds = secondsOf(window, sinks) - startSeconds;
+        const double runnerSeconds = secondsOf(runner, sinks);
+        if (seconds <= 0 || runnerSeconds <= 0) return std::printf("%15s", "-");
+        const double rate = windowInstructions / seconds;
+        return std::printf("%8.2f (%4.2f)", rate / 1e6, rate / (runnerInstructions / runnerSeconds));
+    };
+    for (Sink out : SINKS) {
+        std::printf("  %-22s", sinkName(out));
+        for (Sink err : SINKS)
+            cell({out, err});
+        cell({out, out, Sharing::ONE_PLACE});
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main() {
@@ -97,10 +126,13 @@ int main() {
         << "LXI D, 50000\nLOOP:\nMOV M, E\nPUSH D\nPOP B\nDCX D\nMOV A, D\nORA E\nJNZ LOOP\nHLT\n";
     std::ofstream(folder / "run.script")
         << "choose-file counted.asm\nclick Load File\nclick Execute All\nuntil-halted 1000000\nstate\n";
+    std::ofstream(folder / "start.script") << "choose-file counted.asm\nclick Load File\nstate\n";
+    constexpr double COUNTED_INSTRUCTIONS = 350002, RUNNER_INSTRUCTIONS = 1000000;
 
     const std::string runner = besideThisProgram("kestrin-run").string();
+    std::vector<Timed> runnerRuns, windowRuns;
     bool allRan = timeEveryPlace("kestrin-run narrating 1,000,000 instructions",
-                                 {runner, "--max-steps", "1000000", "endless.asm"}, 2, folder);
+                                 {runner, "--max-steps", "1000000", "endless.asm"}, 2, folder, &runnerRuns);
     const SinkRun quiet = runWithSinks({runner, "--quiet", "--max-steps", "1000000", "endless.asm"},
                                        {Sink::NULL_DEVICE, Sink::NULL_DEVICE}, folder);
     if (quiet.status == 2) std::printf("  --quiet to /dev/null: %.2f s\n", quiet.seconds);
@@ -108,10 +140,16 @@ int main() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1); // the window's settings stay in the folder
     const std::filesystem::path window = besideThisProgram("kestrin");
-    if (std::filesystem::exists(window))
+    if (std::filesystem::exists(window)) {
         allRan = timeEveryPlace("The window narrating Execute All of 350,002 instructions (a script)",
-                                {window.string(), "--script", "run.script"}, 0, folder) &&
+                                {window.string(), "--script", "run.script"}, 0, folder, &windowRuns) &&
                  allRan;
+        const SinkRun start =
+            runWithSinks({window.string(), "--script", "start.script"}, {Sink::FILE, Sink::FILE}, folder);
+        if (start.status == 0)
+            printWindowRates(windowRuns, COUNTED_INSTRUCTIONS, start.seconds, runnerRuns,
+                             RUNNER_INSTRUCTIONS);
+    }
     std::filesystem::remove_all(folder);
     return allRan ? 0 : 1;
 }

@@ -136,16 +136,22 @@ constexpr AluOperation ALU_OPERATIONS[8] = {
 
 } // namespace
 
-void Cpu::executeAlu(std::uint8_t opcode) {
+template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeAlu() {
+    constexpr std::uint8_t opcode = OPCODE;
     const AluOperation& operation = ALU_OPERATIONS[(opcode >> 3) & 7];
     // 11 ooo 110 takes the byte after the opcode; 10 ooo sss a register or M.
     const bool immediate = (opcode & 0xC0) == 0xC0;
     const unsigned from = immediate ? IMMEDIATE : source(opcode);
     const std::uint8_t old = a;
-    const std::uint8_t v = immediate ? fetchByte() : operand(from);
+    const std::uint8_t v = immediate ? fetchByte<PATH>() : operand<PATH>(from);
     (this->*operation.apply)(v);
     if (!immediate) ++pc;
-    if (!console::narrating()) return;
-    const AluStep step{from, old, a, v, hl.get(), ram};
+    if (!narrating<PATH>()) return;
+    const AluStep step{from, old, a, v, word(h, l), ram};
     (immediate ? operation.narrateImmediateForm : operation.narrateRegisterForm)(step);
 }
+
+constinit const Cpu::PathHandlers Cpu::ALU_HANDLERS =
+    handlersOf<OpcodeGroup::ALU>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
+        return [](Cpu& cpu) { cpu.executeAlu<PATH, OPCODE>(); };
+    });

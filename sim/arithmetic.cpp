@@ -6,17 +6,18 @@
 
 using namespace engine;
 
-void Cpu::executeArithmetic(std::uint8_t opcode) {
+template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeArithmetic() {
+    constexpr std::uint8_t opcode = OPCODE;
     // 00 ddd 100 INR, 00 ddd 101 DCR
     if ((opcode & 0xC6) == 0x04) {
         const unsigned to = destination(opcode);
         const bool decrement = opcode & 1;
-        const std::uint8_t v = stepByOne(operand(to), decrement);
-        setOperand(to, v);
+        const std::uint8_t v = stepByOne(operand<PATH>(to), decrement);
+        setOperand<PATH>(to, v);
         ++pc;
-        if (console::narrating()) {
+        if (narrating<PATH>()) {
             const std::string text = (decrement ? "DCR " : "INR ") + letter(to) + " executed.";
-            if (to == REG_M) logAccess(text, hl.get(), v, MEMORY);
+            if (to == REG_M) logAccess(text, word(h, l), v, MEMORY);
             logValue(text, v, 0, REGISTER);
         }
         return;
@@ -35,10 +36,10 @@ void Cpu::executeArithmetic(std::uint8_t opcode) {
         // sheet's rules, change no flag.
         if (decrement && !intel()) updateSZP16(value, SZP_OF_DECREMENT);
         ++pc;
-        if (console::narrating()) {
+        if (narrating<PATH>()) {
             // The byte at the new address is read only to show it.
             logAccess((decrement ? "DCX " : "INX ") + std::string(PAIR_LETTERS[code]) + ": ", value,
-                      ram.read(value), MEMORY);
+                      load<PATH>(value), MEMORY);
             if (code == PAIR_SP && !decrement) logAccess("INX PC: ", pc, 0, MEMORY);
         }
         return;
@@ -49,11 +50,11 @@ void Cpu::executeArithmetic(std::uint8_t opcode) {
         const std::uint16_t added = code == PAIR_SP ? sp.get() : pair(code).get();
         dad(added);
         ++pc;
-        if (!console::narrating()) return;
+        if (!narrating<PATH>()) return;
         switch (code) {
-        case 0: logDisplay("DAD B executed. [HL] <- [BC]", hl.get(), bc.get(), WORD_WORD); break;
-        case 1: logDisplay("DAD D executed. [HL] <- [DE]", hl.get(), de.get(), WORD_WORD); break;
-        case 2: logDisplay("DAD H executed. [HL] <- [HL]", hl.get(), added, WORD_WORD); break;
+        case 0: logDisplay("DAD B executed. [HL] <- [BC]", word(h, l), word(b, c), WORD_WORD); break;
+        case 1: logDisplay("DAD D executed. [HL] <- [DE]", word(h, l), word(d, e), WORD_WORD); break;
+        case 2: logDisplay("DAD H executed. [HL] <- [HL]", word(h, l), added, WORD_WORD); break;
         default: logDisplay("DAD SP executed.", sp.get(), 0, WORD_WORD); break;
         }
         return;
@@ -62,8 +63,13 @@ void Cpu::executeArithmetic(std::uint8_t opcode) {
     case 0x27: // DAA
         ++pc;
         daa();
-        if (console::narrating()) logValue("DAA executed.", a, 0, REGISTER);
+        if (narrating<PATH>()) logValue("DAA executed.", a, 0, REGISTER);
         return;
     default: return;
     }
 }
+
+constinit const Cpu::PathHandlers Cpu::ARITHMETIC_HANDLERS =
+    handlersOf<OpcodeGroup::ARITHMETIC>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
+        return [](Cpu& cpu) { cpu.executeArithmetic<PATH, OPCODE>(); };
+    });

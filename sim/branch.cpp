@@ -33,17 +33,18 @@ constexpr unsigned CONDITION_Z = 1;
 
 } // namespace
 
-void Cpu::executeBranch(std::uint8_t opcode) {
+template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeBranch() {
+    constexpr std::uint8_t opcode = OPCODE;
     // 11 ccc 010: Jcc addr. The operand is read whether or not the jump is taken.
     if ((opcode & 0xC7) == 0xC2) {
         const unsigned code = conditionCode(opcode);
-        const std::uint16_t target = fetchAddress();
+        const std::uint16_t target = fetchAddress<PATH>();
         const bool taken = conditionHolds(code);
         if (taken) {
             pc = target;
             chargeTaken(opcode);
         }
-        if (!console::narrating()) return;
+        if (!narrating<PATH>()) return;
         const std::string name = std::string("J") + CONDITIONS[code].name;
         if (taken)
             logAccess(name + " executed. Jump taken.", target, 0, MEMORY);
@@ -55,14 +56,14 @@ void Cpu::executeBranch(std::uint8_t opcode) {
     if ((opcode & 0xC7) == 0xC4) {
         const Condition& condition = CONDITIONS[conditionCode(opcode)];
         if (conditionHolds(conditionCode(opcode))) {
-            const std::uint16_t target = fetchAddress();
-            pushWord(pc);
+            const std::uint16_t target = fetchAddress<PATH>();
+            pushWord<PATH>(pc);
             pc = target;
             chargeTaken(opcode);
-            if (console::narrating()) logAccess(condition.callTaken, target, 0, MEMORY);
+            if (narrating<PATH>()) logAccess(condition.callTaken, target, 0, MEMORY);
         } else {
             pc += 3;
-            if (console::narrating()) logValue(condition.callSkipped, 0, 0, INFO);
+            if (narrating<PATH>()) logValue(condition.callSkipped, 0, 0, INFO);
         }
         return;
     }
@@ -70,11 +71,11 @@ void Cpu::executeBranch(std::uint8_t opcode) {
     if ((opcode & 0xC7) == 0xC0) {
         const unsigned code = conditionCode(opcode);
         if (conditionHolds(code)) {
-            pc = popWord();
+            pc = popWord<PATH>();
             chargeTaken(opcode);
         } else
             ++pc;
-        if (code != CONDITION_Z && console::narrating())
+        if (code != CONDITION_Z && narrating<PATH>())
             logValue(std::string("R") + CONDITIONS[code].name + " executed. [PC]: ",
                      static_cast<std::uint8_t>(pc), 0, MEMORY);
         return;
@@ -88,41 +89,46 @@ void Cpu::executeBranch(std::uint8_t opcode) {
             // HLT, which an interrupt ends.
             halted = true;
             endedAtRestart = number;
-            if (console::narrating())
+            if (narrating<PATH>())
                 logAccess("RST " + std::to_string(number) + " ends the program.", pc, 0, INFO);
             return;
         }
-        pushWord(pc);
+        pushWord<PATH>(pc);
         pc = static_cast<std::uint16_t>(opcode & 0x38);
         return;
     }
     switch (opcode) {
     case 0xC3: { // JMP addr
-        pc = fetchAddress();
-        if (console::narrating()) logAccess("JMP executed. Unconditional jump.", pc, 0, MEMORY);
+        pc = fetchAddress<PATH>();
+        if (narrating<PATH>()) logAccess("JMP executed. Unconditional jump.", pc, 0, MEMORY);
         return;
     }
     case 0xE9: // PCHL
-        pc = hl.get();
-        if (console::narrating())
+        pc = word(h, l);
+        if (narrating<PATH>())
             logValue("PCHL executed. Program Counter set to HL register pair.", static_cast<std::uint8_t>(pc),
                      h, REGISTER);
         return;
     case 0xCD: { // CALL addr: the two reads afterwards only show the bytes just pushed
-        const std::uint16_t target = fetchAddress();
-        pushWord(pc);
+        const std::uint16_t target = fetchAddress<PATH>();
+        pushWord<PATH>(pc);
         pc = target;
-        if (!console::narrating()) return;
+        if (!narrating<PATH>()) return;
         const std::uint16_t top = sp.get();
-        logDisplay("[MEMORY] CALL executed.\n(low) [SP] - [[SP]]", top, ram.read(top), WORD_BYTE);
+        logDisplay("[MEMORY] CALL executed.\n(low) [SP] - [[SP]]", top, load<PATH>(top), WORD_BYTE);
         const auto next = static_cast<std::uint16_t>(top + 1);
-        logDisplay("(high) [SP] - [[SP]]", next, ram.read(next), WORD_BYTE);
+        logDisplay("(high) [SP] - [[SP]]", next, load<PATH>(next), WORD_BYTE);
         return;
     }
     case 0xC9: // RET
-        pc = popWord();
-        if (console::narrating()) logDisplay("RET executed. [PC]: ", pc, 0, WORD_WORD);
+        pc = popWord<PATH>();
+        if (narrating<PATH>()) logDisplay("RET executed. [PC]: ", pc, 0, WORD_WORD);
         return;
     default: return;
     }
 }
+
+constinit const Cpu::PathHandlers Cpu::BRANCH_HANDLERS =
+    handlersOf<OpcodeGroup::BRANCH>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
+        return [](Cpu& cpu) { cpu.executeBranch<PATH, OPCODE>(); };
+    });

@@ -80,6 +80,7 @@ void load(kestrin& machine, const std::vector<std::uint8_t>& program) {
 Run run(kestrin& machine, std::size_t programSize, std::uint64_t maxSteps,
         const std::function<void(std::string_view)>& print) {
     Run result;
+    const kestrin::CodeRange program{PROGRAM_START, static_cast<std::uint32_t>(programSize)};
     for (;;) {
         // Looked at before the step limit: a jump to 0000H by the last allowed instruction ends
         // the program.
@@ -87,12 +88,19 @@ Run run(kestrin& machine, std::size_t programSize, std::uint64_t maxSteps,
             result.ended = true;
             break;
         }
-        result.astray = strayStep(machine, programSize, result);
+        const bool inProgram = program.holds(machine.pc);
+        if (!inProgram) result.astray = strayStep(machine, programSize, result);
         if (!result.astray.empty() || result.steps >= maxSteps) break;
-        if (machine.pc == BDOS_TRAP) answerBdos(machine, print);
-        result.lastPc = machine.pc;
-        machine.executeNext();
-        ++result.steps;
+        if (inProgram) { // the program's own bytes, as far as they go without a stop
+            const kestrin::Burst burst = machine.run(maxSteps - result.steps, program);
+            result.steps += burst.steps;
+            result.lastPc = burst.lastPc;
+        } else { // the BDOS: one step at a time
+            if (machine.pc == BDOS_TRAP) answerBdos(machine, print);
+            result.lastPc = machine.pc;
+            machine.executeNext();
+            ++result.steps;
+        }
         // CP/M has no use for HLT: a program that halts has stopped without finishing (many
         // diagnostics halt on the error they found).
         if (machine.isHalted()) {

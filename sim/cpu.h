@@ -2,6 +2,7 @@
 // The processor core: the register file (with the interrupt mask and the halted flag) plus main
 // memory, the port device and the execution engine.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +53,25 @@ class Cpu : public RegisterFile {
 
     // Carries out one instruction whose opcode has already been fetched; pc still points at it.
     void execute(std::uint8_t opcode);
+
+    // The instructions a run may execute: count addresses from first (wrapping at FFFFH); the
+    // default is all of memory.
+    struct CodeRange {
+        std::uint16_t first = 0;
+        std::uint32_t count = 0x10000;
+        bool holds(std::uint16_t address) const {
+            return static_cast<std::uint16_t>(address - first) < count;
+        }
+    };
+    // How the engine reaches an opcode's handler (sim/engine.h). Each handler comes in two forms,
+    // one for each path an instruction can take to the machine:
+    //   CHECKED  asks, at each step of the instruction, whether the narration is on and whether a
+    //            device answers for a memory cell;
+    //   BARE     knows that neither is the case: a quiet run of a machine without devices.
+    enum class Path : std::uint8_t { CHECKED, BARE };
+    using Handler = void (*)(Cpu&);
+    using HandlerTable = std::array<Handler, 256>;
+    using PathHandlers = std::array<HandlerTable, 2>; // by Path
 
     CpuRules rules() const { return ruleSet; }
     // Switches the rules; the flags already set are carried over into the new layout.
@@ -148,10 +168,23 @@ class Cpu : public RegisterFile {
         if (!board.empty()) board.tick(tStateCount - before, [this](InterruptLine line) { raise(line); });
     }
     void resetDevices() { board.reset(); }
+    // Whether a run may take the bare path: no device, whose clock ticks and whose memory answers
+    // for the cells, and no interrupt lines to look at before each instruction.
+    bool bareMachine() const { return board.empty() && ruleSet != CpuRules::INTEL_8085; }
+    // The bare path of a quiet run: instructions fetched and dispatched straight from memory, up
+    // to maxSteps of them, until HLT or an instruction outside range; lastPc is set to the
+    // address of each instruction executed. Returns how many it executed.
+    std::uint64_t runBare(std::uint64_t maxSteps, CodeRange range, std::uint16_t& lastPc);
 
   private:
     bool intel() const { return ruleSet != CpuRules::KESTRIN; }
     bool carry() const { return (flags & layout->cy) != 0; }
+
+    // The narration switch and memory as a handler on PATH sees them: on the BARE path the
+    // narration is off and every address is a plain memory cell.
+    template <Path PATH> static bool narrating();
+    template <Path PATH> std::uint8_t load(std::uint16_t address);
+    template <Path PATH> void store(std::uint16_t address, std::uint8_t value);
 
     // Register operands in the 8085's numbering: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 M, 7 A, where M
     // is the memory cell at hl. operand and setOperand go through the narrated memory access for
@@ -159,19 +192,28 @@ class Cpu : public RegisterFile {
     // These and the operand fetches below run for nearly every instruction: they are inline
     // (sim/engine.h), which the instruction groups include.
     inline std::uint8_t& reg(unsigned code);
-    inline std::uint8_t operand(unsigned code);
-    inline void setOperand(unsigned code, std::uint8_t value);
+    template <Path PATH> std::uint8_t operand(unsigned code);
+    template <Path PATH> void setOperand(unsigned code, std::uint8_t value);
     // Register pairs: 0 BC, 1 DE, 2 HL (3 is SP or PSW, handled by each instruction).
-    inline RegisterPair& pair(unsigned code);
+    struct PairOfRegisters {
+        std::uint8_t& high;
+        std::uint8_t& low;
+        std::uint16_t get() const { return static_cast<std::uint16_t>((high << 8) | low); }
+        void set(std::uint16_t value) {
+            high = static_cast<std::uint8_t>(value >> 8);
+            low = static_cast<std::uint8_t>(value & 0xFF);
+        }
+    };
+    inline PairOfRegisters pair(unsigned code);
 
     // The three operand fetches. pc points at the opcode on entry and after the instruction on exit.
-    inline std::uint8_t fetchByte();
-    inline void fetchPair(RegisterPair& target);
-    inline std::uint16_t fetchAddress();
+    template <Path PATH> std::uint8_t fetchByte();
+    template <Path PATH> void fetchPair(PairOfRegisters target);
+    template <Path PATH> std::uint16_t fetchAddress();
 
     // A 16-bit value on the stack: high byte at the higher address, low byte at the lower one.
-    inline void pushWord(std::uint16_t value);
-    inline std::uint16_t popWord();
+    template <Path PATH> void pushWord(std::uint16_t value);
+    template <Path PATH> std::uint16_t popWord();
     // Condition code ccc of the conditional jumps, calls and returns: NZ Z NC C PO PE P M.
     inline bool conditionHolds(unsigned code) const;
     void setFlag(std::uint8_t flag, bool on);
@@ -191,13 +233,26 @@ class Cpu : public RegisterFile {
     void rotateLeft(bool throughCarry);
     void rotateRight(bool throughCarry);
 
-    // One handler per instruction group; the opcode grid says which one gets an opcode.
-    void executeDataTransfer(std::uint8_t opcode);
-    void executeAlu(std::uint8_t opcode);
-    void executeArithmetic(std::uint8_t opcode);
-    void executeLogical(std::uint8_t opcode);
-    void executeBranch(std::uint8_t opcode);
-    void executeStackIoControl(std::uint8_t opcode);
+    // One handler per opcode value. Each instruction group's file holds its handler template,
+    // made for every opcode the grid gives the group (so each bit field of the opcode is a
+    // constant in its handler), and the table of them; engine.cpp joins the tables into one.
+    template <Path PATH, std::uint8_t OPCODE> void executeDataTransfer();
+    template <Path PATH, std::uint8_t OPCODE> void executeAlu();
+    template <Path PATH, std::uint8_t OPCODE> void executeArithmetic();
+    template <Path PATH, std::uint8_t OPCODE> void executeLogical();
+    template <Path PATH, std::uint8_t OPCODE> void executeBranch();
+    template <Path PATH, std::uint8_t OPCODE> void executeStackIoControl();
+    template <Path PATH, std::uint8_t OPCODE> void executeUndefined();
+    static const PathHandlers DATA_TRANSFER_HANDLERS;
+    static const PathHandlers ALU_HANDLERS;
+    static const PathHandlers ARITHMETIC_HANDLERS;
+    static const PathHandlers LOGICAL_HANDLERS;
+    static const PathHandlers BRANCH_HANDLERS;
+    static const PathHandlers STACK_IO_CONTROL_HANDLERS;
+    static const PathHandlers& handlers();
+    // The joined tables, looked up once for the machine so that a dispatch is one indexed call.
+    const HandlerTable& checkedHandlers = handlers()[static_cast<std::size_t>(Path::CHECKED)];
+    const HandlerTable& bareHandlers = handlers()[static_cast<std::size_t>(Path::BARE)];
 
     CpuRules ruleSet = CpuRules::KESTRIN;
     const FlagLayout* layout = &KESTRIN_FLAGS;

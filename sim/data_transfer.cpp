@@ -28,16 +28,17 @@ constexpr auto MVI_TEXTS = [] {
 
 } // namespace
 
-void Cpu::executeDataTransfer(std::uint8_t opcode) {
+template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeDataTransfer() {
+    constexpr std::uint8_t opcode = OPCODE;
     // 01 ddd sss: MOV d, s (01 110 110 is HLT, not MOV M, M). M is read or written through the
     // narrated memory access; MOV M, r narrates at the MEMORY level, the others at REGISTER.
     if ((opcode & 0xC0) == 0x40) {
         const unsigned to = destination(opcode);
         const unsigned from = source(opcode);
-        const std::uint8_t v = operand(from);
-        setOperand(to, v);
+        const std::uint8_t v = operand<PATH>(from);
+        setOperand<PATH>(to, v);
         ++pc;
-        if (console::narrating()) logValue(MOV_TEXTS[to][from].data(), v, v, to == REG_M ? MEMORY : REGISTER);
+        if (narrating<PATH>()) logValue(MOV_TEXTS[to][from].data(), v, v, to == REG_M ? MEMORY : REGISTER);
         return;
     }
     // 00 ddd 110: MVI d, byte
@@ -45,14 +46,14 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
         const unsigned to = destination(opcode);
         if (to == REG_M) { // MVI M, byte: the cell is written before pc steps past the operand
             ++pc;
-            const std::uint8_t v = ram.read(pc);
-            ram.write(hl.get(), v);
+            const std::uint8_t v = load<PATH>(pc);
+            store<PATH>(word(h, l), v);
             ++pc;
-            if (console::narrating()) logAccess("MVI M: ", hl.get(), ram.read(hl.get()), MEMORY);
+            if (narrating<PATH>()) logAccess("MVI M: ", word(h, l), load<PATH>(word(h, l)), MEMORY);
         } else { // MVI r, byte
-            const std::uint8_t v = fetchByte();
+            const std::uint8_t v = fetchByte<PATH>();
             reg(to) = v;
-            if (console::narrating()) logValue(MVI_TEXTS[to].data(), v, 0, REGISTER);
+            if (narrating<PATH>()) logValue(MVI_TEXTS[to].data(), v, 0, REGISTER);
         }
         return;
     }
@@ -61,45 +62,45 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
     case 0x11:   // LXI D, word
     case 0x21: { // LXI H, word
         const unsigned code = pairCode(opcode);
-        fetchPair(pair(code));
+        fetchPair<PATH>(pair(code));
         // The byte now addressed by the pair is read only to show it.
-        if (console::narrating())
+        if (narrating<PATH>())
             logAccess("LXI " + std::string(PAIR_LETTERS[code]) + ": ", pair(code).get(),
-                      ram.read(pair(code).get()), MEMORY);
+                      load<PATH>(pair(code).get()), MEMORY);
         return;
     }
     case 0x31: // LXI SP, word
-        sp = fetchAddress();
-        if (console::narrating())
-            logDisplay("LXI SP executed. [SP] - [[SP]]: ", sp.get(), ram.read(sp.get()), WORD_BYTE);
+        sp = fetchAddress<PATH>();
+        if (narrating<PATH>())
+            logDisplay("LXI SP executed. [SP] - [[SP]]: ", sp.get(), load<PATH>(sp.get()), WORD_BYTE);
         return;
     case 0x3A: { // LDA addr
-        const std::uint16_t address = fetchAddress();
-        a = ram.read(address);
-        if (console::narrating()) logValue("LDA executed. Loaded value into accumulator.", a, 0, REGISTER);
+        const std::uint16_t address = fetchAddress<PATH>();
+        a = load<PATH>(address);
+        if (narrating<PATH>()) logValue("LDA executed. Loaded value into accumulator.", a, 0, REGISTER);
         return;
     }
     case 0x32: { // STA addr
-        const std::uint16_t address = fetchAddress();
-        ram.write(address, a);
-        if (console::narrating()) logAccess("STA executed. [ADDR] : ", address, a, MEMORY);
+        const std::uint16_t address = fetchAddress<PATH>();
+        store<PATH>(address, a);
+        if (narrating<PATH>()) logAccess("STA executed. [ADDR] : ", address, a, MEMORY);
         return;
     }
     case 0x2A: { // LHLD addr
-        const std::uint16_t address = fetchAddress();
-        l = ram.read(address);
-        h = ram.read(static_cast<std::uint16_t>(address + 1));
-        if (console::narrating())
+        const std::uint16_t address = fetchAddress<PATH>();
+        l = load<PATH>(address);
+        h = load<PATH>(static_cast<std::uint16_t>(address + 1));
+        if (narrating<PATH>())
             logValue("LHLD executed. Loaded values into H and L registers.", h, l, REGISTER);
         return;
     }
     case 0x22: { // SHLD addr
-        const std::uint16_t address = fetchAddress();
+        const std::uint16_t address = fetchAddress<PATH>();
         const auto next = static_cast<std::uint16_t>(address + 1);
-        ram.write(address, l);
-        ram.write(next, h);
-        if (console::narrating()) {
-            logDisplay("SHLD executed.", address, hl.get(), WORD_BYTE);
+        store<PATH>(address, l);
+        store<PATH>(next, h);
+        if (narrating<PATH>()) {
+            logDisplay("SHLD executed.", address, word(h, l), WORD_BYTE);
             logDisplay("", next, h, WORD_BYTE);
         }
         return;
@@ -108,8 +109,8 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
     case 0x1A: { // LDAX D
         const unsigned code = pairCode(opcode);
         ++pc;
-        a = ram.read(pair(code).get());
-        if (console::narrating())
+        a = load<PATH>(pair(code).get());
+        if (narrating<PATH>())
             logValue("LDAX " + std::string(PAIR_LETTERS[code]) + " executed. Loaded value into accumulator.",
                      a, 0, REGISTER);
         return;
@@ -117,21 +118,26 @@ void Cpu::executeDataTransfer(std::uint8_t opcode) {
     case 0x02:   // STAX B
     case 0x12: { // STAX D
         const unsigned code = pairCode(opcode);
-        ram.write(pair(code).get(), a);
+        store<PATH>(pair(code).get(), a);
         ++pc;
-        if (console::narrating())
+        if (narrating<PATH>())
             logAccess(code == 0 ? "STAX B executed. [BC] : " : "STAX D executed. [DE] : ", pair(code).get(),
                       a, MEMORY);
         return;
     }
     case 0xEB: { // XCHG
-        const std::uint16_t oldHl = hl.get();
-        hl.set(de.get());
-        de.set(oldHl);
+        const std::uint16_t oldHl = word(h, l);
+        pair(PAIR_HL).set(word(d, e));
+        pair(PAIR_DE).set(oldHl);
         ++pc;
-        if (console::narrating()) logDisplay("XCHG executed. [HL] <-> [DE]", hl.get(), de.get(), WORD_WORD);
+        if (narrating<PATH>()) logDisplay("XCHG executed. [HL] <-> [DE]", word(h, l), word(d, e), WORD_WORD);
         return;
     }
     default: return;
     }
 }
+
+constinit const Cpu::PathHandlers Cpu::DATA_TRANSFER_HANDLERS =
+    handlersOf<OpcodeGroup::DATA_TRANSFER>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
+        return [](Cpu& cpu) { cpu.executeDataTransfer<PATH, OPCODE>(); };
+    });

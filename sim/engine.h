@@ -2,9 +2,13 @@
 // What the instruction groups of the engine share: the 8085's operand fields and their names.
 // Internal to sim/.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "isa/opcode_grid.h"
+#include "log/console_log.h"
 #include "sim/cpu.h"
 
 namespace engine {
@@ -14,6 +18,8 @@ constexpr unsigned REG_M = 6;
 constexpr unsigned REG_A = 7;
 constexpr char REGISTER_LETTERS[] = "BCDEHLMA";
 // Register pair codes; code 3 is SP, or PSW for PUSH and POP.
+constexpr unsigned PAIR_DE = 1;
+constexpr unsigned PAIR_HL = 2;
 constexpr unsigned PAIR_SP = 3;
 constexpr const char* PAIR_LETTERS[] = {"B", "D", "H", "SP"};
 
@@ -34,8 +40,34 @@ constexpr unsigned conditionCode(std::uint8_t opcode) {
     return (opcode >> 3) & 7;
 }
 
+// The 16-bit value of a register pair, high register first.
+constexpr std::uint16_t word(std::uint8_t high, std::uint8_t low) {
+    return static_cast<std::uint16_t>((high << 8) | low);
+}
+
 inline std::string letter(unsigned code) {
     return std::string(1, REGISTER_LETTERS[code]);
+}
+
+// The handler tables of one instruction group, one for each Path: handlerOf.template
+// operator()<PATH, OPCODE>() for each opcode the grid gives GROUP, null for the others. Only the
+// group's own opcodes get a handler made, so each handler's tests of the opcode's bit fields are
+// decided when it is compiled.
+template <OpcodeGroup GROUP, Cpu::Path PATH, typename HandlerOf>
+constexpr Cpu::HandlerTable handlerTable(HandlerOf handlerOf) {
+    return [&]<std::size_t... OPCODES>(std::index_sequence<OPCODES...>) {
+        return Cpu::HandlerTable{[&]() -> Cpu::Handler {
+            if constexpr (OPCODE_GROUPS[OPCODES] == GROUP)
+                return handlerOf.template operator()<PATH, static_cast<std::uint8_t>(OPCODES)>();
+            else
+                return nullptr;
+        }()...};
+    }
+    (std::make_index_sequence<256>{});
+}
+template <OpcodeGroup GROUP, typename HandlerOf> constexpr Cpu::PathHandlers handlersOf(HandlerOf handlerOf) {
+    return {handlerTable<GROUP, Cpu::Path::CHECKED>(handlerOf),
+            handlerTable<GROUP, Cpu::Path::BARE>(handlerOf)};
 }
 
 } // namespace engine
@@ -47,44 +79,64 @@ inline std::uint8_t& Cpu::reg(unsigned code) {
     static constexpr std::uint8_t RegisterFile::*REGISTERS[8] = {
         &RegisterFile::b, &RegisterFile::c, &RegisterFile::d, &RegisterFile::e,
         &RegisterFile::h, &RegisterFile::l, nullptr,          &RegisterFile::a};
-    if (code == engine::REG_M) return ram[hl.get()];
+    if (code == engine::REG_M) return ram[engine::word(h, l)];
     return this->*REGISTERS[code];
 }
 
-inline std::uint8_t Cpu::operand(unsigned code) {
-    return code == engine::REG_M ? ram.read(hl.get()) : reg(code);
+template <Cpu::Path PATH> bool Cpu::narrating() {
+    return PATH == Path::CHECKED && console::narrating();
 }
 
-inline void Cpu::setOperand(unsigned code, std::uint8_t value) {
+template <Cpu::Path PATH> std::uint8_t Cpu::load(std::uint16_t address) {
+    if constexpr (PATH == Path::BARE)
+        return ram[address];
+    else
+        return ram.read(address);
+}
+
+template <Cpu::Path PATH> void Cpu::store(std::uint16_t address, std::uint8_t value) {
+    if constexpr (PATH == Path::BARE)
+        ram.writeCell(address, value);
+    else
+        ram.write(address, value);
+}
+
+template <Cpu::Path PATH> std::uint8_t Cpu::operand(unsigned code) {
+    return code == engine::REG_M ? load<PATH>(engine::word(h, l)) : reg(code);
+}
+
+template <Cpu::Path PATH> void Cpu::setOperand(unsigned code, std::uint8_t value) {
     if (code == engine::REG_M)
-        ram.write(hl.get(), value);
+        store<PATH>(engine::word(h, l), value);
     else
         reg(code) = value;
 }
 
-inline RegisterPair& Cpu::pair(unsigned code) {
+// The pair's two registers themselves, not RegisterPair's references to them, so that the
+// compiler sees which registers an instruction touches.
+inline Cpu::PairOfRegisters Cpu::pair(unsigned code) {
     switch (code) {
-    case 0: return bc;
-    case 1: return de;
-    default: return hl;
+    case 0: return {b, c};
+    case 1: return {d, e};
+    default: return {h, l};
     }
 }
 
 // MVI and the immediate instructions: the byte after the opcode.
-inline std::uint8_t Cpu::fetchByte() {
+template <Cpu::Path PATH> std::uint8_t Cpu::fetchByte() {
     ++pc;
-    const std::uint8_t value = ram.read(pc);
+    const std::uint8_t value = load<PATH>(pc);
     ++pc;
     return value;
 }
 
 // LXI B, D and H: the 8085 stores words low byte first, and these three load each byte straight
 // into its register as it arrives.
-inline void Cpu::fetchPair(RegisterPair& target) {
+template <Cpu::Path PATH> void Cpu::fetchPair(PairOfRegisters target) {
     ++pc;
-    const std::uint8_t low = ram.read(pc);
+    const std::uint8_t low = load<PATH>(pc);
     ++pc;
-    const std::uint8_t high = ram.read(pc);
+    const std::uint8_t high = load<PATH>(pc);
     ++pc;
     target.set(static_cast<std::uint16_t>((high << 8) | low));
 }
@@ -92,26 +144,26 @@ inline void Cpu::fetchPair(RegisterPair& target) {
 // Address operands (LXI SP, LDA, STA, LHLD, SHLD, jumps and calls) are the same low-first word in
 // memory, but this engine moves pc past the instruction first and reads the high byte before the
 // low one, so the narration shows the read of opcode + 2 before that of opcode + 1.
-inline std::uint16_t Cpu::fetchAddress() {
+template <Cpu::Path PATH> std::uint16_t Cpu::fetchAddress() {
     const std::uint16_t opcodeAddress = pc;
     pc += 3;
-    const std::uint8_t high = ram.read(static_cast<std::uint16_t>(opcodeAddress + 2));
-    const std::uint8_t low = ram.read(static_cast<std::uint16_t>(opcodeAddress + 1));
+    const std::uint8_t high = load<PATH>(static_cast<std::uint16_t>(opcodeAddress + 2));
+    const std::uint8_t low = load<PATH>(static_cast<std::uint16_t>(opcodeAddress + 1));
     return static_cast<std::uint16_t>((high << 8) | low);
 }
 
 // The stack grows down: the high byte goes first, to sp - 1, and the low byte to sp - 2, so the
 // word lies low byte first in memory like every other 8085 word.
-inline void Cpu::pushWord(std::uint16_t value) {
+template <Cpu::Path PATH> void Cpu::pushWord(std::uint16_t value) {
     --sp;
-    ram.write(sp.get(), static_cast<std::uint8_t>(value >> 8));
+    store<PATH>(sp.get(), static_cast<std::uint8_t>(value >> 8));
     --sp;
-    ram.write(sp.get(), static_cast<std::uint8_t>(value & 0xFF));
+    store<PATH>(sp.get(), static_cast<std::uint8_t>(value & 0xFF));
 }
 
-inline std::uint16_t Cpu::popWord() {
-    const std::uint8_t low = ram.read(sp++);
-    const std::uint8_t high = ram.read(sp++);
+template <Cpu::Path PATH> std::uint16_t Cpu::popWord() {
+    const std::uint8_t low = load<PATH>(sp++);
+    const std::uint8_t high = load<PATH>(sp++);
     return static_cast<std::uint16_t>((high << 8) | low);
 }
 

@@ -70,6 +70,22 @@ void kestrin::executeNext() {
     commitUndoEntry(entry, ram.recordedWrites(), ram.recordedCount());
 }
 
+kestrin::Burst kestrin::run(std::uint64_t maxSteps, CodeRange range) {
+    Burst burst;
+    if (!console::narrating() && journal.empty() && bareMachine()) {
+        // Under the other rules nothing sets the delay after EI that executeStep clears.
+        interrupts.enableDelay = false;
+        burst.steps = runBare(maxSteps, range, burst.lastPc);
+        return burst;
+    }
+    while (burst.steps < maxSteps && !halted && range.holds(pc)) {
+        burst.lastPc = pc;
+        executeNext();
+        ++burst.steps;
+    }
+    return burst;
+}
+
 void kestrin::executeStep(UndoEntry* entry) {
     ram.forgetWrites();
     const std::uint64_t before = tStateCount;

@@ -43,6 +43,14 @@ class kestrin : public Cpu {
     void setStart(std::uint16_t startAddress, std::string memoryFileName);
     // Fetches the opcode at pc (narrated) and executes it. Does not look at the halted flag.
     void executeNext();
+    // executeNext over and over: up to maxSteps steps, until the machine halts (looked at before
+    // each step) or pc leaves range. A quiet run of a machine without journal, devices or
+    // interrupt lines takes a path that asks none of their questions per instruction.
+    struct Burst {
+        std::uint64_t steps = 0;
+        std::uint16_t lastPc = 0; // the pc of the last step, when there was one
+    };
+    Burst run(std::uint64_t maxSteps, CodeRange range = {});
     // RESET IN: registers, flags, stack pointer, program counter, halted flag, interrupt enable
     // and the interrupt logic to their initial values, the latched outputs cleared and the board's
     // devices reset; memory, the port device and the wiring (cpu.h) are kept.

@@ -41,6 +41,9 @@ class InterruptQueue {
         return std::nullopt;
     }
 
+    // Lines still to go high.
+    bool pending() const { return due < entries.size(); }
+
   private:
     std::vector<ScheduledInterrupt> entries;
     std::size_t due = 0; // the entries before it are raised
@@ -60,8 +63,12 @@ std::uint64_t runToHalt(kestrin& machine, std::uint64_t maxSteps, std::vector<Sc
             continue;
         }
         if (steps >= maxSteps) break;
-        machine.executeNext();
-        ++steps;
+        if (machine.isHalted() || queue.pending()) {
+            machine.executeNext();
+            ++steps;
+        } else { // nothing scheduled any more: a run of instructions up to the next HLT
+            steps += machine.run(maxSteps - steps).steps;
+        }
     }
     return steps;
 }

@@ -6,8 +6,9 @@
 
 using namespace engine;
 
-void Cpu::executeLogical(std::uint8_t opcode) {
-    const bool narrate = console::narrating();
+template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeLogical() {
+    constexpr std::uint8_t opcode = OPCODE;
+    const bool narrate = narrating<PATH>();
     switch (opcode) {
     // This machine's RLC and RRC rotate through the carry (nine bits), while RAL and RAR rotate
     // the accumulator alone and copy the bit that leaves into the carry. The data sheet gives each
@@ -52,6 +53,11 @@ void Cpu::executeLogical(std::uint8_t opcode) {
     default: return;
     }
 }
+
+constinit const Cpu::PathHandlers Cpu::LOGICAL_HANDLERS =
+    handlersOf<OpcodeGroup::LOGICAL>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
+        return [](Cpu& cpu) { cpu.executeLogical<PATH, OPCODE>(); };
+    });
 
 // The bit that leaves goes into the carry; the bit that enters is the old carry (nine-bit
 // rotation) or the bit that left (eight-bit rotation).

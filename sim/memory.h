@@ -43,9 +43,14 @@ class Memory {
     }
     void write(std::uint16_t address, std::uint8_t value) {
         if (!mapped.empty() && writeMapped(address, value)) return;
+        writeCell(address, value);
+        if (console::narrating()) narrateWrite(address, value);
+    }
+    // A write to a plain cell, recorded but not narrated: the engine's path for a quiet machine
+    // without memory-mapped devices.
+    void writeCell(std::uint16_t address, std::uint8_t value) {
         if (recorded < MAX_RECORDED) records[recorded++] = {address, cells[address]};
         cells[address] = value;
-        if (console::narrating()) narrateWrite(address, value);
     }
     // A device answers the count addresses from first (the board wires it; sim/device_board.h).
     void mapDevice(std::uint16_t first, std::uint32_t count, Device& device) {

@@ -34,7 +34,8 @@ constexpr StackTexts STACK_TEXTS[4] = {
 
 } // namespace
 
-void Cpu::executeStackIoControl(std::uint8_t opcode) {
+template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeStackIoControl() {
+    constexpr std::uint8_t opcode = OPCODE;
     // 11 rp0 101: PUSH rp. PSW is the accumulator (high) and the flags byte (low).
     if ((opcode & 0xCF) == 0xC5) {
         const unsigned code = pairCode(opcode);
@@ -42,29 +43,29 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
         const std::uint16_t word =
             code == PAIR_SP ? static_cast<std::uint16_t>((a << 8) | flags) : pair(code).get();
         ++pc;
-        pushWord(word);
-        if (!console::narrating()) return;
+        pushWord<PATH>(word);
+        if (!narrating<PATH>()) return;
         // The two reads only show the bytes just pushed.
         logValue(texts.push, 0, 0, INFO);
         const auto highAddress = static_cast<std::uint16_t>(sp.get() + 1);
-        logDisplay(texts.high, highAddress, ram.read(highAddress), WORD_BYTE);
-        logDisplay(texts.low, sp.get(), ram.read(sp.get()), WORD_BYTE);
+        logDisplay(texts.high, highAddress, load<PATH>(highAddress), WORD_BYTE);
+        logDisplay(texts.low, sp.get(), load<PATH>(sp.get()), WORD_BYTE);
         return;
     }
     // 11 rp0 001: POP rp
     if ((opcode & 0xCF) == 0xC1) {
         const unsigned code = pairCode(opcode);
-        const std::uint16_t word = popWord();
+        const std::uint16_t word = popWord<PATH>();
         ++pc;
         if (code == PAIR_SP) { // POP PSW: under the data sheet's rules the fixed bits stay fixed
             const FlagLayout& layout = flagLayout();
             flags = static_cast<std::uint8_t>((word & (layout.kept | layout.flagBits())) | layout.alwaysOne);
             a = static_cast<std::uint8_t>(word >> 8);
             noteFlags(FlagRule::LOAD_FLAGS, ALL_FLAGS, a, flags, 0, flags);
-            if (console::narrating()) logValue(STACK_TEXTS[code].pop, a, flags, REGISTER);
+            if (narrating<PATH>()) logValue(STACK_TEXTS[code].pop, a, flags, REGISTER);
         } else { // POP B/D/H
             pair(code).set(word);
-            if (console::narrating())
+            if (narrating<PATH>())
                 logValue(STACK_TEXTS[code].pop, static_cast<std::uint8_t>(word >> 8),
                          static_cast<std::uint8_t>(word & 0xFF), REGISTER);
         }
@@ -74,24 +75,24 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
     case 0xE3: { // XTHL: narrated by its four memory accesses alone
         const auto top = sp.get();
         const auto next = static_cast<std::uint16_t>(top + 1);
-        const std::uint8_t low = ram.read(top);
-        const std::uint8_t high = ram.read(next);
-        ram.write(top, l);
-        ram.write(next, h);
+        const std::uint8_t low = load<PATH>(top);
+        const std::uint8_t high = load<PATH>(next);
+        store<PATH>(top, l);
+        store<PATH>(next, h);
         l = low;
         h = high;
         ++pc;
         return;
     }
     case 0xF9: // SPHL
-        sp = hl.get();
+        sp = word(h, l);
         ++pc;
-        if (console::narrating())
+        if (narrating<PATH>())
             logValue("SPHL executed. HL <- SP: ", static_cast<std::uint8_t>(sp.get()),
                      static_cast<std::uint8_t>(sp.get() >> 8), REGISTER);
         return;
     case 0xDB: { // IN port: a device on the board, else the bench's switches, else the port device
-        const std::uint8_t port = fetchByte();
+        const std::uint8_t port = fetchByte<PATH>();
         if (Device* device = board.atPort(port)) {
             a = io.readSet(port, device->in(port));
             return;
@@ -105,53 +106,58 @@ void Cpu::executeStackIoControl(std::uint8_t opcode) {
         try {
             a = io.read(port);
         } catch (const std::exception& failure) {
-            if (console::narrating()) logValue(failure.what(), 0, 0, ERROR);
+            if (narrating<PATH>()) logValue(failure.what(), 0, 0, ERROR);
         }
         return;
     }
     case 0xD3: { // OUT port: narrated, and latched for the lab bench's LEDs
-        const std::uint8_t port = fetchByte();
+        const std::uint8_t port = fetchByte<PATH>();
         latches.outputs[port] = a;
         if (Device* device = board.atPort(port)) device->out(port, a);
-        if (console::narrating()) logDisplay("OUT executed. [Port] <- [A]: ", port, a, BYTE_BYTE);
+        if (narrating<PATH>()) logDisplay("OUT executed. [Port] <- [A]: ", port, a, BYTE_BYTE);
         return;
     }
     case 0xFB: // EI
         interruptsEnabled = 1;
         if (ruleSet == CpuRules::INTEL_8085) interrupts.enableDelay = true;
         ++pc;
-        if (console::narrating()) logValue("EI executed. Interrupts enabled.", 0, 0, INFO);
+        if (narrating<PATH>()) logValue("EI executed. Interrupts enabled.", 0, 0, INFO);
         return;
     case 0xF3: // DI
         interruptsEnabled = 0;
         ++pc;
-        if (console::narrating()) logValue("DI executed. Interrupts disabled.", 0, 0, INFO);
+        if (narrating<PATH>()) logValue("DI executed. Interrupts disabled.", 0, 0, INFO);
         return;
     case 0x20: // RIM: the interrupt logic under the 8085's rules, otherwise the byte SIM stored
         a = ruleSet == CpuRules::INTEL_8085
                 ? interrupts.readInterruptMask(interruptsEnabled != 0, interruptPins())
                 : interruptMask.get();
         ++pc;
-        if (console::narrating()) logValue("RIM executed. [A]: ", a, 0, REGISTER);
+        if (narrating<PATH>()) logValue("RIM executed. [A]: ", a, 0, REGISTER);
         return;
     case 0x30: // SIM
         interruptMask.set(a);
         if (ruleSet == CpuRules::INTEL_8085) interrupts.setInterruptMask(a);
         ++pc;
-        if (console::narrating()) logValue("SIM executed. In <- [A] : ", a, 0, REGISTER);
+        if (narrating<PATH>()) logValue("SIM executed. In <- [A] : ", a, 0, REGISTER);
         return;
     case 0x00: // NOP
         ++pc;
-        if (console::narrating()) logValue("NOP executed. No operation performed.", 0, 0, INFO);
+        if (narrating<PATH>()) logValue("NOP executed. No operation performed.", 0, 0, INFO);
         return;
     case 0x76: // HLT: pc ends on the byte after it
-        if (console::narrating()) logAccess("HLT", opcode, 0, INFO);
+        if (narrating<PATH>()) logAccess("HLT", opcode, 0, INFO);
         ++pc;
         halted = true;
         return;
     default: return;
     }
 }
+
+constinit const Cpu::PathHandlers Cpu::STACK_IO_CONTROL_HANDLERS =
+    handlersOf<OpcodeGroup::STACK_IO_CONTROL>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
+        return [](Cpu& cpu) { cpu.executeStackIoControl<PATH, OPCODE>(); };
+    });
 
 bool Cpu::interruptWaiting() const {
     return ruleSet == CpuRules::INTEL_8085 && !endedAtRestart &&
@@ -176,7 +182,7 @@ std::optional<InterruptLine> Cpu::enterInterrupt() {
     if (console::narrating())
         logAccess(std::string(facts.name) + " interrupt taken. Interrupts disabled, call to:", facts.vector,
                   0, INFO);
-    pushWord(pc);
+    pushWord<Path::CHECKED>(pc);
     pc = facts.vector;
     chargeTStates(INTERRUPT_T_STATES);
     return line;

@@ -50,15 +50,37 @@ bool routineReturned(const RunState::RunUntil& until, std::uint8_t opcode, const
     return isReturn(opcode) && stackAbove(sp, until.stackPointer);
 }
 
+// Whether the run's slice is over: its deadline has passed, or input is waiting for a frame.
+class SliceEnd {
+  public:
+    SliceEnd(Clock::time_point deadline, const MainLoopState& loop) : deadline(deadline), loop(loop) {}
+    bool reached() {
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return true;
+        if (!loop.inputWaiting || now < nextPoll) return false;
+        nextPoll = now + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(INPUT_POLL_SECONDS));
+        byInput = loop.inputWaiting();
+        return byInput;
+    }
+    bool byInput = false;
+
+  private:
+    Clock::time_point deadline;
+    const MainLoopState& loop;
+    Clock::time_point nextPoll = Clock::now();
+};
+
 // Executes up to `count` instructions, stopping at HLT, at a stop address (except where the run
-// resumes), where Step Over or Step Out is done, or when the deadline has passed; the clock is
-// read once every 64 instructions. Returns how many it executed.
+// resumes), where Step Over or Step Out is done, or when the slice is over; the clock is read
+// once every 64 instructions. Returns how many it executed.
 std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopState& loop, GuiState& gui,
                       kestrin& simulator, bool resuming) {
     const std::uint64_t before = loop.steps;
     const std::set<std::uint16_t>& breakpoints = gui.program.stopAddresses;
     const std::optional<std::uint16_t> runTo = gui.report.runState.runTo;
     const bool stopsAnywhere = !breakpoints.empty() || runTo;
+    SliceEnd slice(deadline, loop);
     for (std::uint64_t i = 0; i < count && canRun(simulator); ++i) {
         if (stopsAnywhere && !(resuming && i == 0) &&
             (runTo == simulator.pc || breakpoints.contains(simulator.pc))) {
@@ -76,8 +98,9 @@ std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopS
             gui.report.runState.pause();
             break;
         }
-        if (i % 64 == 63 && Clock::now() >= deadline) break;
+        if (i % 64 == 63 && slice.reached()) break;
     }
+    loop.inputFirst = slice.byInput;
     return loop.steps - before;
 }
 
@@ -134,8 +157,9 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     const Requests::Run mode =
         gui.report.runState.executeAll ? Requests::Run::EXECUTE_ALL : Requests::Run::PLAY;
     const bool resuming = playing && !loop.wasPlaying;
+    const double sliceSeconds = std::exchange(loop.inputFirst, false) ? 0 : loop.sliceSeconds;
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(loop.sliceSeconds));
+                                                          std::chrono::duration<double>(sliceSeconds));
     if (playing || gui.requests.step || gui.requests.stepBack || gui.requests.stepOver ||
         gui.requests.stepOut)
         gui.report.run.stoppedAtBreakpoint = false;

@@ -3,6 +3,7 @@
 // tests can drive it without one.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/control/gui_state.h"
@@ -40,7 +41,17 @@ struct MainLoopState {
     // Told how far a long load has got, and asked whether to go on; the window draws its frames
     // from it, so that a long load shows its progress and can be cancelled. Empty: loads just run.
     AssemblyProgress loadProgress;
+    // Asked a few hundred times a second while a run fills its slice: whether a key or a mouse
+    // button was pressed or let go. Then the slice ends at once, so that the frame that answers
+    // it (Pause, F5) comes without waiting for the slice's end. Empty: slices run to their end.
+    std::function<bool()> inputWaiting;
+    // The last slice ended for waiting input: the next pass runs only a sliver of its own, so that
+    // the frame that takes the input is drawn at once.
+    bool inputFirst = false;
 };
+
+// How often a run in its slice asks whether input is waiting.
+inline constexpr double INPUT_POLL_SECONDS = 0.002;
 
 // The Controls panel's instructions per second are read over this long.
 inline constexpr double RATE_METER_SECONDS = 0.5;

@@ -85,7 +85,12 @@ struct Finish {
     std::string out, err;
 };
 
-Finish runToHalt(CpuRules rules, bool narrate) {
+// How the program is run: step by step, narrated or quiet, or quiet in one run of instructions
+// (the engine's bare path where the rules allow it).
+enum class Steps { NARRATED, QUIET, QUIET_RUN };
+
+Finish runToHalt(CpuRules rules, Steps steps) {
+    const bool narrate = steps == Steps::NARRATED;
     StreamCapture capture;
     Finish finish;
     {
@@ -94,6 +99,7 @@ Finish runToHalt(CpuRules rules, bool narrate) {
         sim.setNarration(narrate);
         for (std::size_t i = 0; i < EVERY_KIND.size(); ++i)
             sim.memory()[i] = EVERY_KIND[i];
+        if (steps == Steps::QUIET_RUN) EXPECT_LT(sim.run(500).steps, 500u);
         for (int step = 0; step < 500 && !sim.isHalted(); ++step)
             sim.executeNext();
         sim.setNarration(true);
@@ -102,24 +108,32 @@ Finish runToHalt(CpuRules rules, bool narrate) {
                                unsigned{sim.e}, unsigned{sim.h}, unsigned{sim.l}, unsigned{sim.flags},
                                unsigned{sim.pc}, unsigned{sim.sp.get()}, unsigned{sim.isHalted()}})
             finish.registers += hex(value) + " ";
+        finish.registers += "T" + std::to_string(sim.tStates()) + " note " + hex(sim.flagNote().opcode) +
+                            " " + hex(static_cast<unsigned>(sim.flagNote().rule)) + " writes";
+        for (std::uint16_t address : sim.lastWrites())
+            finish.registers += " " + hex(address);
+        finish.registers += " halted " + std::to_string(sim.isHalted());
     }
     finish.out = capture.stdoutText();
     finish.err = capture.stderrText();
     return finish;
 }
 
-// The narration switch changes what is written and nothing else.
+// The narration switch, and a quiet run of instructions instead of single steps, change what is
+// written and nothing else: registers, memory, T-states, the flag note and the last writes agree.
 TEST(SimProgram, QuietAndNarratedRunsEndInTheSameState) {
-    for (CpuRules rules : {CpuRules::KESTRIN, CpuRules::INTEL_8085}) {
-        const Finish narrated = runToHalt(rules, true);
-        const Finish quiet = runToHalt(rules, false);
-        EXPECT_EQ(narrated.registers.substr(narrated.registers.size() - 2), "1 ") << "halted";
-        EXPECT_EQ(quiet.registers, narrated.registers);
-        EXPECT_TRUE(quiet.memory == narrated.memory);
-        EXPECT_EQ(quiet.out, "");
-        EXPECT_EQ(quiet.err, "kestrin instance deconstructed\n");
+    for (CpuRules rules : {CpuRules::KESTRIN, CpuRules::INTEL_8085, CpuRules::INTEL_8080}) {
+        const Finish narrated = runToHalt(rules, Steps::NARRATED);
+        EXPECT_NE(narrated.registers.find("halted 1"), std::string::npos);
         EXPECT_GT(narrated.out.size(), 5000u);
         EXPECT_NE(narrated.out.find("[ERROR] Port not connected."), std::string::npos);
+        for (Steps quietly : {Steps::QUIET, Steps::QUIET_RUN}) {
+            const Finish quiet = runToHalt(rules, quietly);
+            EXPECT_EQ(quiet.registers, narrated.registers);
+            EXPECT_TRUE(quiet.memory == narrated.memory);
+            EXPECT_EQ(quiet.out, "");
+            EXPECT_EQ(quiet.err, "kestrin instance deconstructed\n");
+        }
     }
 }
 
