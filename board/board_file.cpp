@@ -1,5 +1,6 @@
 #include "board/board_file.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -96,8 +97,17 @@ DeviceSpec deviceTable(const toml::table& table) {
     if (const toml::node* options = table.get("options")) {
         const toml::table* list = options->as_table();
         if (!list) fail(*options, "options must be a table: {memory = true, irq = \"5.5\"}");
-        for (const auto& [key, value] : *list) {
-            DeviceOption option{std::string(key.str()), {}};
+        // In the order written, as the text form keeps them (a TOML table has its keys sorted).
+        std::vector<std::pair<const toml::key*, const toml::node*>> written;
+        for (const auto& [key, value] : *list)
+            written.emplace_back(&key, &value);
+        std::sort(written.begin(), written.end(), [](const auto& x, const auto& y) {
+            const toml::source_position p = x.first->source().begin, q = y.first->source().begin;
+            return p.line != q.line ? p.line < q.line : p.column < q.column;
+        });
+        for (const auto& [key, node] : written) {
+            const toml::node& value = *node;
+            DeviceOption option{std::string(key->str()), {}};
             if (const auto flag = value.value_exact<bool>()) {
                 if (!*flag) continue;
             } else if (const auto whole = value.value_exact<std::int64_t>()) {
