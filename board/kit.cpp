@@ -120,14 +120,17 @@ std::array<std::uint8_t, 6> Kit::digits() const {
     return shown;
 }
 
-std::string Kit::displayLine() const {
+std::string displayLineOf(const std::array<std::uint8_t, 6>& digits) {
     std::string line = "DISPLAY ";
-    const auto shown = digits();
-    for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i == 4) line += ' ';
-        line += digitCharacter(shown[i]);
+        line += digitCharacter(digits[i]);
     }
     return line;
+}
+
+std::string Kit::displayLine() const {
+    return displayLineOf(digits());
 }
 
 void Kit::startProgram(kestrin& machine, std::uint16_t start) const {

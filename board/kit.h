@@ -35,6 +35,8 @@ const PadKey* padKeyNamed(std::string_view name);
 
 // Digits of the display as hex digits: a blank digit is a space, a pattern that is no hex digit '?'.
 char digitCharacter(std::uint8_t segments);
+// "DISPLAY 1234 42": the address field, a space, the data field.
+std::string displayLineOf(const std::array<std::uint8_t, 6>& digits);
 
 class Kit {
   public:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/control/gui_state.h"
+#include "board/kit.h"
 #include "sim/kestrin.h"
 
 // While a program runs the window draws at most this many frames a second: enough to follow it,
@@ -40,6 +41,8 @@ struct MainLoopState {
     // Told how far a long load has got, and asked whether to go on; the window draws its frames
     // from it, so that a long load shows its progress and can be cancelled. Empty: loads just run.
     AssemblyProgress loadProgress;
+    // The board on the machine (its keypad is one of the machine's devices), if one was chosen.
+    std::optional<Kit> kit;
 };
 
 // The Controls panel's instructions per second are read over this long.
