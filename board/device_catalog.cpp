@@ -5,12 +5,16 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "board/intel8279_kind.h"
 #include "sim/cpu.h"
 
 namespace {
 
 // One row per chip kind. A new chip adds its row here and its class beside the others.
-const std::array<DeviceKind, 0> KINDS{};
+const std::array<DeviceKind, 1> KINDS{{
+    {"8279", "keyboard/display interface: 8-key FIFO, 16-digit display RAM (select=A0 bit, irq=LINE)",
+     buildIntel8279},
+}};
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");

@@ -134,6 +134,12 @@ class Cpu : public RegisterFile {
         return board.attach(std::move(device), placement, ram);
     }
 
+    // Every device off the board and every ROM range gone: the bare machine again.
+    void detachDevices() {
+        ram.unmapAll();
+        board = DeviceBoard{};
+    }
+
     // The switches on the input ports, and the last byte OUT sent to each port (its LEDs).
     const PortLatches& ports() const { return latches; }
     bool sid() const { return wiring.sid; }

@@ -56,6 +56,9 @@ class kestrin : public Cpu {
     // devices reset; memory, the port device and the wiring (cpu.h) are kept.
     void reset();
     bool isHalted() const { return halted; }
+    // The T-state count starts again from 0: a kit's monitor has just handed the machine to the
+    // program, and its own start-up steps are not the program's.
+    void restartClock() { tStateCount = 0; }
     // The narration switch behind the window's "Narrate" checkbox and kestrin-run --quiet. Off,
     // nothing of the run is narrated. The CPU rules are Cpu::setRules.
     void setNarration(bool on) { console::setNarrating(on); }

@@ -54,7 +54,22 @@ class Memory {
     }
     // A device answers the count addresses from first (the board wires it; sim/device_board.h).
     void mapDevice(std::uint16_t first, std::uint32_t count, Device& device) {
-        mapped.push_back({first, count, &device});
+        mapped.push_back({first, count, &device, RomWrites::REFUSED});
+    }
+    // What a write into ROM does: REFUSED is narrated as refused ("Memory{0100} = 3e refused: ROM"),
+    // IGNORED leaves no trace, as on a board whose ROM sees no write strobe. Either way the cell
+    // keeps its byte.
+    enum class RomWrites : std::uint8_t { REFUSED, IGNORED };
+    // The count addresses from first are ROM: reads as ever, writes as the policy says. The plain
+    // access below still reaches the cells (the board loads its monitor that way).
+    void mapRom(std::uint16_t first, std::uint32_t count, RomWrites writes) {
+        mapped.push_back({first, count, nullptr, writes});
+    }
+    // No ROM and no device any more: plain memory, as without a board.
+    void unmapAll() { mapped.clear(); }
+    bool isRom(std::uint16_t address) const {
+        const MappedRange* range = rangeAt(address);
+        return range && !range->device;
     }
 
     // The narrated writes since forgetWrites(), each with the byte it replaced: the simulator
@@ -99,17 +114,19 @@ class Memory {
     void loadText(std::string_view text);
     static void narrateRead(std::uint16_t address, std::uint8_t value);
     static void narrateWrite(std::uint16_t address, std::uint8_t value);
-    // The device mapped at address (the latest mapped wins), or null.
-    Device* deviceAt(std::uint16_t address) const;
+    struct MappedRange;
+    // The device or ROM range mapped at address (the latest mapped wins), or null.
+    const MappedRange* rangeAt(std::uint16_t address) const;
     std::uint8_t readMapped(std::uint16_t address) const;
     bool writeMapped(std::uint16_t address, std::uint8_t value);
 
     struct MappedRange {
         std::uint16_t first;
         std::uint32_t count;
-        Device* device;
+        Device* device; // null: ROM
+        RomWrites romWrites;
     };
-    // Empty on a machine without memory-mapped devices: then an access is a plain array access.
+    // Empty on a machine without ROM or memory-mapped devices: then an access is a plain array access.
     std::vector<MappedRange> mapped;
 
     std::array<std::uint8_t, SIZE> cells{};

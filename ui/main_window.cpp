@@ -1,6 +1,8 @@
 #include <cfloat>
 #include <string>
 
+#include <utility>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -119,6 +121,12 @@ void drawWidePanels(GuiState& gui, const kestrin& machine) {
         }
         if (ImGui::BeginTabItem("Lab")) {
             drawLabPanel(gui.lab, machine, gui.requests);
+            ImGui::EndTabItem();
+        }
+        const ImGuiTabItemFlags kitFlags =
+            std::exchange(gui.kit.bringToFront, false) ? ImGuiTabItemFlags_SetSelected : 0;
+        if (ImGui::BeginTabItem("Kit", nullptr, kitFlags)) {
+            drawKitPanel(gui.kit, report.kit, gui.requests);
             ImGui::EndTabItem();
         }
         ImGui::EndTabBar();

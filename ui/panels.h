@@ -32,6 +32,8 @@ void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests
 // The lab kit around the machine: LEDs and digits on output ports, switches on input ports, the
 // interrupt keys and lines, SID and SOD, and RST n ending the run (ui/lab_panel.cpp).
 void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests);
+// The trainer kit: the Board choice, Load at, the six digits and the 24-key pad (ui/kit_panel.cpp).
+void drawKitPanel(KitPanel& panel, const KitReport& report, Requests& requests);
 // The "8085 Code Editor" and "Assembled Code" windows (ui/code_editor.cpp).
 void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requests, WindowRequests& window);
 void drawAssembledCode(CodeEditor& editor, const AssemblyReport& assembly);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/control/console_ring.h"
+#include "app/control/kit_panel.h"
 #include "app/control/loop_report.h"
 #include "app/control/program_source.h"
 #include "app/control/requests.h"
@@ -256,6 +257,7 @@ struct GuiState {
         visit(registerView);
         visit(zoom);
         visit(lab);
+        visit(kit);
     }
 
     ProgramView program;
@@ -266,6 +268,7 @@ struct GuiState {
     ConsolePanel console;
     HelpPanel help;
     LabBench lab;
+    KitPanel kit;
     WindowZoom zoom;
     LoopReport report;
     Requests requests;

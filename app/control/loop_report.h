@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control/kit_panel.h"
 #include "app/control/program_source.h"
 #include "sim/registers.h"
 
@@ -145,4 +146,5 @@ struct LoopReport {
     std::optional<RegisterValues> registersBefore;
     // The memory file the last Load Memory... read: Save Memory... does not write over it.
     std::string loadedMemoryFile;
+    KitReport kit;
 };

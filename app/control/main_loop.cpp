@@ -1,5 +1,6 @@
 #include "app/control/main_loop.h"
 
+#include "app/control/kit_control.h"
 #include "app/control/take_requests.h"
 
 #include <algorithm>
@@ -240,6 +241,7 @@ double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, cons
 void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
     takeRequests(loop, gui, simulator);
     run(loop, gui, simulator, seconds);
+    reportKit(loop, gui);
     LoadedProgram& program = gui.report.program;
     if (!program.fileLoaded) return;
     const std::uint16_t marked = markedAddress(simulator);

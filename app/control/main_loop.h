@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/control/gui_state.h"
+#include "board/kit.h"
 #include "sim/kestrin.h"
 
 // While a program runs the window draws at most this many frames a second: enough to follow it,
@@ -48,6 +49,8 @@ struct MainLoopState {
     // The last slice ended for waiting input: the next pass runs only a sliver of its own, so that
     // the frame that takes the input is drawn at once.
     bool inputFirst = false;
+    // The board on the machine (its keypad is one of the machine's devices), if one was chosen.
+    std::optional<Kit> kit;
 };
 
 // How often a run in its slice asks whether input is waiting.

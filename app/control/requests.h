@@ -77,6 +77,9 @@ struct Requests {
     }
     void setSid(bool high) { sid = high; }
     void setStopAtRestart(std::optional<std::uint8_t> number) { stopAtRestart = number; }
+    // The Kit tab: a board ("" for none, "kit", "lab" or a board file) and a key of its pad.
+    void chooseBoard(std::string name) { board = std::move(name); }
+    void pressPad(std::string key) { padKeys.push_back(std::move(key)); }
 
     bool operator==(const Requests&) const = default;
 
@@ -103,6 +106,8 @@ struct Requests {
     std::vector<InputPort> inputPorts;
     std::optional<bool> sid;
     std::optional<std::optional<std::uint8_t>> stopAtRestart;
+    std::optional<std::string> board;
+    std::vector<std::string> padKeys;
 };
 
 // What the panels ask of the window itself: its dialogs and the font zoom.

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "app/control/kit_control.h"
 #include "app/control/register_fields.h"
 #include "asm/listing.h"
 #include "asm/source_file.h"
@@ -37,6 +38,7 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
         // The program starts as the machine does at power-on; memory outside it is kept.
         simulator.reset();
         simulator.setStart(simulator.loadedProgram().startAddress, loop.memoryFileName);
+        startOnKit(loop, simulator);
         loop.steps = 0;
         loop.lastMarkedAddress.reset();
         gui.programLoaded(source, std::move(*lines));
@@ -193,6 +195,7 @@ bool canRun(const kestrin& simulator) {
 }
 
 void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
+    takeKitRequests(loop, gui, simulator);
     takeMachineRequests(gui, simulator);
     takeLabRequests(loop, gui, simulator);
     Requests& asked = gui.requests;

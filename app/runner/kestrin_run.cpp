@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/control/state_line.h"
+#include "app/runner/runner_board.h"
 #include "app/runner/runner_options.h"
 #include "asm/editor_lines.h"
 #include "asm/intel_hex.h"
@@ -173,8 +174,8 @@ void reportWarnings(const Assembly& assembly) {
 
 // Assembles the program (or loads the image) and points pc at its start. A program that does not
 // assemble still gets its listing, with the errors beside their lines.
-void loadProgram(kestrin& simulator, const Options& options) {
-    constexpr std::uint16_t startAddress = 0;
+void loadProgram(kestrin& simulator, const Options& options, const Kit* kit) {
+    const std::uint16_t startAddress = programLoadAddress(options, kit);
     try {
         if (const ProgramFormat format = options.programFormat(); format != ProgramFormat::ASSEMBLY)
             simulator.loadProgramImage(options.program, format);
@@ -219,8 +220,12 @@ Outcome executeCpm(kestrin& simulator, const Options& options, std::size_t progr
 }
 
 // cpmSize: the size of the CP/M program loaded, under --cpm.
-Outcome execute(kestrin& simulator, const Options& options, std::size_t cpmSize) {
+Outcome execute(kestrin& simulator, const Options& options, std::size_t cpmSize, const Kit* kit) {
     if (options.cpm) return executeCpm(simulator, options, cpmSize);
+    if (kit) {
+        const KitRun run = runOnKit(simulator, *kit, options);
+        return {run.steps, run.finished, std::nullopt};
+    }
     Outcome outcome;
     outcome.steps = runToHalt(simulator, options.maxSteps, options.interrupts);
     outcome.finished = simulator.isHalted();
@@ -235,25 +240,42 @@ void wireLabBench(kestrin& simulator, const Options& options) {
     simulator.setStopAtRestart(options.stopAtRst);
 }
 
+// --print-board: the board file as it is, to copy.
+int printBoard(const Options& options) {
+    std::string error;
+    const std::optional<Board> board = findBoard(*options.board, error);
+    if (!board) {
+        std::cerr << "kestrin-run: --board: " << error << std::endl;
+        return EXIT_ERROR;
+    }
+    std::cout << board->text;
+    return EXIT_HALTED;
+}
+
 int run(const Options& options) {
     kestrin simulator;
     // Narration that only the null device would get is not built: the same run, and no output lost.
     simulator.setNarration(!options.quiet && console::anyoneReads());
     simulator.setRules(options.rules);
+    std::optional<Kit> kit;
+    if (options.board && !(kit = fitRunnerBoard(simulator, options))) return EXIT_ERROR;
     wireLabBench(simulator, options);
+    // A kit's monitor takes the program back at its stop RST: the run ends there.
+    if (kit && !options.stopAtRst) simulator.setStopAtRestart(kit->board.stopRst);
     simulator.insertData(MEMORY_FILE_NAME);
     std::size_t cpmSize = 0;
     try {
         if (options.loadMemory) loadMemoryFile(simulator.memory(), *options.loadMemory);
         if (options.cpm)
             cpmSize = loadCpmProgram(simulator, options.program);
-        else
-            loadProgram(simulator, options);
+        else if (!options.program.empty())
+            loadProgram(simulator, options, kit ? &*kit : nullptr);
     } catch (const LoadError&) {
         return EXIT_ERROR; // the loader has written its messages
     }
+    if (kit && !options.program.empty()) kit->startProgram(simulator, simulator.pc);
 
-    const Outcome outcome = execute(simulator, options, cpmSize);
+    const Outcome outcome = execute(simulator, options, cpmSize, kit ? &*kit : nullptr);
     const std::uint64_t steps = outcome.steps;
     const bool halted = outcome.finished;
 
@@ -270,6 +292,7 @@ int run(const Options& options) {
     }
     if (options.ports) std::cout << portsLine(simulator.ports()) << std::endl;
     if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;
+    if (kit && options.display) std::cout << kit->displayLine() << std::endl;
     if (options.state) std::cout << stateLine(simulator.values(), steps) << std::endl;
     if (!saved) return EXIT_ERROR;
     return halted ? EXIT_HALTED : EXIT_STEP_LIMIT;
@@ -293,6 +316,7 @@ int main(int argc, char** argv) {
         std::cout << (options.help ? USAGE : "kestrin " KESTRIN_VERSION "\n");
         return checkedExit(EXIT_HALTED);
     }
+    if (options.printBoard) return checkedExit(printBoard(options));
     try {
         const int status = run(options); // the simulator's farewell line is written by now
         return checkedExit(status);

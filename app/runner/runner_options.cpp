@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <set>
+#include <sstream>
 #include <string_view>
 
+#include "board/kit.h"
 #include "log/excerpt.h"
 
 const char* const USAGE =
@@ -45,6 +47,16 @@ const char* const USAGE =
     "  --ports             print every port OUT wrote with its last value, as one PORTS line\n"
     "  --sid 0|1           the level of the SID pin that RIM reads (with --cpu intel)\n"
     "  --stop-at-rst N     RST N (0-7) ends the run like HLT, as a lab kit's monitor does\n"
+    "  --board B           run on a trainer kit: kit (the evaluation kit: monitor in ROM, 8279 keypad\n"
+    "                      and display, user RAM from 2000H), lab (user RAM from 4200H) or a board file;\n"
+    "                      the Intel rules, the program at the user RAM, RST 1 back to the monitor ends\n"
+    "                      the run. Without PROGRAM the monitor runs from RESET\n"
+    "  --print-board       print the board file of --board (to copy and change) and exit\n"
+    "  --keys KEYS         press the pad's keys, one each time the machine waits for a key (0-F NEXT\n"
+    "                      EXEC GO SUBST EXREG STEP RESET VECT); a wait with none left ends the run\n"
+    "  --display           print the kit's six digits as one DISPLAY line (before STATE)\n"
+    "  --load-at ADDRESS   load a program without ORG at ADDRESS (hexadecimal) instead of 0000H\n"
+    "                      (with --board: its user RAM)\n"
     "  --help              print this text and exit\n"
     "  --version           print the version (kestrin VERSION) and exit\n"
     "\n"
@@ -146,6 +158,27 @@ bool restartNumber(std::string_view text, std::optional<std::uint8_t>& into) {
     return true;
 }
 
+// "7 NEXT 2": the pad's keys by name, separated by spaces.
+bool padKeyWords(std::string_view text, std::vector<std::string>& into) {
+    std::istringstream words{std::string(text)};
+    for (std::string word; words >> word;) {
+        if (!padKeyNamed(word)) return false;
+        into.push_back(word);
+    }
+    return true;
+}
+
+// Hexadecimal, with or without a trailing H: 2000, 4200H.
+bool loadAddress(std::string_view text, std::optional<std::uint16_t>& into) {
+    if (!text.empty() && (text.back() == 'H' || text.back() == 'h')) text.remove_suffix(1);
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || text.size() > 4 || error != std::errc() || end != text.data() + text.size())
+        return false;
+    into = static_cast<std::uint16_t>(value);
+    return true;
+}
+
 // One option of the command line: its name, the name of its value in the usage text (none for a
 // switch), what a value must be (said when it is not), and what it sets. The handler answers
 // false for a value that does not fit.
@@ -187,6 +220,13 @@ constexpr OptionRow OPTIONS[] = {
      [](Options& o, std::string_view v) { return chooseWord(LEVELS, v, o.sid); }},
     {"--stop-at-rst", "N", "takes a restart number from 0 to 7",
      [](Options& o, std::string_view v) { return restartNumber(v, o.stopAtRst); }},
+    {"--board", "NAME|FILE", "", [](Options& o, std::string_view v) { return path(o.board, v); }},
+    {"--print-board", "", "", [](Options& o, std::string_view) { return on(o.printBoard); }},
+    {"--keys", "KEYS", "takes the pad's keys: 0-F NEXT EXEC GO SUBST EXREG STEP RESET VECT",
+     [](Options& o, std::string_view v) { return padKeyWords(v, o.keys); }},
+    {"--display", "", "", [](Options& o, std::string_view) { return on(o.display); }},
+    {"--load-at", "ADDRESS", "takes a hexadecimal address, 0000-FFFF",
+     [](Options& o, std::string_view v) { return loadAddress(v, o.loadAt); }},
     {"--help", "", "", [](Options& o, std::string_view) { return on(o.help); }},
     {"-h", "", "", [](Options& o, std::string_view) { return on(o.help); }},
     {"--version", "", "", [](Options& o, std::string_view) { return on(o.version); }},
@@ -201,9 +241,23 @@ const OptionRow* optionNamed(std::string_view name) {
 // The names of the options given, for the checks of what goes together.
 using GivenOptions = std::set<std::string_view>;
 
+// A board is a kit with an Intel 8085: the options of the pad and display need one, and another
+// processor's rules or a CP/M run do not go with one.
+void refuseKitOptionsThatCannotAct(Options& options, const GivenOptions& given) {
+    if (!options.board) {
+        for (const char* option : {"--print-board", "--keys", "--display"})
+            if (given.count(option) != 0) throw UsageError(std::string(option) + " needs --board");
+        return;
+    }
+    if (given.count("--cpu") != 0 && options.rules != CpuRules::INTEL_8085)
+        throw UsageError("--board runs an Intel 8085 kit: --cpu can only be intel");
+    if (options.cpm) throw UsageError("--cpm and --board do not go together: a kit has no CP/M");
+    options.rules = CpuRules::INTEL_8085;
+}
+
 // Options that would be read and then have no effect are refused, so that a grader's typo or a
 // wrong assumption about the machine is told instead of passing silently.
-void refuseOptionsThatCannotAct(const Options& options, const GivenOptions& given) {
+void refuseOptionsThatCannotAct(Options& options, const GivenOptions& given) {
     if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD ||
                         options.radix != NumberRadix::DECIMAL || options.warnings))
         throw UsageError(
@@ -217,6 +271,7 @@ void refuseOptionsThatCannotAct(const Options& options, const GivenOptions& give
                          excerpt(options.program) + " is an image");
     if (image && options.warnings)
         throw UsageError("--warnings are the assembler's, and " + excerpt(options.program) + " is an image");
+    refuseKitOptionsThatCannotAct(options, given);
     if (!options.interrupts.empty() && options.rules != CpuRules::INTEL_8085)
         throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
     if (given.count("--sid") != 0 && options.rules != CpuRules::INTEL_8085)
@@ -258,7 +313,9 @@ Options parseArguments(const std::vector<std::string>& arguments) {
             throw UsageError(argument + " " + std::string(option->expected) + ", not " + quoted(value));
         given.insert(option->name);
     }
-    if (!havePrograms && !options.help && !options.version) throw UsageError("no PROGRAM given");
+    // A kit runs its monitor without a program, from RESET.
+    if (!havePrograms && !options.help && !options.version && !options.board)
+        throw UsageError("no PROGRAM given");
     refuseOptionsThatCannotAct(options, given);
     return options;
 }

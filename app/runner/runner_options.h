@@ -38,6 +38,12 @@ struct Options {
     std::optional<std::string> saveMemory;
     std::optional<ProgramFormat> format; // by the program's extension when not given
     std::optional<std::string> hex;
+    // A trainer kit: a built-in board or a board file (board/board_file.h).
+    std::optional<std::string> board;
+    bool printBoard = false;
+    std::vector<std::string> keys; // the pad's keys, pressed one by one as the machine waits for one
+    bool display = false;
+    std::optional<std::uint16_t> loadAt;
     std::string program;
 
     ProgramFormat programFormat() const { return format.value_or(formatByExtension(program)); }

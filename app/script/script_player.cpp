@@ -9,6 +9,7 @@
 
 #include "app/control/state_line.h"
 #include "app/host.h"
+#include "board/kit.h"
 #include "log/excerpt.h"
 #include "log/stream_check.h"
 #include "sim/lab_run.h"
@@ -121,6 +122,25 @@ void ScriptPlayer::run(const std::string& line) {
             throw DriverError(
                 "share needs the address of the Kestrin page: share ADDRESS, or SharePage= in the settings");
         if (!link->empty()) print("LINK " + *link);
+    } else if (command == "board") { // the Kit tab's Board choice; "none" takes the board away
+        needArgument();
+        application.gui.state.requests.chooseBoard(argument == "none" ? "" : argument);
+        driver.pass();
+        if (!application.gui.state.report.kit.error.empty())
+            throw DriverError(application.gui.state.report.kit.error);
+    } else if (command == "pad") {
+        if (!padKeyNamed(argument))
+            throw DriverError(
+                "pad takes a key of the kit: 0-F NEXT EXEC GO SUBST EXREG STEP RESET VECT, not \"" +
+                excerpt(argument) + "\"");
+        if (application.gui.state.report.kit.board.empty())
+            throw DriverError("pad needs a board (board kit first)");
+        application.gui.state.requests.pressPad(argument);
+        driver.pass();
+    } else if (command == "display") {
+        if (application.gui.state.report.kit.board.empty())
+            throw DriverError("display needs a board (board kit first)");
+        print(displayLineOf(application.gui.state.report.kit.digits));
     } else if (command == "shot") {
         needArgument();
         driver.screenshot(argument);

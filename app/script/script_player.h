@@ -20,6 +20,9 @@
 //   in PORT VALUE        set an input port's switches (two hex digits each)
 //   ports                print "PORTS 01=0F ..." for the window's machine, as kestrin-run --ports
 //   sid 0|1              set the SID pin that RIM reads
+//   board NAME|FILE      the Kit tab's board: kit, lab, a board file, or none
+//   pad KEY              press a key of the kit's pad: 0-F NEXT EXEC GO SUBST EXREG STEP RESET VECT
+//   display              print the kit's six digits: "DISPLAY 1234 42", as kestrin-run --display
 //   shot PATH            save a screenshot (BMP)
 //   # ...                a comment; blank lines are skipped too
 //
