@@ -159,19 +159,18 @@ void CaseRunner::runPortInstruction(std::uint8_t opcode) {
 }
 
 // The wall time is read once every batch of instructions: a batch takes well under a millisecond.
+// Every call runs at least one batch, so that a case goes on however short its slices.
 bool CaseRunner::advance(double seconds) {
     using Clock = std::chrono::steady_clock;
     constexpr std::uint64_t BATCH = 4096;
     const Clock::time_point began = Clock::now();
     const double ranBefore = result.seconds;
-    while (!finished) {
+    for (bool first = true; !finished; first = false) {
         const double ran = std::chrono::duration<double>(Clock::now() - began).count();
         result.seconds = ranBefore + ran;
-        if (endsHere(result.seconds)) {
-            finished = true;
-            break;
-        }
-        if (ran > seconds) return false;
+        finished = endsHere(result.seconds);
+        if (finished) break;
+        if (!first && ran > seconds) return false;
         runInstructions(std::min(BATCH, limits.steps - result.steps));
     }
     return true;

@@ -138,6 +138,8 @@ void drawMenuBar(GuiState& gui, const kestrin& machine) {
         ImGui::Separator();
         if (ImGui::MenuItem("Load Memory...")) gui.windowRequests.loadMemoryDialog = true;
         if (ImGui::MenuItem("Save Memory...")) gui.windowRequests.saveMemoryDialog = true;
+        ImGui::Separator();
+        drawAssignmentMenuItems(gui.assignment, gui.windowRequests);
         ImGui::EndMenu();
     }
     for (const char* menu : {"Run", "View", "Help"})

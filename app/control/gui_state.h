@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/control/assignment_check.h"
 #include "app/control/console_ring.h"
 #include "app/control/loop_report.h"
 #include "app/control/program_source.h"
@@ -265,6 +266,7 @@ struct GuiState {
     HelpPanel help;
     LabBench lab;
     WindowZoom zoom;
+    AssignmentCheck assignment;
     LoopReport report;
     Requests requests;
     WindowRequests windowRequests;

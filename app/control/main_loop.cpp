@@ -200,7 +200,7 @@ void frameTook(MainLoopState& loop, double frameSeconds) {
 
 double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, const kestrin& simulator) {
     const RunControls& controls = gui.controls;
-    if (gui.requests != Requests{}) return 0;
+    if (gui.requests != Requests{} || gui.assignment.isChecking()) return 0;
     if (!gui.report.program.fileLoaded || controls.paused || simulator.isHalted())
         return std::numeric_limits<double>::infinity();
     if (controls.unlimited() || !loop.wasPlaying) return 0;
@@ -211,6 +211,7 @@ double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, cons
 void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
     takeRequests(loop, gui, simulator);
     run(loop, gui, simulator, seconds);
+    gui.assignment.advance(AssignmentCheck::SLICE_SECONDS);
     LoadedProgram& program = gui.report.program;
     if (!program.fileLoaded) return;
     const std::uint16_t marked = markedAddress(simulator);

@@ -77,6 +77,10 @@ struct Requests {
     }
     void setSid(bool high) { sid = high; }
     void setStopAtRestart(std::optional<std::uint8_t> number) { stopAtRestart = number; }
+    // File > Open Assignment's file, and the assignment panel's Check and Stop.
+    void openAssignment(std::string path) { assignmentFile = std::move(path); }
+    void checkPressed() { check = true; }
+    void stopCheckPressed() { stopCheck = true; }
 
     bool operator==(const Requests&) const = default;
 
@@ -103,6 +107,9 @@ struct Requests {
     std::vector<InputPort> inputPorts;
     std::optional<bool> sid;
     std::optional<std::optional<std::uint8_t>> stopAtRestart;
+    std::optional<std::string> assignmentFile;
+    bool check = false;
+    bool stopCheck = false;
 };
 
 // What the panels ask of the window itself: its dialogs and the font zoom.
@@ -119,6 +126,8 @@ struct WindowRequests {
     // "Load Memory..." and "Save Memory...": the dialogs for a memory file.
     bool loadMemoryDialog = false;
     bool saveMemoryDialog = false;
+    // File > Open Assignment...: the open-file dialog for an assignment file.
+    bool openAssignmentDialog = false;
     // Ctrl +, Ctrl - and Ctrl 0: the factor to zoom by (0 undoes the zoom).
     std::optional<float> zoom;
 };
