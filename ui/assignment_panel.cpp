@@ -128,7 +128,8 @@ void drawAssignmentPanel(AssignmentCheck& assignment, Requests& requests) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float top = display.y * 0.5f + ImGui::GetFrameHeightWithSpacing();
     ImGui::SetNextWindowPos(ImVec2(8, top), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(ImGui::GetFontSize() * 40, display.y - top - 8), ImGuiCond_FirstUseEver);
+    const float width = std::min(ImGui::GetFontSize() * 58, display.x * 0.6f);
+    ImGui::SetNextWindowSize(ImVec2(width, display.y - top - 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(1.0f);
     ImGui::Begin("Assignment", &assignment.showPanel);
     if (!assignment.openError.empty()) {
