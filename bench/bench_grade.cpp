@@ -124,7 +124,12 @@ int main() {
     std::printf("  kestrin-run, a process a case:  %8.0f case-runs/s (%d runs in %.2f s), %5.0f us CPU a "
                 "case-run\n",
                 loopRate, PROCESS_LOOP_CASES, looped.wall, looped.cpu / PROCESS_LOOP_CASES * 1e6);
-    std::printf("  ratio: %.1f\n", gradeRate / loopRate);
+    // The CPU time ratio holds whatever else runs; an idle machine gives kestrin-grade every core,
+    // while the loop runs one process at a time.
+    const double cpuRatio = (looped.cpu / PROCESS_LOOP_CASES) / caseCpu;
+    std::printf("  ratio: %.1f (wall clock, under this machine's load); in CPU time %.1f, so about %.0f with "
+                "every core free\n",
+                gradeRate / loopRate, cpuRatio, cpuRatio * std::thread::hardware_concurrency());
     std::printf(
         "  100,000 students x 20 cases on this machine: %.0f s with kestrin-grade, %.0f s one process "
         "a case\n",
