@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/control/program_source.h"
 #include "asm/editor_lines.h"
 #include "grade/assignment_file.h"
 #include "log/console_log.h"
@@ -28,6 +29,11 @@ constexpr const char* SUBMISSION_NAME = "editor";
 } // namespace
 
 void AssignmentCheck::open(const std::string& file) {
+    showPanel = true;
+    if (const char* what = notAFile(file)) {
+        openError = file + ": " + what;
+        return;
+    }
     try {
         auto opened = std::make_unique<Grader>(readAssignmentFile(file, AssignmentReader::STUDENT));
         stop();
@@ -38,7 +44,6 @@ void AssignmentCheck::open(const std::string& file) {
     } catch (const AssignmentError& error) {
         openError = error.what();
     }
-    showPanel = true;
 }
 
 void AssignmentCheck::start(std::string_view editorText) {

@@ -3,6 +3,8 @@
 // in, an endless program checked a slice a frame, and a broken file named with its line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "tests/app/gui_harness.h"
@@ -131,7 +133,7 @@ TEST_F(AssignmentCheckTest, AnEndlessProgramIsCheckedASliceAPassUntilItsBudgetRu
     EXPECT_EQ(stopped.reason, "the program was still running after 20000000 steps (an endless loop?)");
 }
 
-TEST_F(AssignmentCheckTest, AMistakeInTheFileIsNamedWithItsLineAndTheAssignmentOpenBeforeStays) {
+TEST_F(AssignmentCheckTest, AMistakeInTheFileOrAFifoIsNamedAndTheAssignmentOpenBeforeStays) {
     folder.write("assignment.toml", ASSIGNMENT);
     folder.write("broken.toml", "title = \"x\"\n[[case]]\nexpect.registers = { Q = 1 }\n");
     openAssignment("assignment.toml");
@@ -140,4 +142,9 @@ TEST_F(AssignmentCheckTest, AMistakeInTheFileIsNamedWithItsLineAndTheAssignmentO
         << assignment().openError;
     EXPECT_EQ(assignment().assignment().title, "Add two bytes");
     EXPECT_NE(ui.frameText().find("Cannot open the assignment"), std::string::npos);
+    // A FIFO would wait for a writer, and the window with it: it is refused unread.
+    ASSERT_EQ(::mkfifo((folder / "pipe.toml").c_str(), 0600), 0);
+    openAssignment("pipe.toml");
+    EXPECT_EQ(assignment().openError, (folder / "pipe.toml").string() + ": a FIFO (named pipe), not a file");
+    EXPECT_EQ(assignment().assignment().title, "Add two bytes");
 }
