@@ -19,16 +19,24 @@ constexpr SDL_DialogFileFilter MEMORY_FILTERS[] = {
     {"All files", "*"},
 };
 
+// Assignment files (File > Open Assignment...), as kestrin-grade reads them.
+constexpr SDL_DialogFileFilter ASSIGNMENT_FILTERS[] = {
+    {"Assignments", "toml"},
+    {"All files", "*"},
+};
+
 } // namespace
 
 const char* FileChoice::title(Purpose purpose, Files files) {
     const bool save = purpose == Purpose::SAVE;
     if (files == Files::MEMORY) return save ? "Save Memory File" : "Load Memory File";
+    if (files == Files::ASSIGNMENTS) return "Open Assignment";
     return save ? "Save Program As" : "Select Program File";
 }
 
 std::span<const SDL_DialogFileFilter> FileChoice::filters(Files files) {
     if (files == Files::MEMORY) return MEMORY_FILTERS;
+    if (files == Files::ASSIGNMENTS) return ASSIGNMENT_FILTERS;
     return PROGRAM_FILTERS;
 }
 

@@ -91,6 +91,8 @@ class Gui {
     // The memory files of the Memory View's "Load Memory..." and "Save Memory...".
     FileChoice memoryLoadChoice;
     FileChoice memorySaveChoice;
+    // The assignment file of File > Open Assignment...
+    FileChoice assignmentChoice;
     // The script player's answer for the next open-file (or save-file) dialog, whichever of the
     // above it is: a program, a memory file, the editor's text or HEX. An empty path is Cancel.
     void answerNextDialog(FileChoice::Purpose purpose, std::string path);

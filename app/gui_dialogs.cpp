@@ -58,7 +58,8 @@ std::string Gui::chooserFolder(const FileChoice& choice) const {
 // native dialog with an error: the same question, with its title and filters, goes to the chooser.
 void Gui::openOwnChooser() {
     if (ownChooser.isOpen()) return;
-    for (FileChoice* choice : {&fileChoice, &saveChoice, &hexChoice, &memoryLoadChoice, &memorySaveChoice}) {
+    for (FileChoice* choice :
+         {&fileChoice, &saveChoice, &hexChoice, &memoryLoadChoice, &memorySaveChoice, &assignmentChoice}) {
         if (!choice->takeNativeFailure()) continue;
         std::vector<FileChooser::Filter> filters;
         for (const SDL_DialogFileFilter& filter : FileChoice::filters(choice->files()))
@@ -109,5 +110,8 @@ void Gui::takeWindowRequests() {
         ask(memorySaveChoice, FileChoice::Purpose::SAVE, FileChoice::Files::MEMORY);
     if (std::optional<std::string> path = memoryLoadChoice.take()) requests.loadMemoryFile(std::move(*path));
     if (std::optional<std::string> path = memorySaveChoice.take()) saveMemoryFile(*path);
+    if (std::exchange(asked.openAssignmentDialog, false))
+        ask(assignmentChoice, FileChoice::Purpose::OPEN, FileChoice::Files::ASSIGNMENTS);
+    if (std::optional<std::string> path = assignmentChoice.take()) requests.openAssignment(std::move(*path));
     openOwnChooser();
 }

@@ -135,6 +135,10 @@ struct Assignment {
     std::string referenceSource; // its text, read with the assignment
     CodeConstraints constraints;
     std::vector<GradingCase> cases;
+    // In a student's copy (AssignmentReader::STUDENT): the cases left out, hidden ones and those
+    // whose expectation only the reference solution gives.
+    std::size_t hiddenCases = 0;
+    std::size_t referenceCases = 0;
 
     double maxPoints() const;
 };

@@ -272,7 +272,8 @@ double Assignment::maxPoints() const {
     return total;
 }
 
-Assignment parseAssignment(const std::string& text, const std::string& fileName, const std::string& folder) {
+Assignment parseAssignment(const std::string& text, const std::string& fileName, const std::string& folder,
+                           AssignmentReader forWhom) {
     const TomlReader reader(fileName);
     toml::table root;
     try {
@@ -289,13 +290,21 @@ Assignment parseAssignment(const std::string& text, const std::string& fileName,
     const toml::node* cases = root.get("case");
     if (!cases) throw AssignmentError(fileName, 0, 0, "the assignment has no [[case]]");
     const toml::array& list = reader.array(*cases, "case");
-    for (std::size_t i = 0; i < list.size(); ++i)
-        assignment.cases.push_back(readCase(reader, list[i], i));
-    const bool needsReference = std::any_of(assignment.cases.begin(), assignment.cases.end(),
-                                            [](const GradingCase& c) { return c.fromReference.has_value(); });
+    bool needsReference = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        GradingCase gradingCase = readCase(reader, list[i], i);
+        needsReference = needsReference || gradingCase.fromReference.has_value();
+        if (forWhom == AssignmentReader::STUDENT && gradingCase.hidden)
+            ++assignment.hiddenCases;
+        else if (forWhom == AssignmentReader::STUDENT && gradingCase.fromReference)
+            ++assignment.referenceCases;
+        else
+            assignment.cases.push_back(std::move(gradingCase));
+    }
     if (needsReference && assignment.reference.empty())
         throw AssignmentError(fileName, 0, 0,
                               "a case takes its expectation from_reference, but no reference is named");
+    if (forWhom == AssignmentReader::STUDENT) return assignment;
     if (!assignment.reference.empty()) {
         std::string why;
         assignment.referenceSource =
@@ -320,9 +329,9 @@ std::string readGradingFile(const std::string& path, std::string& problem) {
     }
 }
 
-Assignment readAssignmentFile(const std::string& path) {
+Assignment readAssignmentFile(const std::string& path, AssignmentReader reader) {
     std::string why;
     const std::string text = readGradingFile(path, why);
     if (!why.empty()) throw AssignmentError(path, 0, 0, why);
-    return parseAssignment(text, path, utf8Name(utf8Path(path).parent_path()));
+    return parseAssignment(text, path, utf8Name(utf8Path(path).parent_path()), reader);
 }

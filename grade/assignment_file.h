@@ -22,12 +22,20 @@ class AssignmentError : public std::runtime_error {
     std::size_t columnNumber;
 };
 
+// Who reads the file. The grader takes every case and needs the reference solution it names. A
+// student's copy (the window's Check) leaves the hidden cases out as they are read, so that they
+// never reach the student's window, and never reads a reference solution (a student's copy has
+// none): the cases that take their expectation from one are left out too. Both are only counted
+// (Assignment::hiddenCases, Assignment::referenceCases).
+enum class AssignmentReader { GRADER, STUDENT };
+
 // Reads the assignment in text; fileName names it in errors, and the reference solution is read
 // relative to folder. Throws AssignmentError.
-Assignment parseAssignment(const std::string& text, const std::string& fileName, const std::string& folder);
+Assignment parseAssignment(const std::string& text, const std::string& fileName, const std::string& folder,
+                           AssignmentReader reader = AssignmentReader::GRADER);
 // A file the grader reads (an assignment, a reference solution, a submission): at most 1 MB, a
 // UTF-8 byte-order mark at its start dropped. On failure, returns "" and sets problem to why.
 std::string readGradingFile(const std::string& path, std::string& problem);
 
 // Reads the file at path. Throws AssignmentError.
-Assignment readAssignmentFile(const std::string& path);
+Assignment readAssignmentFile(const std::string& path, AssignmentReader reader = AssignmentReader::GRADER);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <map>
 
 namespace {
@@ -35,40 +36,6 @@ void setRegister(RegisterValues& values, const std::string& name, std::uint16_t 
         values.*(BYTES.at(name.substr(1, 1))) = low;
     }
 }
-
-// The case's interrupts in the order they go high.
-struct InterruptQueue {
-    explicit InterruptQueue(std::vector<TimedInterrupt> lines) : pending(std::move(lines)) {
-        std::sort(pending.begin(), pending.end(),
-                  [](const TimedInterrupt& x, const TimedInterrupt& y) { return x.atTState < y.atTState; });
-    }
-    bool empty() const { return next == pending.size(); }
-    std::uint64_t nextTime() const { return pending[next].atTState; }
-    void raiseDue(kestrin& machine) {
-        while (!empty() && pending[next].atTState <= machine.tStates())
-            machine.raise(pending[next++].line);
-    }
-    std::vector<TimedInterrupt> pending;
-    std::size_t next = 0;
-};
-
-// Each port's list of values for successive INs; the last one stays.
-struct InputLists {
-    explicit InputLists(const std::vector<PortInputs>& inputs) {
-        for (const PortInputs& input : inputs)
-            lists[input.port] = {input.values, 0};
-    }
-    // Puts the value the next IN from port would read on the bench.
-    void offer(kestrin& machine, std::uint8_t port) {
-        if (const auto list = lists.find(port); list != lists.end())
-            machine.setInputPort(
-                port, list->second.first[std::min(list->second.second, list->second.first.size() - 1)]);
-    }
-    void consumed(std::uint8_t port) {
-        if (const auto list = lists.find(port); list != lists.end()) ++list->second.second;
-    }
-    std::map<std::uint8_t, std::pair<std::vector<std::uint8_t>, std::size_t>> lists;
-};
 
 void applySetup(kestrin& machine, const std::vector<PlacedByte>& program, std::uint16_t start,
                 const CaseSetup& setup) {
@@ -117,55 +84,101 @@ bool flagNamed(const kestrin& machine, const std::string& name) {
     return (machine.values().flags & machine.flagLayout().*flagField(name)) != 0;
 }
 
-CaseRun runCase(const std::vector<PlacedByte>& program, std::uint16_t start, CpuRules rules,
-                const CaseSetup& setup, const ExpectedEnd& end, const RunLimits& limits) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point began = Clock::now();
-    CaseRun run;
-    run.machine = std::make_unique<kestrin>();
-    kestrin& machine = *run.machine;
+CaseRunner::InterruptQueue::InterruptQueue(std::vector<TimedInterrupt> lines) : pending(std::move(lines)) {
+    std::sort(pending.begin(), pending.end(),
+              [](const TimedInterrupt& x, const TimedInterrupt& y) { return x.atTState < y.atTState; });
+}
+
+void CaseRunner::InterruptQueue::raiseDue(kestrin& machine) {
+    while (!empty() && pending[next].atTState <= machine.tStates())
+        machine.raise(pending[next++].line);
+}
+
+CaseRunner::CaseRunner(const std::vector<PlacedByte>& program, std::uint16_t start, CpuRules rules,
+                       const CaseSetup& setup, const ExpectedEnd& end, const RunLimits& limits)
+    : result{CaseRun::End::HALTED, 0, std::make_unique<kestrin>(), {}, 0, 0}, machine(*result.machine),
+      limits(limits), interrupts(setup.interrupts) {
     machine.setRules(rules);
     if (end.kind != ExpectedEnd::Kind::HALT) machine.setStopAtRestart(end.restart);
     applySetup(machine, program, start, setup);
-    InterruptQueue interrupts(setup.interrupts);
-    InputLists inputs(setup.inputs);
-    const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
-    for (;;) {
+    for (const PortInputs& input : setup.inputs)
+        inputs[input.port] = {input.values, 0};
+}
+
+bool CaseRunner::endsHere(double secondsSoFar) {
+    const auto endAs = [this](CaseRun::End end) {
+        result.end = end;
+        return true;
+    };
+    interrupts.raiseDue(machine);
+    // The clock runs on in HLT until the next line that goes high, which may wake it.
+    while (machine.isHalted() && !machine.interruptWaiting()) {
+        if (machine.endedAtRestart) {
+            result.restart = *machine.endedAtRestart;
+            return endAs(CaseRun::End::RESTART);
+        }
+        if (interrupts.empty()) return endAs(CaseRun::End::HALTED);
+        machine.idleUntil(interrupts.nextTime());
         interrupts.raiseDue(machine);
-        if (machine.isHalted() && !machine.interruptWaiting()) {
-            // The clock runs on in HLT until the next line that goes high, which may wake it.
-            if (machine.endedAtRestart) {
-                run.end = CaseRun::End::RESTART;
-                run.restart = *machine.endedAtRestart;
-                break;
-            }
-            if (interrupts.empty()) break;
-            machine.idleUntil(interrupts.nextTime());
-            continue;
-        }
-        if (run.steps >= limits.steps) {
-            run.end = CaseRun::End::STEP_LIMIT;
-            break;
-        }
-        if (machine.tStates() >= limits.tStates) {
-            run.end = CaseRun::End::T_STATE_LIMIT;
-            break;
-        }
-        if ((run.steps & 0xFFF) == 0 && elapsed() > limits.seconds) {
-            run.end = CaseRun::End::TIME_LIMIT;
-            break;
-        }
-        const std::uint16_t pc = machine.pc;
-        const std::uint8_t opcode = machine.memory()[pc];
-        const std::uint8_t port = machine.memory()[static_cast<std::uint16_t>(pc + 1)];
-        if (opcode == IN) inputs.offer(machine, port);
-        machine.executeNext();
-        ++run.steps;
-        // An interrupt taken instead leaves pc elsewhere, and the IN or OUT for later.
-        const bool executed = machine.pc == static_cast<std::uint16_t>(pc + 2);
-        if (executed && opcode == IN) inputs.consumed(port);
-        if (executed && opcode == OUT) run.outputs.push_back({port, machine.a, machine.tStates()});
     }
-    run.seconds = elapsed();
-    return run;
+    if (result.steps >= limits.steps) return endAs(CaseRun::End::STEP_LIMIT);
+    if (machine.tStates() >= limits.tStates) return endAs(CaseRun::End::T_STATE_LIMIT);
+    if (secondsSoFar > limits.seconds) return endAs(CaseRun::End::TIME_LIMIT);
+    return false;
+}
+
+// IN (DBH) and OUT (D3H) differ only in bit 3: one test finds both among the other opcodes.
+void CaseRunner::runInstructions(std::uint64_t count) {
+    constexpr std::uint8_t PORT_INSTRUCTION_MASK = 0xF7, PORT_INSTRUCTION = 0xD3;
+    const std::uint64_t stopAt = std::min(limits.tStates, interrupts.nextTime());
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint8_t opcode = machine.memory()[machine.pc];
+        if ((opcode & PORT_INSTRUCTION_MASK) == PORT_INSTRUCTION)
+            runPortInstruction(opcode);
+        else
+            machine.executeNext();
+        ++result.steps;
+        if (machine.isHalted() || machine.tStates() >= stopAt) return;
+    }
+}
+
+void CaseRunner::runPortInstruction(std::uint8_t opcode) {
+    constexpr std::uint8_t IN = 0xDB, OUT = 0xD3;
+    const std::uint16_t pc = machine.pc;
+    const std::uint8_t port = machine.memory()[static_cast<std::uint16_t>(pc + 1)];
+    const auto list = opcode == IN ? inputs.find(port) : inputs.end();
+    if (list != inputs.end()) {
+        const auto& [values, read] = list->second;
+        machine.setInputPort(port, values[std::min(read, values.size() - 1)]);
+    }
+    machine.executeNext();
+    // An interrupt taken instead leaves pc elsewhere, and the IN or OUT for later.
+    if (machine.pc != static_cast<std::uint16_t>(pc + 2)) return;
+    if (list != inputs.end()) ++list->second.second;
+    if (opcode == OUT) result.outputs.push_back({port, machine.a, machine.tStates()});
+}
+
+// The wall time is read once every batch of instructions: a batch takes well under a millisecond.
+// Every call runs at least one batch, so that a case goes on however short its slices.
+bool CaseRunner::advance(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::uint64_t BATCH = 4096;
+    const Clock::time_point began = Clock::now();
+    const double ranBefore = result.seconds;
+    for (bool first = true; !finished; first = false) {
+        const double ran = std::chrono::duration<double>(Clock::now() - began).count();
+        result.seconds = ranBefore + ran;
+        finished = endsHere(result.seconds);
+        if (finished) break;
+        if (!first && ran > seconds) return false;
+        runInstructions(std::min(BATCH, limits.steps - result.steps));
+    }
+    return true;
+}
+
+CaseRun runCase(const std::vector<PlacedByte>& program, std::uint16_t start, CpuRules rules,
+                const CaseSetup& setup, const ExpectedEnd& end, const RunLimits& limits) {
+    CaseRunner runner(program, start, rules, setup, end, limits);
+    runner.advance(std::numeric_limits<double>::infinity());
+    return std::move(runner.run());
 }

@@ -4,12 +4,16 @@
 // judged against its expectation. Nothing is written to any file; nothing is narrated.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "asm/assembly.h"
+#include "asm/source_file.h"
 #include "grade/assignment.h"
 
 struct CaseRun;
+class CaseRunner;
 
 // Why a case passed or failed, one reason each.
 enum class Verdict {
@@ -90,6 +94,7 @@ class Grader {
                                 const GradeOptions& options = {}) const;
 
   private:
+    friend class SubmissionGrading;
     void checkReference(const CaseRun& run, const PreparedCase& one, std::size_t line) const;
     SubmissionResult emptyResult(const std::string& submission, const GradeOptions& options) const;
     SubmissionResult allFailed(const std::string& submission, Verdict verdict, const std::string& why,
@@ -97,4 +102,35 @@ class Grader {
 
     Assignment task;
     std::vector<PreparedCase> prepared;
+};
+
+// One submission graded a slice at a time: the window's Check runs it a little in each frame, so
+// that an endless program never stops the window; Grader::grade runs it to its end at once. The
+// lines are the program as the front end hands it to the assembler (a file's non-blank lines, the
+// code editor's lines as it cleans them). The grader must outlive it.
+class SubmissionGrading {
+  public:
+    SubmissionGrading(const Grader& grader, const std::string& submission, const NumberedLines& lines,
+                      const GradeOptions& options = {});
+    ~SubmissionGrading();
+    SubmissionGrading(const SubmissionGrading&) = delete;
+    SubmissionGrading& operator=(const SubmissionGrading&) = delete;
+
+    // Runs the cases on for about `seconds` (a case under way goes on where it stopped); true once
+    // every case is judged.
+    bool advance(double seconds);
+    bool done() const { return judged == toRun.size(); }
+    // The cases judged so far, and (before they are) how many there are in all.
+    std::size_t casesJudged() const { return judged; }
+    std::size_t caseCount() const { return graded.cases.size(); }
+    // Complete once done(); before, the cases not yet judged read as passed with no points.
+    const SubmissionResult& result() const { return graded; }
+
+  private:
+    const Grader& grader;
+    Assembly program;
+    std::vector<const PreparedCase*> toRun;
+    std::size_t judged = 0;
+    std::unique_ptr<CaseRunner> running;
+    SubmissionResult graded;
 };

@@ -47,6 +47,10 @@ examples=$WEB_ROOT/src/examples
 fresh=$(mktemp -d)
 trap 'rm -rf "$fresh"' EXIT
 cp docs/*.asm docs/examples/*.asm tests/programs/*.asm tests/programs/*.csv "$fresh/"
+# Each assignment of docs/assignments/ as NAME.toml for ?assignment=NAME, without its solutions.
+for assignment in docs/assignments/*/assignment.toml; do
+  cp "$assignment" "$fresh/$(basename "$(dirname "$assignment")").toml"
+done
 for script in docs/*.script; do
   sed -e 's|build/kestrin|kestrin|g' -e 's|tests/programs/||g' -e 's|docs/||g' "$script" >"$fresh/$(basename "$script")"
 done

@@ -140,6 +140,7 @@ void drawMenuBar(GuiState& gui, const kestrin& machine) {
         if (ImGui::MenuItem("Save Memory...")) gui.windowRequests.saveMemoryDialog = true;
         ImGui::Separator();
         if (ImGui::MenuItem("Share Link")) gui.windowRequests.shareLink = true;
+        drawAssignmentMenuItems(gui.assignment, gui.windowRequests);
         ImGui::EndMenu();
     }
     for (const char* menu : {"Run", "View", "Help"})

@@ -204,5 +204,6 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
 
     drawCodeEditor(gui.editor, report, gui.requests, gui.windowRequests);
     drawAssembledCode(gui.editor, report.assembly);
+    drawAssignmentPanel(gui.assignment, gui.requests);
     drawInstructionReference(gui.help, machine.rules());
 }

@@ -45,6 +45,10 @@ void drawMenuBar(GuiState& gui, const kestrin& machine);
 // File > Examples: each example loaded with the syntax, CPU rules and Lab bench it needs
 // (ui/help.cpp).
 void drawExamplesMenu(GuiState& gui);
+// File > Open Assignment... and Show Assignment, and the assignment beside the code editor: its
+// task, Check and the table of the visible cases' results (ui/assignment_panel.cpp).
+void drawAssignmentMenuItems(AssignmentCheck& assignment, WindowRequests& window);
+void drawAssignmentPanel(AssignmentCheck& assignment, Requests& requests);
 // The instruction reference under the rules in use, and F1's way into it.
 void drawInstructionReference(HelpPanel& help, CpuRules rules);
 void openReferenceAtCursor(HelpPanel& help);

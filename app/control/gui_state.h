@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/control/assignment_check.h"
 #include "app/control/console_ring.h"
 #include "app/control/kit_panel.h"
 #include "app/control/loop_report.h"
@@ -270,6 +271,7 @@ struct GuiState {
     LabBench lab;
     KitPanel kit;
     WindowZoom zoom;
+    AssignmentCheck assignment;
     LoopReport report;
     Requests requests;
     WindowRequests windowRequests;

@@ -230,7 +230,7 @@ void frameTook(MainLoopState& loop, double frameSeconds) {
 
 double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, const kestrin& simulator) {
     const RunControls& controls = gui.controls;
-    if (gui.requests != Requests{}) return 0;
+    if (gui.requests != Requests{} || gui.assignment.isChecking()) return 0;
     if (!gui.report.program.fileLoaded || gui.report.runState.paused || simulator.isHalted())
         return std::numeric_limits<double>::infinity();
     if (controls.unlimited(gui.report.runState) || !loop.wasPlaying) return 0;
@@ -242,6 +242,7 @@ void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, doub
     takeRequests(loop, gui, simulator);
     run(loop, gui, simulator, seconds);
     reportKit(loop, gui);
+    gui.assignment.advance(AssignmentCheck::SLICE_SECONDS);
     LoadedProgram& program = gui.report.program;
     if (!program.fileLoaded) return;
     const std::uint16_t marked = markedAddress(simulator);

@@ -63,21 +63,6 @@ LoadFailure describe(const LoadError& error) {
     return failure;
 }
 
-// Reading a FIFO waits for a writer, and the window with it; a device may never end. Only a
-// regular file (or a link to one) is read as a program; a folder, or a path that does not
-// exist, is left to the reader, which names the system's cause.
-const char* notAFile(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(utf8Path(path), error);
-    switch (status.type()) {
-    case std::filesystem::file_type::fifo: return "a FIFO (named pipe), not a file";
-    case std::filesystem::file_type::character:
-    case std::filesystem::file_type::block: return "a device, not a file";
-    case std::filesystem::file_type::socket: return "a socket, not a file";
-    default: return nullptr;
-    }
-}
-
 // Load File takes assembly source, Intel HEX and binary images: a .hex, .ihx or .bin extension
 // decides, otherwise the content. A file that cannot be read is left to the assembly loader, which
 // reports why.
@@ -117,6 +102,18 @@ bool assemblesInExtendedSyntax(const ProgramSource& source, const LoadError& err
 }
 
 } // namespace
+
+const char* notAFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(utf8Path(path), error);
+    switch (status.type()) {
+    case std::filesystem::file_type::fifo: return "a FIFO (named pipe), not a file";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block: return "a device, not a file";
+    case std::filesystem::file_type::socket: return "a socket, not a file";
+    default: return nullptr;
+    }
+}
 
 ProgramSource ProgramSource::file(std::string path, Syntax syntax, NumberRadix radix) {
     ProgramSource source;

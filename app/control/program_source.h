@@ -91,6 +91,12 @@ inline constexpr const char* OUT_OF_MEMORY_MESSAGE = "Out of memory: the program
 
 using LoadOutcome = std::variant<std::vector<ListedLine>, LoadFailure>;
 
+// Reading a FIFO waits for a writer, and the window with it; a device may never end. Only a
+// regular file (or a link to one) is read by the window: for anything else, what it is ("a FIFO
+// (named pipe), not a file"); null for a file, and for a folder or a path that does not exist,
+// which are left to the reader, which names the system's cause.
+const char* notAFile(const std::string& path);
+
 // Assembles the source into memory at start: all or nothing. On success the result lists the
 // program line by line; on failure memory is as it was before the call. The assembly reports to
 // progress, and when that cancels it AssemblyCancelled leaves memory as it was too.

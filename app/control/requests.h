@@ -80,6 +80,10 @@ struct Requests {
     // The Kit tab: a board ("" for none, "kit", "lab" or a board file) and a key of its pad.
     void chooseBoard(std::string name) { board = std::move(name); }
     void pressPad(std::string key) { padKeys.push_back(std::move(key)); }
+    // File > Open Assignment's file, and the assignment panel's Check and Stop.
+    void openAssignment(std::string path) { assignmentFile = std::move(path); }
+    void checkPressed() { check = true; }
+    void stopCheckPressed() { stopCheck = true; }
 
     bool operator==(const Requests&) const = default;
 
@@ -108,6 +112,9 @@ struct Requests {
     std::optional<std::optional<std::uint8_t>> stopAtRestart;
     std::optional<std::string> board;
     std::vector<std::string> padKeys;
+    std::optional<std::string> assignmentFile;
+    bool check = false;
+    bool stopCheck = false;
 };
 
 // What the panels ask of the window itself: its dialogs and the font zoom.
@@ -126,6 +133,8 @@ struct WindowRequests {
     bool saveMemoryDialog = false;
     // File > Share Link and the editor's Share Link: the editor's program as a link.
     bool shareLink = false;
+    // File > Open Assignment...: the open-file dialog for an assignment file.
+    bool openAssignmentDialog = false;
     // Ctrl +, Ctrl - and Ctrl 0: the factor to zoom by (0 undoes the zoom).
     std::optional<float> zoom;
 };

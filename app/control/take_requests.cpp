@@ -188,6 +188,19 @@ void takeLabRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     if (linesChanged) wakeFromHalt(loop, gui, simulator);
 }
 
+// File > Open Assignment and the panel's Check and Stop. Check grades the editor's text as it is
+// now, whether or not it was assembled.
+void takeAssignmentRequests(GuiState& gui) {
+    Requests& asked = gui.requests;
+    AssignmentCheck& assignment = gui.assignment;
+    if (std::optional<std::string> path = std::exchange(asked.assignmentFile, std::nullopt)) {
+        assignment.open(*path);
+        if (assignment.isOpen()) gui.editor.showCodeEditor = true; // the task beside the editor
+    }
+    if (std::exchange(asked.stopCheck, false)) assignment.stop();
+    if (std::exchange(asked.check, false)) assignment.start(gui.editor.codeBuffer);
+}
+
 } // namespace
 
 bool canRun(const kestrin& simulator) {
@@ -218,6 +231,7 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     if (std::exchange(asked.assemble, false))
         load(ProgramSource::editor(gui.editor.codeBuffer, gui.editor.syntax(), gui.editor.radix()),
              Requester::EDITOR, loop, gui, simulator);
+    takeAssignmentRequests(gui);
     if (std::exchange(asked.reloadProgram, false) && !gui.report.program.reloadSource().isNone()) {
         // A file is read again as the Extended syntax box and the radix choice are now, so that
         // ticking the box and pressing Reload is all a student needs.

@@ -17,6 +17,8 @@
 //     navigator.clipboard), and the page learns each frame whether a text field wants the
 //     keyboard, so that a tap there can bring up a touch screen's keyboard; a long press is a
 //     right click and two fingers scroll (index.html turns the touches into these calls).
+//   - ?assignment=NAME opens docs/assignments/NAME (preloaded as /examples/NAME.toml, without its
+//     solution), ?assignment=URL an assignment file from the same host, as File > Open Assignment.
 // The page also offers Module.kestrinCommand(LINE), which plays one script line on the running
 // window and resolves to what it printed (the browser test reads `state` and finds widgets so).
 #include <emscripten.h>
@@ -250,6 +252,23 @@ void startScript(const std::string& name) {
     emscripten_async_wget_data(address.c_str(), address.data(), scriptDownloaded, scriptNotDownloaded);
 }
 
+// An assignment's name and address follow the rules of a script's; a failed download opens no
+// file, which the assignment panel reports.
+void assignmentArrived(const char* file) {
+    page.application->gui.state.requests.openAssignment(file);
+}
+
+void openAssignment(const std::string& name) {
+    if (name.find_first_of("/.") == std::string::npos)
+        page.application->gui.state.requests.openAssignment(std::string(EXAMPLES_FOLDER) + "/" + name +
+                                                            ".toml");
+    else if (isSameOrigin(name.c_str()))
+        emscripten_async_wget(name.c_str(), "/tmp/assignment.toml", assignmentArrived, assignmentArrived);
+    else
+        page.consoleErr << "kestrin: cannot read the assignment " << name
+                        << " (only assignments from this page's host)" << std::endl;
+}
+
 // One line of the script each frame, after the two frames that lay the window out.
 void playScriptLine() {
     if (!page.scriptLoaded) {
@@ -413,6 +432,7 @@ int main() {
     platform.Platform_SetClipboardTextFn = copyText;
     if (const std::optional<std::string> script = parameter("script")) startScript(*script);
     page.example = parameter("example");
+    if (const std::optional<std::string> assignment = parameter("assignment")) openAssignment(*assignment);
     // The browser calls frame() once per animation frame from now on; main returns at once and
     // the page lives on.
     emscripten_set_main_loop(frame, 0, false);

@@ -131,3 +131,20 @@ TEST(Grader, VisibleOnlyLeavesHiddenCasesOut) {
     EXPECT_EQ(checked.cases[0].name, "shown");
     EXPECT_EQ(checked.maxScore, 1);
 }
+
+// A student's copy leaves out the hidden cases and those only the reference can answer, and reads
+// no reference solution: the file alone is enough.
+TEST(AssignmentFile, AStudentsCopyKeepsOnlyTheCasesItCanCheck) {
+    const TempFolder folder("student_copy");
+    folder.write("assignment.toml", readFile(std::filesystem::path(KESTRIN_SOURCE_DIR) / "docs" /
+                                             "assignments" / "add-bytes" / "assignment.toml"));
+    const Assignment copy =
+        readAssignmentFile((folder / "assignment.toml").string(), AssignmentReader::STUDENT);
+    ASSERT_EQ(copy.cases.size(), 2u);
+    EXPECT_EQ(copy.cases[0].name, "small numbers");
+    EXPECT_EQ(copy.cases[1].name, "a carry out");
+    EXPECT_EQ(copy.hiddenCases, 1u);
+    EXPECT_EQ(copy.referenceCases, 0u);
+    EXPECT_TRUE(copy.referenceSource.empty());
+    EXPECT_THROW(readAssignmentFile((folder / "assignment.toml").string()), AssignmentError);
+}
