@@ -49,7 +49,7 @@ MacroWords macroWords(const std::string& prepared, const std::function<bool(cons
         skipBlanks(prepared, position);
         first = wordAt(prepared, position);
         skipBlanks(prepared, position);
-    } else if (!first.empty() && !isKnownWord(upperCaseAscii(first), isMacro)) {
+    } else if (!first.empty()) {
         std::size_t after = position;
         const std::string second = upperCaseAscii(wordAt(prepared, after));
         if (second == "MACRO" || (isMacro(second) && !isKnownWord(upperCaseAscii(first), isMacro))) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-const std::set<std::string, std::less<>> EXPANSION_WORDS = {"MACRO", "ENDM", "LOCAL", "REPT",  "IF",
-                                                            "IFDEF", "IFNDEF", "ELSE", "ENDIF", "INCLUDE"};
+const std::set<std::string, std::less<>> EXPANSION_WORDS = {"MACRO", "ENDM",   "LOCAL", "REPT",  "IF",
+                                                            "IFDEF", "IFNDEF", "ELSE",  "ENDIF", "INCLUDE"};
 
 std::string place(const std::string& file, std::size_t number) {
     return (file.empty() ? "line " : file + " line ") + std::to_string(number);
@@ -46,14 +46,14 @@ struct Frame {
     std::filesystem::path identity; // FILE and PROGRAM: the file itself, to find a cycle
     std::size_t topNumber = 0;      // the program's line it stems from
     std::uint8_t depth = 0;
-    std::string macroName;   // MACRO: its name; REPT: empty
-    std::string callPlace;   // MACRO and REPT: where it was called or written
+    std::string macroName; // MACRO: its name; REPT: empty
+    std::string callPlace; // MACRO and REPT: where it was called or written
     std::size_t lineCount() const { return lines ? lines->size() : body.size(); }
 };
 
 struct Condition {
-    bool taking;       // this branch's lines are assembled
-    bool taken;        // some branch of this IF was taken
+    bool taking; // this branch's lines are assembled
+    bool taken;  // some branch of this IF was taken
     bool elseSeen = false;
     std::size_t lineIndex;
     std::size_t frameCount; // the IF and its ENDIF stand in the same file or expansion
@@ -116,7 +116,8 @@ struct SourceExpander::State {
             conditions.pop_back();
         }
         if (collecting && collecting->frameCount == count) {
-            late.emplace(collecting->lineIndex, collecting->isRept ? "REPT without ENDM" : "MACRO without ENDM");
+            late.emplace(collecting->lineIndex,
+                         collecting->isRept ? "REPT without ENDM" : "MACRO without ENDM");
             collecting.reset();
         }
         frames.pop_back();
@@ -148,11 +149,12 @@ struct SourceExpander::State {
         case Frame::Kind::PROGRAM: break;
         case Frame::Kind::FILE: line.where = " (in " + place(frame.file, line.fileLine) + ")"; break;
         case Frame::Kind::MACRO:
-            line.where = " (in macro " + frame.macroName + " at " + place(frame.file, line.fileLine) + ", called in " +
-                         frame.callPlace + ")";
+            line.where = " (in macro " + frame.macroName + " at " + place(frame.file, line.fileLine) +
+                         ", called in " + frame.callPlace + ")";
             break;
         case Frame::Kind::REPT:
-            line.where = " (in the REPT of " + frame.callPlace + ", at " + place(frame.file, line.fileLine) + ")";
+            line.where =
+                " (in the REPT of " + frame.callPlace + ", at " + place(frame.file, line.fileLine) + ")";
             break;
         }
         return line;
@@ -175,7 +177,8 @@ struct SourceExpander::State {
             ExpandedLine line = read(frame);
             const std::string asRead = fromProgram ? line.text : std::string();
             if (inBody && ++expandedLines > MAX_EXPANDED_LINES) {
-                line.error = "Macro expansion too long: more than " + std::to_string(MAX_EXPANDED_LINES) + " lines";
+                line.error =
+                    "Macro expansion too long: more than " + std::to_string(MAX_EXPANDED_LINES) + " lines";
                 line.text.clear();
                 while (bodyDepth() > 0)
                     closeFrame();
@@ -197,14 +200,14 @@ struct SourceExpander::State {
 
     void handle(ExpandedLine& line, const ExpansionQuestions& ask) {
         if (line.text.empty()) return;
-        const MacroWords words = macroWords(line.text, [this](const std::string& upper) {
-            return macros.contains(upper);
-        });
+        const MacroWords words =
+            macroWords(line.text, [this](const std::string& upper) { return macros.contains(upper); });
         if (collecting) return collect(line, words);
         if (!taking()) return skip(line, words);
         const std::string& word = words.word;
         if (word == "IF" || word == "IFDEF" || word == "IFNDEF") {
-            const bool holds = word == "IF" ? ask.value(line.text) != 0 : ask.isDefined(symbolName(words)) == (word == "IFDEF");
+            const bool holds = word == "IF" ? ask.value(line.text) != 0
+                                            : ask.isDefined(symbolName(words)) == (word == "IFDEF");
             conditions.push_back({holds, holds, false, yielded, frames.size()});
             return keepLabelOnly(line, words);
         }
@@ -218,7 +221,8 @@ struct SourceExpander::State {
             return;
         }
         if (word == "INCLUDE") return include(line, words);
-        if (const auto found = macros.find(word); found != macros.end()) return expand(line, words, found->second);
+        if (const auto found = macros.find(word); found != macros.end())
+            return expand(line, words, found->second);
     }
 
     // A label before IF, INCLUDE or a macro's call names the address where the line stands.
@@ -251,6 +255,7 @@ struct SourceExpander::State {
             conditions.push_back({false, true, false, yielded, frames.size()});
         } else if (word == "ELSE" || word == "ENDIF") {
             closeBranch(line, words);
+            line.skipped = !taking(); // the line that ends the left-out lines is the program's again
         }
         line.text.clear();
     }
@@ -275,10 +280,12 @@ struct SourceExpander::State {
         const std::string name = upperCaseAscii(words.label);
         if (name.empty()) throw std::runtime_error("MACRO needs a name before it: NAME MACRO p1, p2");
         if (findInstruction(name) || isDirective(name) || isExpansionWord(name))
-            throw std::runtime_error("A macro cannot be named " + name + ": it is an instruction or a directive");
+            throw std::runtime_error("A macro cannot be named " + name +
+                                     ": it is an instruction or a directive");
         Collecting started{false, name, {}, 0, 1, yielded, frames.size(), ""};
         for (const std::string& parameter : splitArguments(words.operands)) {
-            if (!isSingleWord(parameter)) throw std::runtime_error("A macro parameter must be a name: " + parameter);
+            if (!isSingleWord(parameter))
+                throw std::runtime_error("A macro parameter must be a name: " + parameter);
             started.macro.parameters.push_back(parameter);
         }
         started.macro.file = line.file;
@@ -290,7 +297,13 @@ struct SourceExpander::State {
     void beginRept(ExpandedLine& line, const MacroWords& words, const ExpansionQuestions& ask) {
         const std::int64_t count = ask.value(words.label.empty() ? line.text : "REPT " + words.operands);
         if (count < 0 || count > 65535) throw std::runtime_error("REPT needs a count from 0 to 65535");
-        collecting = Collecting{true, "", {}, static_cast<std::size_t>(count), 1, yielded, frames.size(),
+        collecting = Collecting{true,
+                                "",
+                                {},
+                                static_cast<std::size_t>(count),
+                                1,
+                                yielded,
+                                frames.size(),
                                 place(line.file, line.fileLine)};
         collecting->macro.file = line.file;
         keepLabelOnly(line, words);
@@ -305,7 +318,8 @@ struct SourceExpander::State {
         }
         if (done.repeats == 0 || done.macro.body.empty()) return;
         checkDepth("REPT");
-        Frame frame = bodyFrame(Frame::Kind::REPT, std::move(done.macro), done.callPlace, endLine.shownNumber);
+        Frame frame =
+            bodyFrame(Frame::Kind::REPT, std::move(done.macro), done.callPlace, endLine.shownNumber);
         frame.repeatsLeft = done.repeats;
         frames.push_back(std::move(frame));
     }
@@ -332,14 +346,15 @@ struct SourceExpander::State {
     void expand(ExpandedLine& line, const MacroWords& words, const Macro& macro) {
         const std::vector<std::string> arguments = splitArguments(words.operands);
         if (arguments.size() > macro.parameters.size())
-            throw std::runtime_error("Macro " + words.word + " takes " + std::to_string(macro.parameters.size()) +
-                                     (macro.parameters.size() == 1 ? " parameter" : " parameters") + ", not " +
-                                     std::to_string(arguments.size()));
+            throw std::runtime_error("Macro " + words.word + " takes " +
+                                     std::to_string(macro.parameters.size()) +
+                                     (macro.parameters.size() == 1 ? " parameter" : " parameters") +
+                                     ", not " + std::to_string(arguments.size()));
         checkDepth(words.word);
         Macro expanded = macro;
         expanded.body = substituteBody(macro, arguments, ++expansions);
-        Frame frame =
-            bodyFrame(Frame::Kind::MACRO, std::move(expanded), place(line.file, line.fileLine), line.shownNumber);
+        Frame frame = bodyFrame(Frame::Kind::MACRO, std::move(expanded), place(line.file, line.fileLine),
+                                line.shownNumber);
         frame.macroName = words.word;
         keepLabelOnly(line, words);
         frames.push_back(std::move(frame));
@@ -366,8 +381,8 @@ struct SourceExpander::State {
         for (const Frame& frame : frames)
             files += frame.kind == Frame::Kind::FILE;
         if (files >= MAX_INCLUDE_DEPTH)
-            throw std::runtime_error("INCLUDE nested too deep (more than " + std::to_string(MAX_INCLUDE_DEPTH) +
-                                     " files)");
+            throw std::runtime_error("INCLUDE nested too deep (more than " +
+                                     std::to_string(MAX_INCLUDE_DEPTH) + " files)");
         const std::filesystem::path path = frames.back().basePath.parent_path() / name;
         const std::filesystem::path identity = identityOf(path);
         for (const Frame& frame : frames)
@@ -397,7 +412,8 @@ struct SourceExpander::State {
     // The path from the program's folder, or the name as the INCLUDE wrote it.
     std::string shownFileName(const std::filesystem::path& path, const std::string& written) const {
         const std::filesystem::path programFolder = std::filesystem::path(options.sourcePath).parent_path();
-        const std::filesystem::path relative = path.lexically_normal().lexically_relative(programFolder.lexically_normal());
+        const std::filesystem::path relative =
+            path.lexically_normal().lexically_relative(programFolder.lexically_normal());
         return relative.empty() ? written : relative.generic_string();
     }
 };
@@ -406,7 +422,8 @@ SourceExpander::SourceExpander(const std::vector<std::string>& lines, const Asse
     : state(std::make_unique<State>(options, late)) {
     Frame program;
     program.lines = &lines;
-    program.basePath = options.sourcePath.empty() ? std::filesystem::path("program") : std::filesystem::path(options.sourcePath);
+    program.basePath = options.sourcePath.empty() ? std::filesystem::path("program")
+                                                  : std::filesystem::path(options.sourcePath);
     if (!options.sourcePath.empty()) program.identity = identityOf(options.sourcePath);
     state->frames.push_back(std::move(program));
 }
@@ -436,8 +453,9 @@ void ExpandedLines::push(ExpandedLine line) {
 }
 
 ExpandedLine ExpandedLines::operator[](std::size_t index) const {
-    const auto after = std::upper_bound(runs.begin(), runs.end(), index,
-                                        [](std::size_t wanted, const Run& run) { return wanted < run.begin; });
+    const auto after =
+        std::upper_bound(runs.begin(), runs.end(), index,
+                         [](std::size_t wanted, const Run& run) { return wanted < run.begin; });
     const Run& run = *(after - 1);
     const std::size_t at = run.from + (index - run.begin);
     if (run.isKept) return kept[at];

@@ -17,15 +17,15 @@
 
 // One line as the passes see it, and where it came from.
 struct ExpandedLine {
-    std::string text;                  // prepared, parameters substituted; "" when nothing is assembled
-    std::string source;                // as the listing shows it
-    std::size_t shownNumber = 0;       // the number of the program's own line it stems from
-    std::string file;                  // the included file it was read from; "" for the program itself
-    std::size_t fileLine = 0;          // its number in that file (or in the program)
-    std::uint8_t expansionDepth = 0;   // 0 as written; 1 inside a macro or REPT, 2 one deeper, ...
-    bool skipped = false;              // left out by IF or ELSE, or part of a MACRO definition
-    std::string where;                 // appended to an error's message: " (in macro M at line 3, ...)"
-    std::string error;                 // what the expansion itself found wrong with the line
+    std::string text;                // prepared, parameters substituted; "" when nothing is assembled
+    std::string source;              // as the listing shows it
+    std::size_t shownNumber = 0;     // the number of the program's own line it stems from
+    std::string file;                // the included file it was read from; "" for the program itself
+    std::size_t fileLine = 0;        // its number in that file (or in the program)
+    std::uint8_t expansionDepth = 0; // 0 as written; 1 inside a macro or REPT, 2 one deeper, ...
+    bool skipped = false;            // left out by IF or ELSE, or part of a MACRO definition
+    std::string where;               // appended to an error's message: " (in macro M at line 3, ...)"
+    std::string error;               // what the expansion itself found wrong with the line
     // The line's index in the program when it is the program's own line, unchanged; otherwise
     // NOT_IN_A_LINE.
     std::size_t programIndex = NOT_IN_A_LINE;
@@ -69,8 +69,8 @@ struct ExpansionQuestions {
 
 inline constexpr std::size_t MAX_INCLUDE_DEPTH = 16;
 inline constexpr std::size_t MAX_MACRO_DEPTH = 32;
-// A REPT inside a REPT soon makes millions of lines; a program that long is refused.
-inline constexpr std::size_t MAX_EXPANDED_LINES = 1'000'000;
+// A REPT inside a REPT soon makes millions of lines; 64 KB of 8085 code never needs that many.
+inline constexpr std::size_t MAX_EXPANDED_LINES = 250'000;
 
 // The words this stage acts on (upper case): MACRO, ENDM, LOCAL, REPT, IF, IFDEF, IFNDEF, ELSE,
 // ENDIF, INCLUDE.
