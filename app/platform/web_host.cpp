@@ -14,7 +14,8 @@
 // clang-format off
 EM_JS_DEPS(kestrin_web_host, "$stringToNewUTF8,$UTF8ToString,$FS");
 
-// The browser's file picker. The chosen file is copied into /uploads and its path handed to
+// The browser's file picker. The chosen files are copied into /uploads, side by side, so that a
+// program's INCLUDE finds the files chosen with it; the first one's path is handed to
 // kestrinFileChosen with the dialog's token; a cancelled picker hands over null.
 EM_JS(void, showFilePicker, (void* token), {
     const input = document.createElement('input');
@@ -30,14 +31,15 @@ EM_JS(void, showFilePicker, (void* token), {
         Module._kestrinFileChosen(token, path === null ? 0 : stringToNewUTF8(path));
     };
     input.addEventListener('cancel', () => answer(null));
+    input.multiple = true;
+    const uploaded = (file) => '/uploads/' + file.name.split('/').join('_');
     input.addEventListener('change', () => {
-        const file = input.files[0];
-        if (!file) return answer(null);
-        file.arrayBuffer().then((bytes) => {
+        const files = Array.from(input.files);
+        if (files.length === 0) return answer(null);
+        Promise.all(files.map((file) => file.arrayBuffer())).then((contents) => {
             FS.mkdirTree('/uploads');
-            const path = '/uploads/' + file.name.split('/').join('_');
-            FS.writeFile(path, new Uint8Array(bytes));
-            answer(path);
+            files.forEach((file, i) => FS.writeFile(uploaded(file), new Uint8Array(contents[i])));
+            answer(uploaded(files[0]));
         }, () => answer(null));
     });
     input.click();

@@ -42,14 +42,20 @@ const std::vector<ExpansionCase> expansionCases = {
     {"a label before a call names the expansion's address",
      {"TWICE MACRO", "NOP", "NOP", "ENDM", "NOP", "here: TWICE", "JMP here"},
      {0x00, 0x00, 0x00, 0xC3, 0x01, 0x00}},
-    {"a macro calls another", {"ONE MACRO r", "INR r", "ENDM", "TWO MACRO", "ONE A", "ONE B", "ENDM", "TWO"},
+    {"a macro calls another",
+     {"ONE MACRO r", "INR r", "ENDM", "TWO MACRO", "ONE A", "ONE B", "ENDM", "TWO"},
      {0x3C, 0x04}},
     {"REPT repeats its lines", {"REPT 3", "INX H", "ENDM"}, {0x23, 0x23, 0x23}},
-    {"REPT nests and takes an expression", {"N EQU 2", "REPT N", "REPT N-1", "NOP", "ENDM", "INR A", "ENDM"},
+    {"REPT nests and takes an expression",
+     {"N EQU 2", "REPT N", "REPT N-1", "NOP", "ENDM", "INR A", "ENDM"},
      {0x00, 0x3C, 0x00, 0x3C}},
     {"REPT 0 makes nothing", {"REPT 0", "NOP", "ENDM", "HLT"}, {0x76}},
-    {"IF takes its branch", {"DEBUG EQU 1", "IF DEBUG", "MVI A, 1", "ELSE", "MVI A, 2", "ENDIF"}, {0x3E, 0x01}},
-    {"ELSE takes the other", {"DEBUG EQU 0", "IF DEBUG", "MVI A, 1", "ELSE", "MVI A, 2", "ENDIF"}, {0x3E, 0x02}},
+    {"IF takes its branch",
+     {"DEBUG EQU 1", "IF DEBUG", "MVI A, 1", "ELSE", "MVI A, 2", "ENDIF"},
+     {0x3E, 0x01}},
+    {"ELSE takes the other",
+     {"DEBUG EQU 0", "IF DEBUG", "MVI A, 1", "ELSE", "MVI A, 2", "ENDIF"},
+     {0x3E, 0x02}},
     {"IFs nest, and a false outer IF leaves out its inner ELSE",
      {"IF 0", "IF 1", "NOP", "ELSE", "HLT", "ENDIF", "ELSE", "IF 2 - 1", "INR A", "ENDIF", "ENDIF"},
      {0x3C}},
@@ -91,27 +97,42 @@ const std::vector<ErrorCase> errorCases = {
     {"MACRO without ENDM", {"M MACRO", "NOP"}, 1, "MACRO without ENDM", "hint: end the macro's body"},
     {"IF without ENDIF", {"IF 1", "NOP"}, 1, "IF without ENDIF", "hint: close every IF"},
     {"ELSE without IF", {"ELSE"}, 1, "ELSE without IF", "hint: ELSE stands between"},
-    {"a second ELSE", {"IF 1", "ELSE", "ELSE", "ENDIF"}, 3, "A second ELSE for one IF", "hint: an IF takes one"},
+    {"a second ELSE",
+     {"IF 1", "ELSE", "ELSE", "ENDIF"},
+     3,
+     "A second ELSE for one IF",
+     "hint: an IF takes one"},
     {"an IF must close inside its macro",
      {"M MACRO", "IF 1", "ENDM", "M", "ENDIF"},
      4,
      "IF without ENDIF (in macro M at line 2, called in line 4)",
      "hint: close every IF"},
-    {"an IF reads only names defined above it", {"IF LATER", "ENDIF", "LATER EQU 1"}, 1, "Undefined symbol: LATER",
+    {"an IF reads only names defined above it",
+     {"IF LATER", "ENDIF", "LATER EQU 1"},
+     1,
+     "Undefined symbol: LATER",
      "hint: nothing defines"},
-    {"too many arguments", {"M MACRO a", "ENDM", "M 1, 2"}, 3, "Macro M takes 1 parameter, not 2", "hint: call"},
+    {"too many arguments",
+     {"M MACRO a", "ENDM", "M 1, 2"},
+     3,
+     "Macro M takes 1 parameter, not 2",
+     "hint: call"},
     {"a macro that calls itself",
      {"R MACRO", "R", "ENDM", "R"},
      4,
-     "Macros nested too deep (more than 32 levels): does R call itself? (in macro R at line 2, called in line 2)",
+     "Macros nested too deep (more than 32 levels): does R call itself? (in macro R at line 2, called in "
+     "line 2)",
      "hint: a macro that calls itself"},
     {"a REPT of REPTs past a quarter of a million lines",
      {"REPT 1000", "REPT 1000", "N SET 1", "ENDM", "ENDM"},
      5,
      "Macro expansion too long: more than 250000 lines (in the REPT of line 2, at line 3)",
      "hint: a REPT inside a REPT"},
-    {"a macro named as an instruction", {"MOV MACRO", "ENDM"}, 1,
-     "A macro cannot be named MOV: it is an instruction or a directive", ""},
+    {"a macro named as an instruction",
+     {"MOV MACRO", "ENDM"},
+     1,
+     "A macro cannot be named MOV: it is an instruction or a directive",
+     ""},
     {"LOCAL outside a macro", {"LOCAL x"}, 1, "LOCAL outside a macro", "hint: LOCAL names labels"},
 };
 
@@ -121,7 +142,8 @@ TEST(AsmMacros, ErrorsNameTheirLines) {
         ASSERT_FALSE(assembly.ok()) << each.what;
         EXPECT_EQ(assembly.error->lineNumber, each.lineNumber) << each.what;
         EXPECT_EQ(assembly.error->message, each.message) << each.what;
-        EXPECT_TRUE(assembly.error->hint.starts_with(each.hintStart)) << each.what << ": " << assembly.error->hint;
+        EXPECT_TRUE(assembly.error->hint.starts_with(each.hintStart))
+            << each.what << ": " << assembly.error->hint;
     }
 }
 
@@ -132,8 +154,8 @@ TEST(AsmMacros, StandardSyntaxKeepsRefusingTheDirectives) {
 }
 
 TEST(AsmMacros, ListingShowsEachExpansionUnderItsCall) {
-    const Assembly assembly =
-        extended({"TWO MACRO r", "INR r", "INR r", "ENDM", "TWO B", "IF 0", "HLT", "ENDIF", "REPT 1", "NOP", "ENDM"});
+    const Assembly assembly = extended(
+        {"TWO MACRO r", "INR r", "INR r", "ENDM", "TWO B", "IF 0", "HLT", "ENDIF", "REPT 1", "NOP", "ENDM"});
     ASSERT_TRUE(assembly.ok());
     EXPECT_EQ(listingText(assembly), "                 TWO MACRO r\n"
                                      "                 INR r\n"
@@ -187,7 +209,8 @@ TEST(AsmMacros, IncludeErrorsNameTheFileAndLine) {
     temp.write("deep.asm", "INCLUDE \"deep2.asm\"\n");
     std::string chain;
     for (int level = 2; level <= 20; ++level)
-        temp.write("deep" + std::to_string(level) + ".asm", "INCLUDE \"deep" + std::to_string(level + 1) + ".asm\"\n");
+        temp.write("deep" + std::to_string(level) + ".asm",
+                   "INCLUDE \"deep" + std::to_string(level + 1) + ".asm\"\n");
     const std::string main = (temp / "main.asm").string();
     struct Case {
         std::string include;
