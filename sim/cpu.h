@@ -199,6 +199,17 @@ class Cpu : public RegisterFile {
     void executeBranch(std::uint8_t opcode);
     void executeStackIoControl(std::uint8_t opcode);
 
+    // The undocumented rules (sim/undocumented.cpp): the ten instructions on the undefined
+    // opcodes, and V and K after the documented instructions, from the values they started with.
+    struct OverflowInputs {
+        std::uint8_t a, v;
+        bool carry;
+        std::uint16_t word;
+    };
+    OverflowInputs overflowInputs(std::uint8_t opcode);
+    void setOverflowFlags(std::uint8_t opcode, const OverflowInputs& before);
+    void executeUndocumented(std::uint8_t opcode);
+
     CpuRules ruleSet = CpuRules::KESTRIN;
     const FlagLayout* layout = &KESTRIN_FLAGS;
 

@@ -14,6 +14,8 @@ void Cpu::execute(std::uint8_t opcode) {
     if (console::narrating()) narration::line("Executing Opcode: ", opcode);
     chargeTStates(INSTRUCTION_TIMINGS[opcode].tStates);
     note = FlagNote{opcode, FlagRule::NONE};
+    const bool undocumented = ruleSet == CpuRules::INTEL_UNDOCUMENTED;
+    const OverflowInputs overflowBefore = undocumented ? overflowInputs(opcode) : OverflowInputs{};
     switch (opcodeGroup(opcode)) {
     case OpcodeGroup::DATA_TRANSFER: executeDataTransfer(opcode); break;
     case OpcodeGroup::ALU: executeAlu(opcode); break;
@@ -23,12 +25,18 @@ void Cpu::execute(std::uint8_t opcode) {
     case OpcodeGroup::STACK_IO_CONTROL: executeStackIoControl(opcode); break;
     // The 8085 does not define the value: it is reported and pc stays on it.
     case OpcodeGroup::UNDEFINED:
+        if (undocumented) {
+            executeUndocumented(opcode);
+            return;
+        }
         if (console::narrating()) narration::line("Unknown Opcode: ", opcode);
         break;
     }
+    if (undocumented) setOverflowFlags(opcode, overflowBefore);
 }
 
 const FlagLayout& Cpu::layoutOf(CpuRules rules) {
+    if (rules == CpuRules::INTEL_UNDOCUMENTED) return UNDOCUMENTED_FLAGS;
     return rules == CpuRules::KESTRIN ? KESTRIN_FLAGS : INTEL_FLAGS;
 }
 

@@ -73,7 +73,7 @@ void kestrin::executeNext() {
 void kestrin::executeStep(UndoEntry* entry) {
     ram.forgetWrites();
     const std::uint64_t before = tStateCount;
-    if (!(rules() == CpuRules::INTEL_8085 && enterInterrupt())) {
+    if (!(isIntel8085Chip(rules()) && enterInterrupt())) {
         interrupts.enableDelay = false;
         const std::uint8_t opcode = ram.read(pc);
         if (entry) rememberPortWrite(*entry, opcode);

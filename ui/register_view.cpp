@@ -177,6 +177,13 @@ void drawCpuRulesChoice(const kestrin& machine, Requests& requests) {
     ImGui::SetItemTooltip("The Intel 8085 data sheet: flags S 0x80, Z 0x40, AC 0x10, P 0x04, CY 0x01;\n"
                           "RLC/RRC rotate A alone, RAL/RAR through the carry; INR/DCR keep CY; INX/DCX\n"
                           "change no flag");
+    ImGui::SameLine();
+    if (ImGui::RadioButton("+ undocumented##rules-undocumented",
+                           machine.rules() == CpuRules::INTEL_UNDOCUMENTED))
+        chooseRules(CpuRules::INTEL_UNDOCUMENTED, requests);
+    ImGui::SetItemTooltip("Intel 8085, undocumented instructions: the data sheet's rules, plus DSUB, ARHL,\n"
+                          "RDEL, LDHI, LDSI, RSTV, SHLX, LHLX, JNK and JK on the opcodes the data sheet\n"
+                          "leaves undefined, and the V (bit 1) and K (bit 5) flags");
     // Beside the switch, in one line, what choosing "Intel 8085" would change (read off the engine).
     if (machine.rules() == CpuRules::KESTRIN) {
         static const std::string differences = kestrinRulesDifferences();
