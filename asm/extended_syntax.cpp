@@ -25,7 +25,7 @@ std::uint32_t dataSize(Statement& statement) {
 }
 
 std::uint8_t instructionSize(const std::string& word) {
-    const InstructionInfo* info = findInstruction(word);
+    const InstructionInfo* info = findExtendedInstruction(word);
     return info ? info->size : 0;
 }
 
@@ -38,7 +38,7 @@ NumberUse numberUse(const std::string& word, std::uint8_t size) {
 // A byte operand (two-byte instruction) and a word operand (three-byte one) are range-checked here.
 // Every operand is read and checked, but no more than the encoders look at are kept.
 std::vector<std::uint8_t> instructionBytes(Statement& statement, const ValueContext& context) {
-    const InstructionInfo* info = findInstruction(statement.word);
+    const InstructionInfo* info = findExtendedInstruction(statement.word);
     const std::uint8_t size = info ? info->size : 0;
     std::vector<std::string> texts;
     while (statement.nextOperand()) {
@@ -66,7 +66,7 @@ std::vector<std::uint8_t> instructionBytes(Statement& statement, const ValueCont
         }
     }
     // Operands first, as in the standard syntax: an undefined symbol is reported before an unknown word.
-    return encodeInstruction(statement.word, texts);
+    return encodeInstruction(statement.word, texts, Syntax::EXTENDED);
 }
 
 std::vector<std::uint8_t> dataBytes(Statement& statement, const ValueContext& context) {

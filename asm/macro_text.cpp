@@ -28,7 +28,7 @@ void skipBlanks(const std::string& text, std::size_t& position) {
 }
 
 bool isKnownWord(const std::string& upper, const std::function<bool(const std::string&)>& isMacro) {
-    return findInstruction(upper) || isDirective(upper) || isExpansionWord(upper) || isMacro(upper);
+    return findExtendedInstruction(upper) || isDirective(upper) || isExpansionWord(upper) || isMacro(upper);
 }
 
 std::string trimmed(std::string text) {

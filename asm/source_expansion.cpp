@@ -279,7 +279,7 @@ struct SourceExpander::State {
     void beginMacro(ExpandedLine& line, const MacroWords& words) {
         const std::string name = upperCaseAscii(words.label);
         if (name.empty()) throw std::runtime_error("MACRO needs a name before it: NAME MACRO p1, p2");
-        if (findInstruction(name) || isDirective(name) || isExpansionWord(name))
+        if (findExtendedInstruction(name) || isDirective(name) || isExpansionWord(name))
             throw std::runtime_error("A macro cannot be named " + name +
                                      ": it is an instruction or a directive");
         Collecting started{false, name, {}, 0, 1, yielded, frames.size(), ""};

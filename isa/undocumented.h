@@ -57,7 +57,8 @@ constexpr const UndocumentedInstruction* undocumentedInstruction(std::uint8_t op
 // By mnemonic or alternative name (upper case).
 constexpr const UndocumentedInstruction* undocumentedInstruction(std::string_view name) {
     for (const UndocumentedInstruction& entry : UNDOCUMENTED_INSTRUCTIONS)
-        if (entry.mnemonic == name || (!entry.alternative.empty() && entry.alternative == name)) return &entry;
+        if (entry.mnemonic == name || (!entry.alternative.empty() && entry.alternative == name))
+            return &entry;
     return nullptr;
 }
 

@@ -1,6 +1,9 @@
 // The Intel 8085's undocumented instructions and its V and K flags (isa/undocumented.h), under the
 // rules CpuRules::INTEL_UNDOCUMENTED only.
 
+#include "sim/undocumented.h"
+
+#include "isa/opcode_grid.h"
 #include "isa/undocumented.h"
 #include "log/console_log.h"
 #include "sim/cpu.h"
@@ -28,7 +31,7 @@ Cpu::OverflowInputs Cpu::overflowInputs(std::uint8_t opcode) {
     if (opcode >= 0x80 && opcode <= 0xBF) inputs.v = reg(opcode & 7); // the plain cell for M: no narration
     if ((opcode & 0xC7) == 0xC6) inputs.v = ram[static_cast<std::uint16_t>(pc + 1)];
     if ((opcode & 0xC6) == 0x04) inputs.a = reg((opcode >> 3) & 7); // INR, DCR
-    if ((opcode & 0xC7) == 0x03) {                                    // INX, DCX
+    if ((opcode & 0xC7) == 0x03) {                                  // INX, DCX
         const unsigned code = (opcode >> 4) & 3;
         inputs.word = code == 3 ? sp.get() : pair(code).get();
     }
@@ -73,14 +76,15 @@ void Cpu::executeUndocumented(std::uint8_t opcode) {
         const bool v = ((x & 0x7FFF) + (~y & 0x7FFF) + 1 > 0x7FFF) != (x + (~y & 0xFFFF) + 1 > 0xFFFF);
         const bool halfCarry = (x & 0xFFF) + (~y & 0xFFF) + 1 > 0xFFF;
         const auto high = static_cast<std::uint8_t>(r >> 8);
-        flags = static_cast<std::uint8_t>((flags & ~(layout->flagBits() | UNDOCUMENTED_FLAG_V | UNDOCUMENTED_FLAG_K)) |
-                                          (layout->signZeroParity[high] & ~layout->z) | (r == 0 ? layout->z : 0) |
-                                          (halfCarry ? layout->ac : 0) | (x < y ? layout->cy : 0) |
-                                          (v ? UNDOCUMENTED_FLAG_V : 0) |
-                                          (v != sign(r, 15) ? UNDOCUMENTED_FLAG_K : 0));
+        flags = static_cast<std::uint8_t>(
+            (flags & ~(layout->flagBits() | UNDOCUMENTED_FLAG_V | UNDOCUMENTED_FLAG_K)) |
+            (layout->signZeroParity[high] & ~layout->z) | (r == 0 ? layout->z : 0) |
+            (halfCarry ? layout->ac : 0) | (x < y ? layout->cy : 0) | (v ? UNDOCUMENTED_FLAG_V : 0) |
+            (v != sign(r, 15) ? UNDOCUMENTED_FLAG_K : 0));
         hl.set(static_cast<std::uint16_t>(r));
         ++pc;
-        if (console::narrating()) logDisplay("DSUB executed. [HL] <- [HL] - [BC]", hl.get(), bc.get(), WORD_WORD);
+        if (console::narrating())
+            logDisplay("DSUB executed. [HL] <- [HL] - [BC]", hl.get(), bc.get(), WORD_WORD);
         return;
     }
     case 0x10: { // ARHL: arithmetic shift right of HL; bit 15 stays, bit 0 goes to CY
@@ -106,7 +110,8 @@ void Cpu::executeUndocumented(std::uint8_t opcode) {
         const std::uint16_t base = opcode == 0x28 ? hl.get() : sp.get();
         de.set(static_cast<std::uint16_t>(base + fetchByte()));
         if (console::narrating())
-            logDisplay(opcode == 0x28 ? "LDHI executed. [DE] <- [HL] + byte" : "LDSI executed. [DE] <- [SP] + byte",
+            logDisplay(opcode == 0x28 ? "LDHI executed. [DE] <- [HL] + byte"
+                                      : "LDSI executed. [DE] <- [SP] + byte",
                        de.get(), base, WORD_WORD);
         return;
     }
@@ -118,7 +123,8 @@ void Cpu::executeUndocumented(std::uint8_t opcode) {
             pc = RSTV_ADDRESS;
         }
         if (console::narrating())
-            logAccess((flags & UNDOCUMENTED_FLAG_V) ? "RSTV executed. Restart at 0040H." : "RSTV executed. V clear.",
+            logAccess((flags & UNDOCUMENTED_FLAG_V) ? "RSTV executed. Restart at 0040H."
+                                                    : "RSTV executed. V clear.",
                       pc, 0, MEMORY);
         return;
     case 0xD9: // SHLX: HL stored at the address in DE, low byte first
@@ -143,10 +149,49 @@ void Cpu::executeUndocumented(std::uint8_t opcode) {
             pc = target;
         }
         if (console::narrating())
-            logAccess(std::string(opcode == 0xFD ? "JK" : "JNK") + (taken ? " executed. Jump taken." : " executed. Jump not taken."),
+            logAccess(std::string(opcode == 0xFD ? "JK" : "JNK") +
+                          (taken ? " executed. Jump taken." : " executed. Jump not taken."),
                       pc, 0, MEMORY);
         return;
     }
     default: return;
     }
+}
+
+namespace {
+
+std::string mnemonicOf(std::uint8_t opcode) {
+    if (const UndocumentedInstruction* hidden = undocumentedInstruction(opcode))
+        return std::string(hidden->mnemonic);
+    return std::string(opcodeMnemonic(opcode));
+}
+
+bool setsBothFlags(std::uint8_t opcode) {
+    const unsigned alu = (opcode >> 3) & 7;
+    const bool aluGroup = (opcode >= 0x80 && opcode <= 0xBF) || (opcode & 0xC7) == 0xC6;
+    return (aluGroup && (alu < 4 || alu == 7)) || (opcode & 0xC6) == 0x04 || opcode == 0x08;
+}
+
+} // namespace
+
+std::string explainUndocumentedFlag(std::uint8_t opcode, bool isV, bool isSet) {
+    const std::string name = isV ? "V" : "K";
+    const std::string state = name + (isSet ? " set: " : " clear: ");
+    const std::string mnemonic = mnemonicOf(opcode);
+    const bool inx = (opcode & 0xCF) == 0x03, dcx = (opcode & 0xCF) == 0x0B;
+    if (!isV && (inx || dcx))
+        return state + mnemonic + (isSet ? " wrapped round " : " did not wrap round ") +
+               (inx ? "from FFFF to 0000" : "from 0000 to FFFF");
+    if (isV && opcode == 0x18)
+        return state + "RDEL " + (isSet ? "changed" : "kept") +
+               " the sign bit of DE (bits 15 and 14 differed)";
+    if (!setsBothFlags(opcode)) return name + " kept: " + mnemonic + " leaves it alone";
+    if (isV)
+        return state + mnemonic +
+               (isSet
+                    ? " overflowed: the signed result does not fit (the carry into the sign bit differs from "
+                      "the carry out of it)"
+                    : "'s signed result fits");
+    return state + "K is V exclusive-or S after " + mnemonic + ": the true signed result is " +
+           (isSet ? "negative (for a compare: A is less than the operand)" : "zero or positive");
 }
