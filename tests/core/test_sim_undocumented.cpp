@@ -81,7 +81,7 @@ std::vector<UndocumentedCase> cases() {
     Machine cmp = simtest::accumulator(0x80, 0);
     cmp.b = 1;
     Machine cmpAfter = cmp;
-    cmpAfter.flags = K | AC | V, cmpAfter.pc = 0x101; // -128 - 1 overflows: as signed numbers A < B
+    cmpAfter.flags = K | V, cmpAfter.pc = 0x101; // -128 - 1 overflows: as signed numbers A < B
     table.push_back({"CMP B: K tells a signed less-than", {0xB8}, cmp, cmpAfter, 4});
     Machine inx = pairs(0, 0, 0xFFFF);
     table.push_back({"INX H wraps: K", {0x23}, inx, after(pairs(0, 0, 0, K), 0x101), 6});
