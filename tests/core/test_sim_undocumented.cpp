@@ -38,12 +38,23 @@ struct UndocumentedCase {
 std::vector<UndocumentedCase> cases() {
     std::vector<UndocumentedCase> table;
     // DSUB: 1234H - 0235H = 0FFFH, no borrow; 0000H - 0001H = FFFFH borrows, sign set
-    table.push_back({"DSUB", {0x08}, pairs(0x0235, 0, 0x1234), after(pairs(0x0235, 0, 0x0FFF, P), 0x101), 10});
-    table.push_back({"DSUB with a borrow", {0x08}, pairs(1, 0, 0, 0),
-                     after(pairs(1, 0, 0xFFFF, S | K | P | CY), 0x101), 10});
-    table.push_back({"DSUB to zero", {0x08}, pairs(0x4000, 0, 0x4000, 0), after(pairs(0x4000, 0, 0, Z | AC | P), 0x101), 10});
-    table.push_back({"DSUB that overflows", {0x08}, pairs(1, 0, 0x8000, 0),
-                     after(pairs(1, 0, 0x7FFF, K | V), 0x101), 10});
+    table.push_back(
+        {"DSUB", {0x08}, pairs(0x0235, 0, 0x1234), after(pairs(0x0235, 0, 0x0FFF, P), 0x101), 10});
+    table.push_back({"DSUB with a borrow",
+                     {0x08},
+                     pairs(1, 0, 0, 0),
+                     after(pairs(1, 0, 0xFFFF, S | K | P | CY), 0x101),
+                     10});
+    table.push_back({"DSUB to zero",
+                     {0x08},
+                     pairs(0x4000, 0, 0x4000, 0),
+                     after(pairs(0x4000, 0, 0, Z | AC | P), 0x101),
+                     10});
+    table.push_back({"DSUB that overflows",
+                     {0x08},
+                     pairs(1, 0, 0x8000, 0),
+                     after(pairs(1, 0, 0x7FFF, K | V), 0x101),
+                     10});
     // ARHL: bit 15 stays, bit 0 goes to CY
     table.push_back({"ARHL", {0x10}, pairs(0, 0, 0x8003), after(pairs(0, 0, 0xC001, CY), 0x101), 7});
     // RDEL: CY into bit 0, bit 15 into CY, V when bits 15 and 14 differed
@@ -69,8 +80,10 @@ std::vector<UndocumentedCase> cases() {
     Machine lhlxAfter = after(pairs(0, 0x2000, 0xABCD), 0x101);
     table.push_back({"LHLX", {0xED}, lhlx, lhlxAfter, 10});
     table.push_back({"JNK taken", {0xDD, 0x00, 0x20}, pairs(0, 0, 0), after(pairs(0, 0, 0), 0x2000), 10});
-    table.push_back({"JNK not taken", {0xDD, 0x00, 0x20}, pairs(0, 0, 0, K), after(pairs(0, 0, 0, K), 0x103), 7});
-    table.push_back({"JK taken", {0xFD, 0x00, 0x20}, pairs(0, 0, 0, K), after(pairs(0, 0, 0, K), 0x2000), 10});
+    table.push_back(
+        {"JNK not taken", {0xDD, 0x00, 0x20}, pairs(0, 0, 0, K), after(pairs(0, 0, 0, K), 0x103), 7});
+    table.push_back(
+        {"JK taken", {0xFD, 0x00, 0x20}, pairs(0, 0, 0, K), after(pairs(0, 0, 0, K), 0x2000), 10});
     table.push_back({"JK not taken", {0xFD, 0x00, 0x20}, pairs(0, 0, 0), after(pairs(0, 0, 0), 0x103), 7});
     // V and K after the documented instructions
     Machine add = simtest::accumulator(0x7F, 0);
@@ -121,22 +134,23 @@ TEST(SimUndocumented, TheOpcodesStayUndefinedUnderEveryOtherRuleSet) {
             const RegisterValues values = sim.values();
             sim.executeNext();
             EXPECT_EQ(sim.values(), values) << cpuRulesName(rules) << " " << entry.mnemonic;
-            EXPECT_NE(capture.stdoutText().find("Unknown Opcode: " + simtest::hex(entry.opcode)), std::string::npos)
+            EXPECT_NE(capture.stdoutText().find("Unknown Opcode: " + simtest::hex(entry.opcode)),
+                      std::string::npos)
                 << cpuRulesName(rules) << " " << entry.mnemonic;
         }
 }
 
 TEST(SimUndocumented, ExtendedSyntaxAssemblesThemAndTheDisassemblerReadsThemBack) {
-    const Assembly assembly = assemble({"DSUB", "ARHL", "RRHL", "RDEL", "RLDE", "LDHI 10H", "LDSI 5", "RSTV", "SHLX",
-                                        "LHLX", "JNK 2000H", "JNX5 2000H", "JK 1234H", "JX5 1234H"},
+    const Assembly assembly = assemble({"DSUB", "ARHL", "RRHL", "RDEL", "RLDE", "LDHI 10H", "LDSI 5", "RSTV",
+                                        "SHLX", "LHLX", "JNK 2000H", "JNX5 2000H", "JK 1234H", "JX5 1234H"},
                                        {0, Syntax::EXTENDED});
     ASSERT_TRUE(assembly.ok()) << assembly.error->message;
     std::vector<std::uint8_t> bytes;
     for (const PlacedByte& byte : assembly.bytes)
         bytes.push_back(byte.value);
-    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x08, 0x10, 0x10, 0x18, 0x18, 0x28, 0x10, 0x38, 0x05, 0xCB, 0xD9,
-                                                0xED, 0xDD, 0x00, 0x20, 0xDD, 0x00, 0x20, 0xFD, 0x34, 0x12, 0xFD,
-                                                0x34, 0x12}));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x08, 0x10, 0x10, 0x18, 0x18, 0x28, 0x10, 0x38,
+                                                0x05, 0xCB, 0xD9, 0xED, 0xDD, 0x00, 0x20, 0xDD,
+                                                0x00, 0x20, 0xFD, 0x34, 0x12, 0xFD, 0x34, 0x12}));
     const std::vector<std::uint8_t> jump = {0xDD, 0x00, 0x20};
     EXPECT_EQ(disassemble(jump, 0, true).text, "JNK 2000H");
     EXPECT_EQ(disassemble(jump, 0).text, "DB 0DDH");
@@ -146,7 +160,8 @@ TEST(SimUndocumented, ExtendedSyntaxAssemblesThemAndTheDisassemblerReadsThemBack
 
 TEST(SimUndocumented, ReasonsForVAndK) {
     EXPECT_EQ(explainUndocumentedFlag(0x80, true, true),
-              "V set: ADD B overflowed: the signed result does not fit (the carry into the sign bit differs from the "
+              "V set: ADD B overflowed: the signed result does not fit (the carry into the sign bit differs "
+              "from the "
               "carry out of it)");
     EXPECT_EQ(explainUndocumentedFlag(0x23, false, true), "K set: INX H wrapped round from FFFF to 0000");
     EXPECT_EQ(explainUndocumentedFlag(0xA0, true, false), "V kept: ANA B leaves it alone");
