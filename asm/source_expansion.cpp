@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "asm/ascii.h"
+#include "asm/expansion_frames.h"
 #include "asm/extended_syntax.h"
 #include "asm/instruction_table.h"
 #include "asm/macro_text.h"
@@ -13,63 +14,14 @@
 
 namespace {
 
+using namespace expansion;
+
 const std::set<std::string, std::less<>> EXPANSION_WORDS = {"MACRO", "ENDM",   "LOCAL", "REPT",  "IF",
                                                             "IFDEF", "IFNDEF", "ELSE",  "ENDIF", "INCLUDE"};
 
 std::string place(const std::string& file, std::size_t number) {
     return (file.empty() ? "line " : file + " line ") + std::to_string(number);
 }
-
-// A line of a macro's or a REPT's body, prepared, with its number in the file that holds it.
-struct BodyLine {
-    std::string text;
-    std::size_t number;
-};
-
-struct Macro {
-    std::vector<std::string> parameters;
-    std::vector<BodyLine> body;
-    std::string file;
-};
-
-// Lines the expander reads from: the program, an included file, or one expansion of a body.
-struct Frame {
-    enum class Kind { PROGRAM, FILE, MACRO, REPT } kind = Kind::PROGRAM;
-    const std::vector<std::string>* lines = nullptr;
-    std::vector<std::size_t> numbers; // empty: 1, 2, 3, ... (or the options' numbers for the program)
-    std::shared_ptr<const NumberedLines> fileLines;
-    std::vector<BodyLine> body;
-    std::size_t next = 0;
-    std::size_t repeatsLeft = 1;
-    std::string file;               // where the lines were written ("" for the program)
-    std::filesystem::path basePath; // INCLUDE names a file relative to this one
-    std::filesystem::path identity; // FILE and PROGRAM: the file itself, to find a cycle
-    std::size_t topNumber = 0;      // the program's line it stems from
-    std::uint8_t depth = 0;
-    std::string macroName; // MACRO: its name; REPT: empty
-    std::string callPlace; // MACRO and REPT: where it was called or written
-    std::size_t lineCount() const { return lines ? lines->size() : body.size(); }
-};
-
-struct Condition {
-    bool taking; // this branch's lines are assembled
-    bool taken;  // some branch of this IF was taken
-    bool elseSeen = false;
-    std::size_t lineIndex;
-    std::size_t frameCount; // the IF and its ENDIF stand in the same file or expansion
-};
-
-// A MACRO or REPT whose body is being read up to its ENDM.
-struct Collecting {
-    bool isRept;
-    std::string name;
-    Macro macro;
-    std::size_t repeats = 0;
-    int nesting = 1;
-    std::size_t lineIndex;
-    std::size_t frameCount;
-    std::string callPlace;
-};
 
 std::filesystem::path identityOf(const std::filesystem::path& path) {
     std::error_code error;
@@ -436,33 +388,4 @@ std::optional<ExpandedLine> SourceExpander::next(const ExpansionQuestions& ask) 
 
 std::size_t SourceExpander::programLinesRead() const {
     return state->programRead;
-}
-
-void ExpandedLines::extend(bool isKept, std::size_t from) {
-    if (!runs.empty() && runs.back().isKept == isKept && runs.back().from + runs.back().length == from)
-        ++runs.back().length;
-    else
-        runs.push_back({count, from, 1, isKept});
-    ++count;
-}
-
-void ExpandedLines::push(ExpandedLine line) {
-    if (line.programIndex != NOT_IN_A_LINE) return extend(false, line.programIndex);
-    extend(true, kept.size());
-    kept.push_back(std::move(line));
-}
-
-ExpandedLine ExpandedLines::operator[](std::size_t index) const {
-    const auto after =
-        std::upper_bound(runs.begin(), runs.end(), index,
-                         [](std::size_t wanted, const Run& run) { return wanted < run.begin; });
-    const Run& run = *(after - 1);
-    const std::size_t at = run.from + (index - run.begin);
-    if (run.isKept) return kept[at];
-    ExpandedLine line;
-    line.source = program[at];
-    line.text = prepareExtendedLine(line.source);
-    line.shownNumber = line.fileLine = options.shownNumber(at);
-    line.programIndex = at;
-    return line;
 }
