@@ -118,8 +118,9 @@ std::vector<std::uint8_t> encodeLine(const std::string& line, const SymbolTable&
 }
 
 std::vector<std::uint8_t> encodeInstruction(const std::string& mnemonic,
-                                            const std::vector<std::string>& operands) {
-    const InstructionInfo* info = findInstruction(mnemonic);
+                                            const std::vector<std::string>& operands, Syntax syntax) {
+    const InstructionInfo* info =
+        syntax == Syntax::EXTENDED ? findExtendedInstruction(mnemonic) : findInstruction(mnemonic);
     if (!info) throw std::runtime_error("Unknown instruction: " + mnemonic);
     auto bytes = info->encoder(operands);
     if (bytes.size() != info->size)

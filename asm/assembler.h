@@ -43,8 +43,10 @@ inline constexpr std::size_t KEPT_OPERANDS = 3;
 // The bytes of one instruction, for both syntaxes: the mnemonic (upper case) is looked up, its
 // encoder turns the operand texts into bytes and their number is checked against the table's size.
 // Throws "Unknown instruction: ", the encoder's messages or "Size mismatch for ".
+// The extended syntax also knows the undocumented instructions (findExtendedInstruction).
 std::vector<std::uint8_t> encodeInstruction(const std::string& mnemonic,
-                                            const std::vector<std::string>& operands);
+                                            const std::vector<std::string>& operands,
+                                            Syntax syntax = Syntax::STANDARD);
 
 // The size the first pass gives a prepared line: the table size of its first word when that is a
 // mnemonic, otherwise 0 (an unknown word fails later, in the second pass).

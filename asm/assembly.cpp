@@ -53,7 +53,7 @@ void assembleStandard(const std::vector<std::string>& lines, const AssemblyOptio
             std::vector<std::string> warnings;
             builder.emit(encodeLine(line, symbols, options.shownNumber(i), options.radix, &warnings));
             for (std::string& warning : warnings)
-                result.warnings.push_back({std::move(warning), line, options.shownNumber(i)});
+                result.warnings.push_back({std::move(warning), line, options.shownNumber(i), i});
         } catch (const std::exception& error) {
             failures.add(i, error.what());
             // Past the top of memory every later line would fail the same way.
@@ -91,22 +91,41 @@ Assembly assemble(const std::vector<std::string>& lines, const AssemblyOptions& 
     Assembly result;
     result.startAddress = options.start;
     result.textLineCount = options.textLineCount;
+    result.sourcePath = options.sourcePath;
     if (lines.empty()) {
         result.error = AssemblyError{NO_CODE_MESSAGE, "", 0, ""};
         result.errors.push_back(*result.error);
         return result;
     }
     LineFailures failures;
-    if (options.syntax == Syntax::EXTENDED)
-        assembleExtended(lines, options, result, failures);
-    else
-        assembleStandard(lines, options, result, failures);
+    if (options.syntax == Syntax::EXTENDED) {
+        // The lines as the passes read them, macros expanded and files included.
+        const ExpandedLines expanded = assembleExtended(lines, options, result, failures);
+        if (failures.all().empty()) return result;
+        // No hint of the extended syntax looks at other lines.
+        const std::vector<std::string> noLines;
+        const std::vector<std::size_t> noNumbers;
+        const HintContext context{options.syntax, result.symbols, noLines, noNumbers};
+        for (const LineFailure& failure : failures.all()) {
+            const ExpandedLine line = expanded[failure.index];
+            const std::string& text = line.text.empty() ? prepareExtendedLine(line.source) : line.text;
+            // The hint reads the message without the place in a macro or file that ends it.
+            std::string message = failure.message;
+            if (!line.where.empty() && message.ends_with(line.where))
+                message.resize(message.size() - line.where.size());
+            result.errors.push_back(AssemblyError{excerpt(failure.message), excerpt(text), line.shownNumber,
+                                                  hintFor(text, message, context), failure.index});
+        }
+        result.error = result.errors.front();
+        return result;
+    }
+    assembleStandard(lines, options, result, failures);
     const HintContext context{options.syntax, result.symbols, lines, options.shownLineNumbers};
     for (const LineFailure& failure : failures.all()) {
         const std::string line = preparedFor(lines[failure.index], options.syntax);
         result.errors.push_back(AssemblyError{excerpt(failure.message), excerpt(line),
                                               options.shownNumber(failure.index),
-                                              hintFor(line, failure.message, context)});
+                                              hintFor(line, failure.message, context), failure.index});
     }
     if (!result.errors.empty()) result.error = result.errors.front();
     return result;

@@ -37,6 +37,9 @@ struct AssemblyOptions {
     std::size_t textLineCount = 0;
     // Empty: nobody follows the assembly.
     AssemblyProgress progress = {};
+    // The file the lines were read from, "" for text from elsewhere (the code editor): INCLUDE
+    // names a file relative to it, or to the working folder.
+    std::string sourcePath = {};
 
     // The number the user sees for the line at this index.
     std::size_t shownNumber(std::size_t index) const {
@@ -57,7 +60,16 @@ struct AssembledLine {
     std::uint16_t address = 0;
     std::vector<std::uint8_t> bytes;
     std::string source; // as written
+    // Extended syntax: the included file the line was read from ("" for the program itself) and
+    // its number there; how deep inside macros it stands (0: written out in the source); whether
+    // IF/ELSE left it out or it belongs to a MACRO's definition. Such a line is listed, not assembled.
+    std::string file = {};
+    std::size_t fileLine = 0;
+    std::uint8_t expansionDepth = 0;
+    bool skipped = false;
 };
+
+inline constexpr std::size_t NOT_IN_A_LINE = static_cast<std::size_t>(-1);
 
 // An error: the message the user sees, the prepared line it was found in and that line's 1-based
 // number as the user sees it (0 when the failure is not in a line, as for an empty program), and a
@@ -67,6 +79,9 @@ struct AssemblyError {
     std::string line;
     std::size_t lineNumber = 0;
     std::string hint;
+    // The index of the line in Assembly::lines (several lines of one macro's expansion share a
+    // number), or NOT_IN_A_LINE.
+    std::size_t index = NOT_IN_A_LINE;
 };
 
 // Something that assembles but may not mean what the student meant, such as LDA 5000 for 5000H.
@@ -75,6 +90,7 @@ struct AssemblyWarning {
     std::string message;
     std::string line; // prepared
     std::size_t lineNumber = 0;
+    std::size_t index = NOT_IN_A_LINE; // in Assembly::lines
 };
 
 // A program with more errors than this reports the first ones.
@@ -87,6 +103,8 @@ struct Assembly {
     std::vector<AssembledLine> lines;
     // The options' textLineCount: 0, or the number of lines a listing shows, blank ones included.
     std::size_t textLineCount = 0;
+    // The options' sourcePath: a listing names it where an included file's lines end.
+    std::string sourcePath;
     // Label (and EQU or SET name) to value; sorted, so a listing prints it in order.
     std::map<std::string, std::uint16_t> symbols;
     // Where execution starts: the start option, or the first ORG, or the label named by END.

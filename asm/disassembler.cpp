@@ -7,6 +7,7 @@
 #include "asm/hex_text.h"
 #include "asm/instruction_table.h"
 #include "isa/opcode_grid.h"
+#include "isa/undocumented.h"
 
 namespace {
 
@@ -51,11 +52,13 @@ std::uint8_t instructionSize(std::uint8_t opcode) {
 
 // The immediate byte or address follows the register operands after a comma ("MVI A, 05H",
 // "LXI H, 2000H"), or the mnemonic after a blank ("ADI 05H", "JMP 0010H").
-DisassembledInstruction disassemble(std::span<const std::uint8_t> bytes, std::uint16_t address) {
+DisassembledInstruction disassemble(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                                    bool undocumented) {
     if (bytes.empty()) throw std::invalid_argument("no byte to disassemble");
     const std::uint8_t opcode = bytes[0];
-    const std::string_view cell = opcodeMnemonic(opcode);
-    const std::size_t size = instructionSize(opcode);
+    const UndocumentedInstruction* hidden = undocumented ? undocumentedInstruction(opcode) : nullptr;
+    const std::string_view cell = hidden ? hidden->mnemonic : opcodeMnemonic(opcode);
+    const std::size_t size = hidden ? hidden->size : instructionSize(opcode);
     if (cell.empty() || bytes.size() < size) return dataByte(opcode, address);
 
     DisassembledInstruction instruction{address, {bytes.begin(), bytes.begin() + size}, spacedOperands(cell)};
@@ -66,11 +69,11 @@ DisassembledInstruction disassemble(std::span<const std::uint8_t> bytes, std::ui
     return instruction;
 }
 
-DisassembledInstruction disassemble(const ByteReader& read, std::uint16_t address) {
+DisassembledInstruction disassemble(const ByteReader& read, std::uint16_t address, bool undocumented) {
     std::array<std::uint8_t, 3> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = read(static_cast<std::uint16_t>(address + i));
-    return disassemble(bytes, address);
+    return disassemble(bytes, address, undocumented);
 }
 
 std::vector<DisassembledInstruction> disassembleBlock(std::span<const std::uint8_t> bytes,

@@ -29,11 +29,14 @@ std::uint8_t instructionSize(std::uint8_t opcode);
 
 // The instruction at the start of bytes, which lie at address. When bytes holds fewer than the
 // instruction needs, its first byte alone is shown as "DB ..". bytes must not be empty.
-DisassembledInstruction disassemble(std::span<const std::uint8_t> bytes, std::uint16_t address);
+// undocumented: the ten undefined opcodes read as the 8085's undocumented instructions ("DSUB",
+// "LDHI 05H", "JNK 2000H"), as the rules "Intel 8085, undocumented instructions" run them.
+DisassembledInstruction disassemble(std::span<const std::uint8_t> bytes, std::uint16_t address,
+                                    bool undocumented = false);
 
 // The instruction at address, its bytes taken from read: the operand bytes go on past FFFF at
 // 0000, as the processor fetches them.
-DisassembledInstruction disassemble(const ByteReader& read, std::uint16_t address);
+DisassembledInstruction disassemble(const ByteReader& read, std::uint16_t address, bool undocumented = false);
 
 // A run of machine code that lies at address, instruction after instruction to its end.
 std::vector<DisassembledInstruction> disassembleBlock(std::span<const std::uint8_t> bytes,

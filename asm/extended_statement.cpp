@@ -24,7 +24,7 @@ bool isWord(const Token& token) {
 
 bool isKnownWord(const Token& token) {
     const std::string upper = upperCaseAscii(token.text);
-    return directiveOf(upper) != Directive::NONE || findInstruction(upper) != nullptr;
+    return directiveOf(upper) != Directive::NONE || findExtendedInstruction(upper) != nullptr;
 }
 
 // A string, or a quoted text of other than one character: only DB takes these.

@@ -25,7 +25,7 @@ std::uint32_t dataSize(Statement& statement) {
 }
 
 std::uint8_t instructionSize(const std::string& word) {
-    const InstructionInfo* info = findInstruction(word);
+    const InstructionInfo* info = findExtendedInstruction(word);
     return info ? info->size : 0;
 }
 
@@ -38,7 +38,7 @@ NumberUse numberUse(const std::string& word, std::uint8_t size) {
 // A byte operand (two-byte instruction) and a word operand (three-byte one) are range-checked here.
 // Every operand is read and checked, but no more than the encoders look at are kept.
 std::vector<std::uint8_t> instructionBytes(Statement& statement, const ValueContext& context) {
-    const InstructionInfo* info = findInstruction(statement.word);
+    const InstructionInfo* info = findExtendedInstruction(statement.word);
     const std::uint8_t size = info ? info->size : 0;
     std::vector<std::string> texts;
     while (statement.nextOperand()) {
@@ -66,7 +66,7 @@ std::vector<std::uint8_t> instructionBytes(Statement& statement, const ValueCont
         }
     }
     // Operands first, as in the standard syntax: an undefined symbol is reported before an unknown word.
-    return encodeInstruction(statement.word, texts);
+    return encodeInstruction(statement.word, texts, Syntax::EXTENDED);
 }
 
 std::vector<std::uint8_t> dataBytes(Statement& statement, const ValueContext& context) {
@@ -95,18 +95,21 @@ std::vector<std::uint8_t> dataBytes(Statement& statement, const ValueContext& co
 }
 
 // Both passes walk the lines with this state; the first pass defines the labels, the second makes
-// the bytes with every label known.
+// the bytes with every label known. The first pass reads the program through the expander, which
+// works out macros, IF and INCLUDE as it goes; the second reads the lines the first pass kept.
 class Passes {
   public:
     Passes(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result,
            LineFailures& failures)
-        : lines(lines), options(options), result(result), failures(failures) {}
+        : programLines(lines.size()), options(options), result(result), failures(failures),
+          expander(lines, options), lines(lines, options) {}
 
-    void run() {
+    ExpandedLines run() {
         firstPass();
         result.symbols.insert(symbols.begin(), symbols.end());
         secondPass();
         reportWarnings();
+        return std::move(lines);
     }
 
   private:
@@ -118,21 +121,44 @@ class Passes {
         symbols[name] = address;
     }
 
+    // What IF, IFDEF and REPT read: the names defined above them and the address they stand at.
+    ExpansionQuestions questions(const std::uint32_t& counter) {
+        return {[this, &counter](const std::string& prepared) {
+                    const ValueContext context{symbols, static_cast<std::uint16_t>(counter), nullptr};
+                    Statement statement(prepared, lastShownNumber, options.radix);
+                    return *onlyValue(statement, context);
+                },
+                [this](const std::string& name) { return symbols.contains(name); }};
+    }
+
     void firstPass() {
         std::uint32_t counter = options.start;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            reportProgress(options, 0, i, lines.size());
+        const ExpansionQuestions ask = questions(counter);
+        while (true) {
+            reportProgress(options, 0, lines.size(), std::max(programLines, lines.size() + 1));
+            std::optional<ExpandedLine> next = expander.next(ask);
+            if (!next) break;
+            const std::size_t i = lines.size();
+            lines.push(*next);
+            const ExpandedLine& line = *next;
+            lastShownNumber = line.shownNumber;
+            if (!line.error.empty()) {
+                firstPassErrors.emplace(i, line.error);
+                continue;
+            }
             std::vector<std::string> lineWarnings;
+            bool goOn = true;
             try {
-                const std::string prepared = prepareExtendedLine(lines[i]);
-                if (!prepared.empty() && !sizeLine(Statement(prepared, options.shownNumber(i), options.radix),
-                                                   counter, lineWarnings))
-                    return;
+                goOn = line.text.empty() ||
+                       sizeLine(Statement(line.text, line.shownNumber, options.radix), counter, lineWarnings);
             } catch (const std::exception& error) {
                 firstPassErrors.emplace(i, error.what());
             }
             keepWarnings(i, lineWarnings);
+            if (!goOn) break;
         }
+        for (const auto& [index, message] : expander.lateErrors())
+            firstPassErrors.emplace(index, message);
     }
 
     // Defines the line's label or name and moves the counter past it; false after END.
@@ -163,28 +189,37 @@ class Passes {
         return true;
     }
 
+    void beginLine(ProgramBuilder& builder, const ExpandedLine& line) {
+        builder.beginLine(line.source, line.shownNumber);
+        AssembledLine& listed = result.lines.back();
+        listed.file = line.file;
+        listed.fileLine = line.fileLine;
+        listed.expansionDepth = line.expansionDepth;
+        listed.skipped = line.skipped;
+    }
+
     void secondPass() {
         ProgramBuilder builder(result, options.start);
         result.startAddress = startFromOrg.value_or(options.start);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             reportProgress(options, 1, i, lines.size());
-            builder.beginLine(lines[i], options.shownNumber(i));
+            const ExpandedLine line = lines[i];
+            beginLine(builder, line);
             if (const auto found = firstPassErrors.find(i); found != firstPassErrors.end()) {
-                failures.add(i, found->second);
+                failures.add(i, found->second + line.where);
                 if (failures.full()) return;
                 continue;
             }
+            if (line.text.empty()) continue;
             std::vector<std::string> lineWarnings;
             try {
-                const std::string prepared = prepareExtendedLine(lines[i]);
-                if (prepared.empty()) continue;
-                Statement statement(prepared, options.shownNumber(i), options.radix);
+                Statement statement(line.text, line.shownNumber, options.radix);
                 const bool goOn = assembleStatement(statement, builder, lineWarnings);
                 keepWarnings(i, lineWarnings);
                 if (!goOn) return;
             } catch (const std::exception& error) {
                 keepWarnings(i, lineWarnings);
-                failures.add(i, error.what());
+                failures.add(i, error.what() + line.where);
                 // Past the top of memory every later line would fail the same way.
                 if (failures.full() || error.what() == std::string_view(DOES_NOT_FIT_MESSAGE)) return;
             }
@@ -229,22 +264,26 @@ class Passes {
         return true;
     }
 
-    const std::vector<std::string>& lines;
+    // Both passes read ORG's and DS's values: a warning found twice is kept once.
+    void reportWarnings() {
+        for (const auto& [index, messages] : warnings)
+            for (std::size_t i = 0; i < messages.size(); ++i)
+                if (std::find(messages.begin(), messages.begin() + i, messages[i]) == messages.begin() + i) {
+                    const ExpandedLine line = lines[index];
+                    result.warnings.push_back({messages[i] + line.where, line.text, line.shownNumber, index});
+                }
+    }
+
+    std::size_t programLines;
     const AssemblyOptions& options;
     Assembly& result;
     SymbolTable symbols;
     std::map<std::string, bool> setNames;
     std::optional<std::uint16_t> startFromOrg;
-    // Both passes read ORG's and DS's values: a warning found twice is kept once.
-    void reportWarnings() {
-        for (const auto& [index, messages] : warnings)
-            for (std::size_t i = 0; i < messages.size(); ++i)
-                if (std::find(messages.begin(), messages.begin() + i, messages[i]) == messages.begin() + i)
-                    result.warnings.push_back(
-                        {messages[i], prepareExtendedLine(lines[index]), options.shownNumber(index)});
-    }
-
     LineFailures& failures;
+    SourceExpander expander;
+    ExpandedLines lines; // as the first pass read them
+    std::size_t lastShownNumber = 1;
     std::map<std::size_t, std::vector<std::string>> warnings; // by line index
     // The first pass's error of a line, reported when the second pass reaches the line.
     std::map<std::size_t, std::string> firstPassErrors;
@@ -275,10 +314,10 @@ std::string prepareExtendedLine(const std::string& line) {
 }
 
 bool isDirective(const std::string& upperWord) {
-    return directiveOf(upperWord) != Directive::NONE;
+    return directiveOf(upperWord) != Directive::NONE || isExpansionWord(upperWord);
 }
 
-void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result,
-                      LineFailures& failures) {
-    Passes(lines, options, result, failures).run();
+ExpandedLines assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options,
+                               Assembly& result, LineFailures& failures) {
+    return Passes(lines, options, result, failures).run();
 }

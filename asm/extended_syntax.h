@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "asm/assembly.h"
+#include "asm/source_expansion.h"
 
 // Cuts the line at its first ";" or "//" outside a string or character literal and trims it.
 std::string prepareExtendedLine(const std::string& line);
 
-// The directive words, upper case.
+// The directive words, upper case, those of macros, IF and INCLUDE among them.
 bool isDirective(const std::string& upperWord);
 
 // An error in the line with this 0-based index, with the message the user sees.
@@ -36,6 +37,7 @@ class LineFailures {
 };
 
 // Fills result (lines, bytes, symbols, start, warnings) from the lines and failures with every
-// error it finds.
-void assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options, Assembly& result,
-                      LineFailures& failures);
+// error it finds, and returns the lines as assembled (macros expanded, files included), which the
+// failures' indexes point into.
+ExpandedLines assembleExtended(const std::vector<std::string>& lines, const AssemblyOptions& options,
+                               Assembly& result, LineFailures& failures);

@@ -183,11 +183,46 @@ std::string undefinedSymbolHint(const std::string& symbol, bool standard) {
            " EQU value)";
 }
 
+// The errors of macros, IF and INCLUDE, by the start of their message.
+struct ExpansionHint {
+    std::string_view message;
+    std::string_view hint;
+};
+constexpr ExpansionHint EXPANSION_HINTS[] = {
+    {"ENDM without",
+     "hint: ENDM closes a NAME MACRO p1, p2 or a REPT n above it; remove it or add the MACRO line"},
+    {"MACRO without ENDM", "hint: end the macro's body with ENDM, in the same file"},
+    {"REPT without ENDM", "hint: end the repeated lines with ENDM, in the same file or macro"},
+    {"IF without ENDIF", "hint: close every IF (IFDEF, IFNDEF) with ENDIF, in the same file or macro"},
+    {"ELSE without IF", "hint: ELSE stands between an IF and its ENDIF, in the same file or macro"},
+    {"ENDIF without IF", "hint: every ENDIF closes an IF above it, in the same file or macro"},
+    {"A second ELSE", "hint: an IF takes one ELSE; for another choice, nest an IF inside the ELSE"},
+    {"Cannot open the include file",
+     "hint: INCLUDE names a file relative to the file that includes it; check its name and folder"},
+    {"INCLUDE cycle",
+     "hint: a file cannot include itself, directly or through another file; remove one INCLUDE"},
+    {"INCLUDE nested",
+     "hint: a file includes a file that includes another, too deep; include them from one file"},
+    {"Macros nested too deep", "hint: a macro that calls itself needs an IF around the call that stops it"},
+    {"Macro expansion too long", "hint: a REPT inside a REPT multiplies its lines; use smaller counts"},
+    {"LOCAL outside", "hint: LOCAL names labels inside a macro's body, between its MACRO and ENDM lines"},
+};
+
+std::string expansionHint(const std::string& message) {
+    for (const ExpansionHint& entry : EXPANSION_HINTS)
+        if (message.starts_with(entry.message)) return std::string(entry.hint);
+    if (message.starts_with("Macro ") && message.find(" takes ") != std::string::npos)
+        return "hint: call the macro with as many values as its MACRO line names, separated by commas";
+    return "";
+}
+
 } // namespace
 
 std::string hintFor(const std::string& line, const std::string& message, const HintContext& context) {
     const auto& labels = context.labels;
     const bool standard = context.syntax == Syntax::STANDARD;
+    if (!standard)
+        if (auto hint = expansionHint(message); !hint.empty()) return hint;
     if (standard) {
         if (const auto label = labelWithBlank(line))
             return "hint: write the label without a blank before its colon: " + *label + ":";

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "asm/encoders.h"
+#include "isa/undocumented.h"
 
 namespace {
 
@@ -142,6 +143,20 @@ InstructionTable buildTable() {
     return table;
 }
 
+InstructionTable buildUndocumentedTable() {
+    InstructionTable table;
+    for (const UndocumentedInstruction& entry : UNDOCUMENTED_INSTRUCTIONS) {
+        const Family family = entry.size == 1   ? noOperand(entry.opcode)
+                              : entry.size == 2 ? immediate(entry.opcode)
+                                                : address(entry.opcode);
+        for (const std::string_view name : {entry.mnemonic, entry.alternative})
+            if (!name.empty())
+                table.emplace(std::string(name),
+                              InstructionInfo{std::string(name), family(std::string(name)), entry.size});
+    }
+    return table;
+}
+
 } // namespace
 
 const InstructionTable& instructionTable() {
@@ -153,4 +168,11 @@ const InstructionInfo* findInstruction(const std::string& mnemonic) {
     const auto& table = instructionTable();
     const auto entry = table.find(mnemonic);
     return entry == table.end() ? nullptr : &entry->second;
+}
+
+const InstructionInfo* findExtendedInstruction(const std::string& mnemonic) {
+    if (const InstructionInfo* documented = findInstruction(mnemonic)) return documented;
+    static const InstructionTable undocumented = buildUndocumentedTable();
+    const auto entry = undocumented.find(mnemonic);
+    return entry == undocumented.end() ? nullptr : &entry->second;
 }

@@ -26,3 +26,8 @@ const InstructionTable& instructionTable();
 
 // The table entry for an upper-case mnemonic, or nullptr.
 const InstructionInfo* findInstruction(const std::string& mnemonic);
+
+// The extended syntax's: the 80 mnemonics, and the 8085's undocumented instructions by their
+// names and their common alternatives (DSUB, ARHL or RRHL, ..., JNK or JNX5, JK or JX5), which
+// only the rules "Intel 8085, undocumented instructions" execute.
+const InstructionInfo* findExtendedInstruction(const std::string& mnemonic);

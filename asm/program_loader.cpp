@@ -69,7 +69,7 @@ Assembly ProgramLoader::loadFile(const ByteWriter& write, const std::string& fil
     }
     return load(write, source.lines,
                 {start, syntax, radix, std::move(source.numbers), /*textLineCount=*/source.total,
-                 std::move(progress)},
+                 std::move(progress), /*sourcePath=*/fileName},
                 start);
 }
 

@@ -8,7 +8,10 @@
 #include <optional>
 #include <string_view>
 
-enum class CpuRules { KESTRIN, INTEL_8085, INTEL_8080 };
+// INTEL_UNDOCUMENTED: the Intel 8085 as the data sheet describes it, plus what the chip does that
+// the data sheet leaves out: the ten instructions on its undefined opcodes and the V and K flags
+// in bits 1 and 5 of the flags byte (isa/undocumented.h).
+enum class CpuRules { KESTRIN, INTEL_8085, INTEL_8080, INTEL_UNDOCUMENTED };
 
 // Each set of rules by its short name, as a command line or a settings file writes it.
 struct CpuRulesName {
@@ -19,7 +22,13 @@ inline constexpr CpuRulesName CPU_RULES_NAMES[] = {
     {CpuRules::KESTRIN, "kestrin"},
     {CpuRules::INTEL_8085, "intel"},
     {CpuRules::INTEL_8080, "intel8080"},
+    {CpuRules::INTEL_UNDOCUMENTED, "intel-undocumented"},
 };
+
+// Whether the rules are those of an 8085 chip (its interrupt lines, SIM and RIM, its flags).
+constexpr bool isIntel8085Chip(CpuRules rules) {
+    return rules == CpuRules::INTEL_8085 || rules == CpuRules::INTEL_UNDOCUMENTED;
+}
 
 constexpr std::string_view cpuRulesName(CpuRules rules) {
     for (const CpuRulesName& entry : CPU_RULES_NAMES)

@@ -176,7 +176,7 @@ class Cpu : public RegisterFile {
     void resetDevices() { board.reset(); }
     // Whether a run may take the bare path: no device, whose clock ticks and whose memory answers
     // for the cells, and no interrupt lines to look at before each instruction.
-    bool bareMachine() const { return board.empty() && ruleSet != CpuRules::INTEL_8085; }
+    bool bareMachine() const { return board.empty() && ruleSet == CpuRules::KESTRIN; }
     // The bare path of a quiet run: instructions fetched and dispatched straight from memory, up
     // to maxSteps of them, until HLT or an instruction outside range; lastPc is set to the
     // address of each instruction executed. Returns how many it executed.
@@ -259,6 +259,17 @@ class Cpu : public RegisterFile {
     // The joined tables, looked up once for the machine so that a dispatch is one indexed call.
     const HandlerTable& checkedHandlers = handlers()[static_cast<std::size_t>(Path::CHECKED)];
     const HandlerTable& bareHandlers = handlers()[static_cast<std::size_t>(Path::BARE)];
+
+    // The undocumented rules (sim/undocumented.cpp): the ten instructions on the undefined
+    // opcodes, and V and K after the documented instructions, from the values they started with.
+    struct OverflowInputs {
+        std::uint8_t a, v;
+        bool carry;
+        std::uint16_t word;
+    };
+    OverflowInputs overflowInputs(std::uint8_t opcode);
+    void setOverflowFlags(std::uint8_t opcode, const OverflowInputs& before);
+    void executeUndocumented(std::uint8_t opcode);
 
     CpuRules ruleSet = CpuRules::KESTRIN;
     const FlagLayout* layout = &KESTRIN_FLAGS;

@@ -14,7 +14,19 @@ void Cpu::execute(std::uint8_t opcode) {
     if (console::narrating()) narration::line("Executing Opcode: ", opcode);
     chargeTStates(INSTRUCTION_TIMINGS[opcode].tStates);
     note = FlagNote{opcode, FlagRule::NONE};
+    if (ruleSet != CpuRules::INTEL_UNDOCUMENTED) {
+        checkedHandlers[opcode](*this);
+        return;
+    }
+    // The undocumented instructions sit on the grid's gaps, and V and K follow the arithmetic of
+    // every documented one.
+    if (OPCODE_GROUPS[opcode] == OpcodeGroup::UNDEFINED) {
+        executeUndocumented(opcode);
+        return;
+    }
+    const OverflowInputs overflowBefore = overflowInputs(opcode);
     checkedHandlers[opcode](*this);
+    setOverflowFlags(opcode, overflowBefore);
 }
 
 // executeNext for a quiet machine without journal, devices or interrupt lines, without asking
@@ -75,6 +87,7 @@ const Cpu::PathHandlers& Cpu::handlers() {
 }
 
 const FlagLayout& Cpu::layoutOf(CpuRules rules) {
+    if (rules == CpuRules::INTEL_UNDOCUMENTED) return UNDOCUMENTED_FLAGS;
     return rules == CpuRules::KESTRIN ? KESTRIN_FLAGS : INTEL_FLAGS;
 }
 

@@ -84,7 +84,7 @@ std::string auxCarryReason(const FlagNote& note, bool isSet, CpuRules rules) {
                      : "no borrow into the low digit (" + low + ")";
     }
     case FlagRule::AND:
-        if (rules == CpuRules::INTEL_8085) return "the 8085 sets it after every AND";
+        if (isIntel8085Chip(rules)) return "the 8085 sets it after every AND";
         return isSet ? "bit 3 of " + hex(note.a) + " or of " + hex(note.v) + " is 1"
                      : "bit 3 of " + hex(note.a) + " and of " + hex(note.v) + " is 0";
     case FlagRule::INCREMENT: return carryOut + " (" + hex(note.a) + " + 1 = " + hex(note.result) + ")";

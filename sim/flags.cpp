@@ -82,7 +82,7 @@ std::uint8_t Cpu::sbb8(std::uint8_t v) {
 std::uint8_t Cpu::and8(std::uint8_t v) {
     const auto r = static_cast<std::uint8_t>(a & v);
     noteFlags(FlagRule::AND, ALL_FLAGS, a, v, 0, r);
-    storeArithmeticFlags(r, ruleSet == CpuRules::INTEL_8085 || ((a | v) & 0x08) != 0, false);
+    storeArithmeticFlags(r, isIntel8085Chip(ruleSet) || ((a | v) & 0x08) != 0, false);
     return a = r;
 }
 

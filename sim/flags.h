@@ -75,3 +75,12 @@ inline constexpr FlagLayout KESTRIN_FLAGS =
     makeFlagLayout(FLAG_S, FLAG_Z, FLAG_AC, FLAG_P, FLAG_CY, FLAGS_UNUSED, 0);
 inline constexpr FlagLayout INTEL_FLAGS = makeFlagLayout(INTEL_FLAG_S, INTEL_FLAG_Z, INTEL_FLAG_AC,
                                                          INTEL_FLAG_P, INTEL_FLAG_CY, 0, INTEL_FLAGS_ONE);
+
+// Under the rules with the undocumented instructions the flags byte is the data sheet's, with
+// the chip's V and K flags in its spare bits 1 and 5 (isa/undocumented.h). The 8-bit helpers keep
+// them; the undocumented rules set them after each instruction (sim/undocumented.cpp).
+constexpr std::uint8_t UNDOCUMENTED_FLAG_V = 0x02;
+constexpr std::uint8_t UNDOCUMENTED_FLAG_K = 0x20;
+inline constexpr FlagLayout UNDOCUMENTED_FLAGS =
+    makeFlagLayout(INTEL_FLAG_S, INTEL_FLAG_Z, INTEL_FLAG_AC, INTEL_FLAG_P, INTEL_FLAG_CY,
+                   UNDOCUMENTED_FLAG_V | UNDOCUMENTED_FLAG_K, 0);

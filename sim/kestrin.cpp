@@ -89,7 +89,7 @@ kestrin::Burst kestrin::run(std::uint64_t maxSteps, CodeRange range) {
 void kestrin::executeStep(UndoEntry* entry) {
     ram.forgetWrites();
     const std::uint64_t before = tStateCount;
-    if (!(rules() == CpuRules::INTEL_8085 && enterInterrupt())) {
+    if (!(isIntel8085Chip(rules()) && enterInterrupt())) {
         interrupts.enableDelay = false;
         const std::uint8_t opcode = ram.read(pc);
         if (entry) rememberPortWrite(*entry, opcode);

@@ -30,7 +30,7 @@ class InterruptQueue {
     // The earliest line still to come that the halted machine would take once it goes high. While
     // halted nothing changes IE or the masks, so a line they keep out now never wakes it.
     std::optional<std::uint64_t> nextWakeUp(const kestrin& machine) const {
-        if (machine.endedAtRestart || machine.rules() != CpuRules::INTEL_8085) return std::nullopt;
+        if (machine.endedAtRestart || !isIntel8085Chip(machine.rules())) return std::nullopt;
         for (std::size_t i = due; i < entries.size(); ++i) {
             InterruptState raised = machine.interrupts;
             raised.raise(entries[i].line);

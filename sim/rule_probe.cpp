@@ -68,7 +68,9 @@ std::uint8_t flagsChanged(std::uint8_t opcode, CpuRules rules) {
     static const std::array<std::uint8_t, 256> intel8080 = probeFlags(CpuRules::INTEL_8080);
     switch (rules) {
     case CpuRules::KESTRIN: return kestrin[opcode];
-    case CpuRules::INTEL_8085: return intel8085[opcode];
+    // The documented instructions set the data sheet's flags under the undocumented rules too.
+    case CpuRules::INTEL_8085:
+    case CpuRules::INTEL_UNDOCUMENTED: return intel8085[opcode];
     default: return intel8080[opcode];
     }
 }

@@ -119,7 +119,7 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeStackIoControl()
     }
     case 0xFB: // EI
         interruptsEnabled = 1;
-        if (ruleSet == CpuRules::INTEL_8085) interrupts.enableDelay = true;
+        if (isIntel8085Chip(ruleSet)) interrupts.enableDelay = true;
         ++pc;
         if (narrating<PATH>()) logValue("EI executed. Interrupts enabled.", 0, 0, INFO);
         return;
@@ -129,15 +129,14 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeStackIoControl()
         if (narrating<PATH>()) logValue("DI executed. Interrupts disabled.", 0, 0, INFO);
         return;
     case 0x20: // RIM: the interrupt logic under the 8085's rules, otherwise the byte SIM stored
-        a = ruleSet == CpuRules::INTEL_8085
-                ? interrupts.readInterruptMask(interruptsEnabled != 0, interruptPins())
-                : interruptMask.get();
+        a = isIntel8085Chip(ruleSet) ? interrupts.readInterruptMask(interruptsEnabled != 0, interruptPins())
+                                     : interruptMask.get();
         ++pc;
         if (narrating<PATH>()) logValue("RIM executed. [A]: ", a, 0, REGISTER);
         return;
     case 0x30: // SIM
         interruptMask.set(a);
-        if (ruleSet == CpuRules::INTEL_8085) interrupts.setInterruptMask(a);
+        if (isIntel8085Chip(ruleSet)) interrupts.setInterruptMask(a);
         ++pc;
         if (narrating<PATH>()) logValue("SIM executed. In <- [A] : ", a, 0, REGISTER);
         return;
@@ -160,12 +159,12 @@ constinit const Cpu::PathHandlers Cpu::STACK_IO_CONTROL_HANDLERS =
     });
 
 bool Cpu::interruptWaiting() const {
-    return ruleSet == CpuRules::INTEL_8085 && !endedAtRestart &&
+    return isIntel8085Chip(ruleSet) && !endedAtRestart &&
            interrupts.next(interruptsEnabled != 0, interruptPins()).has_value();
 }
 
 std::optional<InterruptLine> Cpu::enterInterrupt() {
-    if (ruleSet != CpuRules::INTEL_8085 || endedAtRestart) return std::nullopt;
+    if (!isIntel8085Chip(ruleSet) || endedAtRestart) return std::nullopt;
     const std::optional<InterruptLine> line = interrupts.next(interruptsEnabled != 0, interruptPins());
     if (!line) return std::nullopt;
     const InterruptLineFacts& facts = factsOf(*line);
@@ -196,11 +195,11 @@ void Cpu::idleUntil(std::uint64_t tStates) {
 }
 
 void Cpu::raise(InterruptLine line) {
-    if (ruleSet == CpuRules::INTEL_8085) interrupts.raise(line);
+    if (isIntel8085Chip(ruleSet)) interrupts.raise(line);
 }
 
 void Cpu::hold(InterruptLine line, bool high) {
-    if (ruleSet != CpuRules::INTEL_8085) return;
+    if (!isIntel8085Chip(ruleSet)) return;
     if (line == InterruptLine::RST6_5) wiring.held6_5 = high;
     if (line == InterruptLine::RST5_5) wiring.held5_5 = high;
 }
@@ -217,7 +216,6 @@ InterruptPins Cpu::interruptPins() const {
 }
 
 std::uint8_t Cpu::previewRim() const {
-    return ruleSet == CpuRules::INTEL_8085
-               ? interrupts.peekInterruptMask(interruptsEnabled != 0, interruptPins())
-               : interruptMask.get();
+    return isIntel8085Chip(ruleSet) ? interrupts.peekInterruptMask(interruptsEnabled != 0, interruptPins())
+                                    : interruptMask.get();
 }

@@ -46,9 +46,11 @@ bool focusElsewhere() {
 
 // The gutter cell "##break<N>" toggles the line's breakpoint; the line's context menu runs to it.
 void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requests, const ListedLine& line,
-                  bool current, bool follow) {
+                  int index, bool current, bool follow) {
     const float cell = ImGui::GetTextLineHeight();
-    const std::string number = std::to_string(line.number);
+    // The lines of an included file or an expansion share the number of the line that brought them.
+    const std::string number =
+        std::to_string(line.number) + (line.origin.empty() ? "" : "." + std::to_string(index));
     const ImVec2 corner = ImGui::GetCursorScreenPos();
     if (ImGui::InvisibleButton(("##break" + number).c_str(), ImVec2(cell, cell)))
         view.toggleBreakpoint(loaded.fileLines, line.number);
@@ -65,7 +67,9 @@ void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requ
     if (line.address) std::snprintf(address, sizeof address, "%04X", *line.address);
     char text[48];
     std::snprintf(text, sizeof text, "%s %4d  %s  ", current ? "->" : "  ", line.number, address);
-    const std::string label = text + line.text + "##line" + number;
+    // A line of an included file or of a macro's expansion says so before its text.
+    const std::string origin = line.origin.empty() ? "" : line.origin + "  ";
+    const std::string label = text + origin + line.text + "##line" + number;
     if (current) ImGui::PushStyleColor(ImGuiCol_Text, MARKED_LINE_COLOUR);
     ImGui::PushStyleColor(ImGuiCol_Header, CURRENT_BAR_COLOUR);
     ImGui::Selectable(label.c_str(), current);
@@ -93,7 +97,7 @@ void drawFileList(ProgramView& view, const LoadedProgram& loaded, Requests& requ
     if (follow) clipper.IncludeItemByIndex(loaded.currentLine);
     while (clipper.Step())
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
-            drawFileLine(view, loaded, requests, loaded.fileLines[static_cast<std::size_t>(i)],
+            drawFileLine(view, loaded, requests, loaded.fileLines[static_cast<std::size_t>(i)], i,
                          i == loaded.currentLine, follow);
     ImGui::EndChild();
 }
@@ -152,11 +156,15 @@ void drawFailedProgram(ProgramView& view, const LoadFailure& failure) {
     ImGui::Separator();
     ImGui::BeginChild("FailedProgramChild", ImVec2(0, 0));
     const bool follow = std::exchange(view.followErrorLine, false);
-    for (const ListedLine& line : failure.lines) {
+    for (std::size_t i = 0; i < failure.lines.size(); ++i) {
+        const ListedLine& line = failure.lines[i];
         const bool failing = failure.isFailingLine(line.number);
         const bool selected = failing && line.number == view.selectedErrorLine;
+        const std::string origin = line.origin.empty() ? "" : line.origin + "  ";
+        const std::string id =
+            std::to_string(line.number) + (line.origin.empty() ? "" : "." + std::to_string(i));
         const std::string label = std::string(failing ? "!! " : "   ") + std::to_string(line.number) + "  " +
-                                  line.text + "##failed" + std::to_string(line.number);
+                                  origin + line.text + "##failed" + id;
         if (failing) ImGui::PushStyleColor(ImGuiCol_Text, ERROR_COLOUR);
         if (ImGui::Selectable(label.c_str(), selected) && failing) view.selectedErrorLine = line.number;
         if (failing) ImGui::PopStyleColor();

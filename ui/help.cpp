@@ -17,9 +17,12 @@ const std::vector<ReferenceRow>& referenceFor(CpuRules rules) {
     static const std::vector<ReferenceRow> kestrinRows = instructionReference(CpuRules::KESTRIN);
     static const std::vector<ReferenceRow> intelRows = instructionReference(CpuRules::INTEL_8085);
     static const std::vector<ReferenceRow> intel8080Rows = instructionReference(CpuRules::INTEL_8080);
+    static const std::vector<ReferenceRow> undocumentedRows =
+        instructionReference(CpuRules::INTEL_UNDOCUMENTED);
     switch (rules) {
     case CpuRules::KESTRIN: return kestrinRows;
     case CpuRules::INTEL_8085: return intelRows;
+    case CpuRules::INTEL_UNDOCUMENTED: return undocumentedRows;
     default: return intel8080Rows;
     }
 }
@@ -28,6 +31,7 @@ const char* rulesName(CpuRules rules) {
     switch (rules) {
     case CpuRules::KESTRIN: return "Kestrin's rules";
     case CpuRules::INTEL_8085: return "the Intel 8085 data sheet's rules";
+    case CpuRules::INTEL_UNDOCUMENTED: return "the Intel 8085 with its undocumented instructions";
     default: return "the Intel 8080's rules";
     }
 }

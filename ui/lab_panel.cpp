@@ -200,7 +200,7 @@ void whyGreyed(bool lines) {
 
 void drawInterrupts(const kestrin& machine, Requests& requests) {
     ImGui::SeparatorText("Interrupts");
-    const bool lines = machine.rules() == CpuRules::INTEL_8085;
+    const bool lines = isIntel8085Chip(machine.rules());
     const float rowEnd = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     ImGui::BeginDisabled(!lines);
     for (const InterruptLineFacts& facts : INTERRUPT_LINES) {

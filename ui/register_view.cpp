@@ -13,6 +13,7 @@
 #include "app/control/main_loop.h"
 #include "app/control/register_fields.h"
 #include "sim/rule_probe.h"
+#include "sim/undocumented.h"
 #include "ui/panel_style.h"
 #include "ui/panels.h"
 
@@ -97,6 +98,31 @@ struct FlagCell {
     std::uint8_t mask;
 };
 
+// The chip's undocumented V (bit 1) and K (bit 5), after the documented five, drawn as they are.
+void drawUndocumentedFlagCells(const kestrin& machine, std::uint8_t before, Requests& requests) {
+    const std::uint8_t flags = machine.registers().flags;
+    const float width = ImGui::CalcTextSize("CY").x + ImGui::GetStyle().FramePadding.x * 2;
+    for (const auto& [name, mask] :
+         {std::pair{"K", UNDOCUMENTED_FLAG_K}, std::pair{"V", UNDOCUMENTED_FLAG_V}}) {
+        ImGui::SameLine();
+        const bool set = (flags & mask) != 0;
+        const bool changed = ((flags ^ before) & mask) != 0;
+        ImGui::PushStyleColor(ImGuiCol_Text, changed ? CHANGED_COLOUR
+                                             : set   ? ImGui::GetStyleColorVec4(ImGuiCol_Text)
+                                                     : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        if (ImGui::Selectable((std::string(name) + "##flag" + name).c_str(), set, 0, ImVec2(width, 0)))
+            requests.editRegister(*registerFieldIndex("F"), flags ^ mask);
+        ImGui::PopStyleColor();
+        const std::string reason =
+            machine.flagNote().rule == FlagRule::NOTHING_YET
+                ? ""
+                : explainUndocumentedFlag(machine.flagNote().opcode, mask == UNDOCUMENTED_FLAG_V, set);
+        ImGui::SetItemTooltip("%s %s (%02X in the flags byte)%s%s\nclick to %s it", name,
+                              set ? "set" : "clear", mask, reason.empty() ? "" : "\n", reason.c_str(),
+                              set ? "clear" : "set");
+    }
+}
+
 // S, Z, AC, P and CY in the order of their bits in the flags byte of the active CPU rules; a set
 // flag is lit, a changed one drawn in the change colour. The tooltip gives the flag rules' reason;
 // a click sets or clears the flag.
@@ -129,6 +155,7 @@ void drawFlagCells(const LoopReport& report, const kestrin& machine, Requests& r
                               set ? "set" : "clear", cell.mask, reason.empty() ? "" : "\n", reason.c_str(),
                               set ? "clear" : "set");
     }
+    if (machine.rules() == CpuRules::INTEL_UNDOCUMENTED) drawUndocumentedFlagCells(machine, before, requests);
 }
 
 // The eight words from SP upward, the top first. A word the last PUSH or CALL wrote is
@@ -177,6 +204,13 @@ void drawCpuRulesChoice(const kestrin& machine, Requests& requests) {
     ImGui::SetItemTooltip("The Intel 8085 data sheet: flags S 0x80, Z 0x40, AC 0x10, P 0x04, CY 0x01;\n"
                           "RLC/RRC rotate A alone, RAL/RAR through the carry; INR/DCR keep CY; INX/DCX\n"
                           "change no flag");
+    ImGui::SameLine();
+    if (ImGui::RadioButton("+ undocumented##rules-undocumented",
+                           machine.rules() == CpuRules::INTEL_UNDOCUMENTED))
+        chooseRules(CpuRules::INTEL_UNDOCUMENTED, requests);
+    ImGui::SetItemTooltip("Intel 8085, undocumented instructions: the data sheet's rules, plus DSUB, ARHL,\n"
+                          "RDEL, LDHI, LDSI, RSTV, SHLX, LHLX, JNK and JK on the opcodes the data sheet\n"
+                          "leaves undefined, and the V (bit 1) and K (bit 5) flags");
     // Beside the switch, in one line, what choosing "Intel 8085" would change (read off the engine).
     if (machine.rules() == CpuRules::KESTRIN) {
         static const std::string differences = kestrinRulesDifferences();

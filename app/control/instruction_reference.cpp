@@ -10,6 +10,7 @@
 #include "asm/instruction_table.h"
 #include "isa/opcode_grid.h"
 #include "isa/timing.h"
+#include "isa/undocumented.h"
 #include "sim/rule_probe.h"
 
 namespace {
@@ -164,6 +165,18 @@ std::string flagsText(const std::vector<unsigned>& opcodes, CpuRules rules) {
     return text;
 }
 
+// The chip's undocumented instructions, after the documented ones, under the rules that run them.
+void addUndocumentedRows(std::vector<ReferenceRow>& rows) {
+    for (const UndocumentedInstruction& entry : UNDOCUMENTED_INSTRUCTIONS) {
+        std::string mnemonic(entry.mnemonic);
+        if (!entry.alternative.empty()) mnemonic += " (" + std::string(entry.alternative) + ")";
+        std::string tStates = std::to_string(entry.tStates);
+        if (entry.tStatesTaken != entry.tStates) tStates += ", taken " + std::to_string(entry.tStatesTaken);
+        rows.push_back({mnemonic, hex2(entry.opcode), entry.size, tStates, std::string(entry.flags),
+                        "Undocumented: " + std::string(entry.operation)});
+    }
+}
+
 } // namespace
 
 std::vector<ReferenceRow> instructionReference(CpuRules rules) {
@@ -190,6 +203,7 @@ std::vector<ReferenceRow> instructionReference(CpuRules rules) {
         rows.push_back({mnemonic, opcodeRuns(opcodes), info ? info->size : 0, tStatesText(opcodes),
                         flagsText(opcodes, rules), description});
     }
+    if (rules == CpuRules::INTEL_UNDOCUMENTED) addUndocumentedRows(rows);
     return rows;
 }
 

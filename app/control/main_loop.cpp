@@ -220,7 +220,10 @@ InstructionAtHand instructionAtHand(const LoadedProgram& program, const kestrin&
     char note[48];
     std::snprintf(note, sizeof note, "PC %04X is outside the listed program", marked);
     const Memory& memory = simulator.memory();
-    return {disassemble([&memory](std::uint16_t address) { return memory[address]; }, marked).text, note};
+    const bool undocumented = simulator.rules() == CpuRules::INTEL_UNDOCUMENTED;
+    return {
+        disassemble([&memory](std::uint16_t address) { return memory[address]; }, marked, undocumented).text,
+        note};
 }
 
 void frameTook(MainLoopState& loop, double frameSeconds) {

@@ -16,7 +16,9 @@ struct RulesName {
     CpuRules rules;
     const char* name;
 };
-constexpr RulesName RULES_NAMES[] = {{CpuRules::KESTRIN, "kestrin"}, {CpuRules::INTEL_8085, "intel"}};
+constexpr RulesName RULES_NAMES[] = {{CpuRules::KESTRIN, "kestrin"},
+                                     {CpuRules::INTEL_8085, "intel"},
+                                     {CpuRules::INTEL_UNDOCUMENTED, "intel-undocumented"}};
 
 // The value of a "Key=value" line for key, or none when the line is another key's.
 std::optional<std::string> valueOf(std::string_view line, std::string_view key) {

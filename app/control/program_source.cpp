@@ -23,6 +23,11 @@ constexpr std::string_view HINT_PREFIX = "hint: ";
 // content.
 constexpr int MAX_BLANK_ROWS = 8;
 
+std::string lineOrigin(const AssembledLine& line) {
+    if (line.expansionDepth > 0) return std::string(line.expansionDepth, '+');
+    return line.file.empty() ? "" : line.file + ":" + std::to_string(line.fileLine);
+}
+
 // The program in memory line by line: each line's number as the user sees it in the file or the
 // editor (the editor's blank and comment lines were never handed over), its address and its text.
 std::vector<ListedLine> listedLines(const Assembly& program) {
@@ -35,7 +40,7 @@ std::vector<ListedLine> listedLines(const Assembly& program) {
             for (int blank = previous + 1; blank < number && blank <= previous + MAX_BLANK_ROWS; ++blank)
                 listed.push_back({blank, std::nullopt, ""});
         const auto address = line.bytes.empty() ? std::nullopt : std::optional<std::uint16_t>(line.address);
-        listed.push_back({number, address, line.source});
+        listed.push_back({number, address, line.source, lineOrigin(line)});
         previous = number;
     }
     return listed;

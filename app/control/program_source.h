@@ -53,6 +53,9 @@ struct ListedLine {
     int number = 0;
     std::optional<std::uint16_t> address;
     std::string text;
+    // Where an extended-syntax line came from: "" for the program's own lines, "lib.asm:4" for a
+    // line of an included file, "+" (one per level) for a line of a macro's expansion.
+    std::string origin = {};
 };
 
 // One error of a program: its message, its line's number in the source's own text (1-based, 0

@@ -17,10 +17,11 @@
 // clang-format off
 EM_JS_DEPS(kestrin_web_host, "$stringToNewUTF8,$UTF8ToString,$FS");
 
-// The browser's file picker. The chosen file is copied into /Files and its path handed to
+// The browser's file picker. The chosen files are copied into /Files, side by side, so that a
+// program's INCLUDE finds the files chosen with it, and the first one's path is handed to
 // kestrinFileChosen with the dialog's token; a cancelled picker hands over null. Where the browser
-// has the File System Access API, its picker is used and the file's handle kept, so that a save
-// under the same name writes back into that file (index.html's kestrinSave).
+// has the File System Access API, its picker is used and the first file's handle kept, so that a
+// save under the same name writes back into that file (index.html's kestrinSave).
 EM_JS(void, showFilePicker, (void* token, bool memoryFiles), {
     const extensions = memoryFiles ? ['.csv', '.mem', '.txt'] : ['.asm', '.hex', '.ihx', '.bin', '.s', '.txt'];
     let answered = false;
@@ -29,30 +30,34 @@ EM_JS(void, showFilePicker, (void* token, bool memoryFiles), {
         answered = true;
         Module._kestrinFileChosen(token, path === null ? 0 : stringToNewUTF8(path));
     };
-    const take = (file, handle) => file.arrayBuffer().then((bytes) => {
+    const named = (file) => file.name.split('/').join('_');
+    const take = (files, handle) => Promise.all(files.map((file) => file.arrayBuffer())).then((contents) => {
         FS.mkdirTree('/Files');
-        const name = file.name.split('/').join('_');
-        FS.writeFile('/Files/' + name, new Uint8Array(bytes));
-        if (handle) (window.kestrinHandles = window.kestrinHandles || {})[name] = handle;
-        answer('/Files/' + name);
+        files.forEach((file, i) => FS.writeFile('/Files/' + named(file), new Uint8Array(contents[i])));
+        if (handle) (window.kestrinHandles = window.kestrinHandles || {})[named(files[0])] = handle;
+        answer('/Files/' + named(files[0]));
     }, () => answer(null));
     if (window.showOpenFilePicker) {
         const types = [{description: memoryFiles ? 'Memory files' : 'Program files',
                         accept: {'text/plain': extensions}}];
-        window.showOpenFilePicker({types: types}).then(
-            (handles) => handles[0].getFile().then((file) => take(file, handles[0])), () => answer(null));
+        window.showOpenFilePicker({types: types, multiple: !memoryFiles}).then(
+            (handles) => Promise.all(handles.map((handle) => handle.getFile())).then(
+                (files) => take(files, handles[0]), () => answer(null)),
+            () => answer(null));
         return;
     }
     const input = document.createElement('input');
     input.type = 'file';
     input.accept = extensions.join(',');
+    input.multiple = !memoryFiles;
     input.style.display = 'none';
     document.body.appendChild(input);
     input.addEventListener('cancel', () => { input.remove(); answer(null); });
     input.addEventListener('change', () => {
         input.remove();
-        if (!input.files[0]) return answer(null);
-        take(input.files[0], null);
+        const files = Array.from(input.files);
+        if (files.length === 0) return answer(null);
+        take(files, null);
     });
     input.click();
 });

@@ -32,7 +32,9 @@ const char* const USAGE =
     "  --quiet             no narration at all; errors and the --state line are still written\n"
     "  --cpu RULES         kestrin (the default) or intel: follow the Intel 8085 data sheet for the\n"
     "                      flags byte, the rotations and the flags of INR, DCR, INX, DCX, ADC, SBB, DAA\n"
-    "                      and the logical group; intel8080: the same, with the 8080's AC after ANA/ANI\n"
+    "                      and the logical group; intel8080: the same, with the 8080's AC after ANA/ANI;\n"
+    "                      intel-undocumented: intel, plus the 8085's undocumented instructions (DSUB,\n"
+    "                      ARHL, RDEL, LDHI, LDSI, RSTV, SHLX, LHLX, JNK, JK) and its V and K flags\n"
     "  --cpm               PROGRAM is a CP/M .COM binary (such as a CPU diagnostic): load it at 0100H,\n"
     "                      print what it prints through the BDOS (C=2, C=9) and end when it jumps to 0000H\n"
     "  --max-steps N       stop after N instructions if the program has not halted (default 1000000)\n"
@@ -89,8 +91,10 @@ bool chooseWord(const Word<Value> (&words)[N], std::string_view text, Into& into
 
 constexpr Word<Syntax> SYNTAXES[] = {{"standard", Syntax::STANDARD}, {"extended", Syntax::EXTENDED}};
 constexpr Word<NumberRadix> RADIXES[] = {{"10", NumberRadix::DECIMAL}, {"16", NumberRadix::HEXADECIMAL}};
-constexpr Word<CpuRules> RULES[] = {
-    {"kestrin", CpuRules::KESTRIN}, {"intel", CpuRules::INTEL_8085}, {"intel8080", CpuRules::INTEL_8080}};
+constexpr Word<CpuRules> RULES[] = {{"kestrin", CpuRules::KESTRIN},
+                                    {"intel", CpuRules::INTEL_8085},
+                                    {"intel8080", CpuRules::INTEL_8080},
+                                    {"intel-undocumented", CpuRules::INTEL_UNDOCUMENTED}};
 constexpr Word<ProgramFormat> FORMATS[] = {
     {"asm", ProgramFormat::ASSEMBLY}, {"hex", ProgramFormat::INTEL_HEX}, {"bin", ProgramFormat::BINARY}};
 constexpr Word<bool> LEVELS[] = {{"0", false}, {"1", true}};
@@ -202,7 +206,7 @@ constexpr OptionRow OPTIONS[] = {
      [](Options& o, std::string_view v) { return chooseWord(FORMATS, v, o.format); }},
     {"--hex", "FILE", "", [](Options& o, std::string_view v) { return path(o.hex, v); }},
     {"--quiet", "", "", [](Options& o, std::string_view) { return on(o.quiet); }},
-    {"--cpu", "RULES", "needs kestrin, intel or intel8080",
+    {"--cpu", "RULES", "needs kestrin, intel, intel8080 or intel-undocumented",
      [](Options& o, std::string_view v) { return chooseWord(RULES, v, o.rules); }},
     {"--cpm", "", "", [](Options& o, std::string_view) { return on(o.cpm); }},
     {"--max-steps", "N", "needs a whole number of instructions",
@@ -249,10 +253,10 @@ void refuseKitOptionsThatCannotAct(Options& options, const GivenOptions& given) 
             if (given.count(option) != 0) throw UsageError(std::string(option) + " needs --board");
         return;
     }
-    if (given.count("--cpu") != 0 && options.rules != CpuRules::INTEL_8085)
-        throw UsageError("--board runs an Intel 8085 kit: --cpu can only be intel");
+    if (given.count("--cpu") != 0 && !isIntel8085Chip(options.rules))
+        throw UsageError("--board runs an Intel 8085 kit: --cpu can only be intel or intel-undocumented");
     if (options.cpm) throw UsageError("--cpm and --board do not go together: a kit has no CP/M");
-    options.rules = CpuRules::INTEL_8085;
+    if (given.count("--cpu") == 0) options.rules = CpuRules::INTEL_8085;
 }
 
 // Options that would be read and then have no effect are refused, so that a grader's typo or a
@@ -272,9 +276,9 @@ void refuseOptionsThatCannotAct(Options& options, const GivenOptions& given) {
     if (image && options.warnings)
         throw UsageError("--warnings are the assembler's, and " + excerpt(options.program) + " is an image");
     refuseKitOptionsThatCannotAct(options, given);
-    if (!options.interrupts.empty() && options.rules != CpuRules::INTEL_8085)
+    if (!options.interrupts.empty() && !isIntel8085Chip(options.rules))
         throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
-    if (given.count("--sid") != 0 && options.rules != CpuRules::INTEL_8085)
+    if (given.count("--sid") != 0 && !isIntel8085Chip(options.rules))
         throw UsageError("--sid needs --cpu intel: only the Intel 8085 has the SID pin that RIM reads");
     // A CP/M program succeeds only by jumping to 0000H: a stop at RST would be a halt, which CP/M
     // counts as a failure, and the CP/M run raises no interrupt lines.

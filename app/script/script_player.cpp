@@ -96,7 +96,7 @@ void ScriptPlayer::run(const std::string& line) {
         const std::optional<InterruptLine> raised = interruptLineNamed(argument);
         if (!raised)
             throw DriverError("LINE must be trap, 7.5, 6.5 or 5.5, not \"" + excerpt(argument) + "\"");
-        if (application.simulator.rules() != CpuRules::INTEL_8085)
+        if (!isIntel8085Chip(application.simulator.rules()))
             throw DriverError("interrupt lines need the Intel 8085 rules (click ##rules-intel first)");
         application.gui.state.requests.raiseInterrupt(*raised);
         driver.pass();

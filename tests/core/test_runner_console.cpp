@@ -159,7 +159,8 @@ TEST_F(RunnerConsole, CpuRulesChooseTheRotationAndTheFlagsLayout) {
     }
     const RunnerRun bad = toFiles("--cpu z80 rules.asm");
     EXPECT_EQ(bad.status, 64);
-    EXPECT_NE(bad.err.find("--cpu needs kestrin, intel or intel8080, not 'z80'"), std::string::npos)
+    EXPECT_NE(bad.err.find("--cpu needs kestrin, intel, intel8080 or intel-undocumented, not 'z80'"),
+              std::string::npos)
         << bad.err;
 }
 
