@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #ifdef _WIN32
+// Without its graphics part, windows.h defines no ERROR macro to clash with LogLevel's.
+#define NOGDI
+#define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
 #endif

@@ -369,23 +369,25 @@ now() { date +%s.%N; }
 
 # kestrin-run.exe narrating into Wine's console: with its standard streams on a pseudo-terminal,
 # Wine gives the program a console drawn there. The narrated run's time, less that of the same
-# run quiet (Wine's start), is what the narration costs.
+# run quiet (Wine's start, with its server already running), is what the narration costs.
 test_windows_console() {
   say "kestrin-run.exe narrating into Wine's console"
-  # 20 turns of an outer loop around 256 of an inner one: 10,302 instructions.
-  printf 'MVI C, 20\nOUTER:\nMVI B, 0\nINNER:\nDCR B\nJNZ INNER\nDCR C\nJNZ OUTER\nHLT\n' >"$WORK/windows/loop.asm"
-  local start quiet narrated steps seconds rate
-  start=$(now)
-  (cd "$WORK/windows" && script -qfec "$WINE '$WINDOWS/kestrin-run.exe' --quiet --state loop.asm" /dev/null \
-    >"$WORK/console-quiet.out" </dev/null) || true
-  quiet=$(awk -v start="$start" -v end="$(now)" 'BEGIN {print end - start}')
+  # 100 turns of an outer loop around 256 of an inner one: 51,502 instructions.
+  printf 'MVI C, 100\nOUTER:\nMVI B, 0\nINNER:\nDCR B\nJNZ INNER\nDCR C\nJNZ OUTER\nHLT\n' >"$WORK/windows/loop.asm"
+  local start quiet narrated steps seconds rate round
+  for round in 1 2; do
+    start=$(now)
+    (cd "$WORK/windows" && script -qfec "$WINE '$WINDOWS/kestrin-run.exe' --quiet --state loop.asm" /dev/null \
+      >"$WORK/console-quiet.out" </dev/null) || true
+    quiet=$(awk -v start="$start" -v end="$(now)" 'BEGIN {print end - start}')
+  done
   start=$(now)
   (cd "$WORK/windows" && timeout 300 script -qfec "$WINE '$WINDOWS/kestrin-run.exe' --state loop.asm" /dev/null \
     >"$WORK/console.out" </dev/null) || true
   narrated=$(awk -v start="$start" -v end="$(now)" 'BEGIN {print end - start}')
-  # Wine draws the console with terminal escapes around the characters.
-  steps=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$WORK/console.out" | tr -d '\r' |
-    sed -n 's/.*STATE .*STEPS=\([0-9]*\).*/\1/p' | tail -1)
+  # Wine draws the console with terminal escapes around the characters, 80 columns wide.
+  steps=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$WORK/console.out" | tr -d '\r\n' | grep -o 'STEPS=[0-9]*' |
+    tail -1 | cut -d= -f2)
   if [ -z "$steps" ]; then
     fail "kestrin-run.exe in Wine's console did not finish within 300 s"
     return
