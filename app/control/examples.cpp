@@ -13,7 +13,8 @@ std::string findExamplesFolder(const std::string& programFolder) {
     const std::filesystem::path base = utf8Path(programFolder);
     // /usr/share/doc may be left out of an installation (minimal systems and containers exclude
     // it), so the Debian package keeps the examples with its other data in /usr/share/kestrin.
-    const std::filesystem::path candidates[] = {base / "examples", base / ".." / "share" / "kestrin" / "examples",
+    const std::filesystem::path candidates[] = {base / "examples",
+                                                base / ".." / "share" / "kestrin" / "examples",
 #ifdef KESTRIN_SOURCE_TREE_EXAMPLES
                                                 base / ".." / "docs" / "examples"
 #endif
