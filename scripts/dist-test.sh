@@ -66,7 +66,7 @@ FIRST_STATE=$(readme_line 'STATE A=0C')
 FIRST_MEMORY=$(readme_line 'MEMORY 2000: 0C')
 
 # Narrated instructions a second that kestrin-run.exe must reach in Wine's console. Written in
-# blocks, it made about NARRATION_MEASURED here; line by line it made about 10.
+# blocks, it made 15,895 here; line by line it made about 10.
 CONSOLE_FLOOR=2000
 
 # A script that loads every program of File > Examples from the menu, as a user would, runs it for
