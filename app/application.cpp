@@ -26,7 +26,7 @@ constexpr double INTERACTIVE_FRAMES_PER_SECOND = 60;
 // Without a display there is nothing to draw on; say where the window does work.
 void explainMissingDisplay() {
     std::fprintf(stderr, "hint: the window needs a display: run it in a desktop session or under Xvfb "
-                         "(Xvfb :5 & DISPLAY=:5 build/kestrin); build/kestrin-run needs no display\n");
+                         "(Xvfb :5 & DISPLAY=:5 kestrin); kestrin-run needs no display\n");
 }
 
 // SDL's dummy and offscreen drivers have no display: nothing to synchronise with, and no way to

@@ -9,6 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+// Without its graphics part, windows.h defines no ERROR macro to clash with LogLevel's.
+#define NOGDI
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace console {
 namespace {
 
@@ -33,7 +41,14 @@ void leaveInHex(std::ostream& stream) {
     stream.setf(std::ios::hex, std::ios::basefield);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A console window: the one place a person reads both streams (a process has at most one
+// console). The null device is a character device too, but no console.
+bool isConsole(int descriptor) {
+    DWORD consoleMode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), &consoleMode) != 0;
+}
+#else
 // The same terminal, file or pipe: the same device and inode.
 bool sameFile(int first, int second) {
     struct stat a {};
@@ -156,7 +171,6 @@ void giveStandardOutputItsBuffer() {
     std::cout.rdbuf(standardOutput);
 }
 
-#ifndef _WIN32
 // Standard error in blocks of its own. It stays C stdio's stderr underneath (std::cerr writes
 // through it), so whatever else writes to stderr keeps its place among the fragments.
 void giveStandardErrorItsBuffer() {
@@ -165,20 +179,27 @@ void giveStandardErrorItsBuffer() {
     std::cerr.tie(nullptr);
     std::cerr.unsetf(std::ios::unitbuf);
 }
-#endif
 
 } // namespace
 
 Buffering adaptToStreams() {
 #ifdef _WIN32
-    // Windows has no inode numbers (st_ino is 0 for every file): whether the two streams lead to
-    // one file cannot be told, so they are kept in order.
-    if (isatty(STDOUT_FILENO)) {
-        setBuffering(Buffering::LINE);
-        return mode;
-    }
+    // Every write to a console window is a round trip to the process that draws it (Wine's
+    // managed about 20 narrated instructions a second line by line): on the console both streams
+    // share one buffer, written once a pass of the window's loop or when full. Windows has no
+    // inode numbers (st_ino is 0 for every file), so two redirected streams may lead to one file
+    // and are kept in order.
     giveStandardOutputItsBuffer();
-    setBuffering(Buffering::BLOCK);
+    const bool outConsole = isConsole(STDOUT_FILENO);
+    const bool errConsole = isConsole(STDERR_FILENO);
+    if (outConsole && errConsole) {
+        setBuffering(Buffering::SHARED);
+    } else if (outConsole || errConsole) {
+        giveStandardErrorItsBuffer();
+        setBuffering(Buffering::APART);
+    } else {
+        setBuffering(Buffering::BLOCK);
+    }
 #else
     giveStandardOutputItsBuffer();
     dropOut = isNullDevice(STDOUT_FILENO);

@@ -68,13 +68,15 @@ inline void setNarrating(bool on) {
 //           unbuffered and written after standard output is flushed.
 //   BLOCK   standard output kept in its buffer and flushed only before anything goes to standard
 //           error, when full and at exit (one terminal by two names, such as /dev/tty and
-//           /dev/pts/0; on Windows, any redirection, since Windows cannot tell whether two handles
-//           lead to one file).
-//   SHARED  both streams lead to one terminal, file or pipe: the standard-error fragments join
-//           standard output's buffer, which puts exactly the same bytes in exactly the same order
-//           there, with one write() per buffer instead of per fragment.
-//   APART   the streams lead to different places: each is written in blocks of its own, and a
-//           stream that leads to the null device is not written at all.
+//           /dev/pts/0; on Windows, both streams redirected, since Windows cannot tell whether
+//           two handles lead to one file).
+//   SHARED  both streams lead to one terminal, file or pipe (on Windows, the console window): the
+//           standard-error fragments join standard output's buffer, which puts exactly the same
+//           bytes in exactly the same order there, with one write() per buffer instead of per
+//           fragment.
+//   APART   the streams lead to different places (on Windows, one to the console and one
+//           elsewhere): each is written in blocks of its own, and a stream that leads to the null
+//           device is not written at all.
 enum class Buffering { LINE, BLOCK, SHARED, APART };
 
 Buffering buffering();

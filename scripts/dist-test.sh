@@ -10,10 +10,18 @@
 #   - kestrin.exe --script first-program.script with SDL's dummy video driver: the same output
 #     as on Linux
 #   - the real window under Wine and Xvfb: a screenshot of the first program halted, kept in dist/
+#   - every program of File > Examples loaded from the menu and run, with the settings it needs
+#   - kestrin-grade.exe on the example assignment: the same report as kestrin-grade's
+#   - README.txt's commands, as PowerShell needs them written (.\kestrin-run.exe)
+#   - the narration's pace into Wine's console (a pseudo-terminal), held to a floor
+#  Both packages: no path of the build machine in the programs or the examples; the .deb passes
+#   lintian --pedantic without an error or a warning; the README's glibc floor is the programs'.
 #  Debian: the package installed with apt into clean Debian 13 and Debian 12 roots (debootstrap
-#   minbase, cached), kestrin-run --state and kestrin --script run there, and apt remove leaving no
+#   minbase, cached); there kestrin-run --state, kestrin --script, File > Examples, the examples'
+#   scripts (as a user who cannot write there) and kestrin-grade run, and apt remove leaves no
 #   file behind.
-# Set DIST_TEST_ONLY=windows or debian to run one half, window for the window and dialog alone.
+# Set DIST_TEST_ONLY=windows or debian to run one half, window for the window and dialog alone,
+# packages for the checks of the two files alone.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -56,6 +64,35 @@ readme_line() { # pattern
 MULTIPLY_STATE=$(readme_line 'STATE A=2A')
 FIRST_STATE=$(readme_line 'STATE A=0C')
 FIRST_MEMORY=$(readme_line 'MEMORY 2000: 0C')
+
+# Narrated instructions a second that kestrin-run.exe must reach in Wine's console. Written in
+# blocks, it made 15,895 here; line by line it made about 10.
+CONSOLE_FLOOR=2000
+
+# A script that loads every program of File > Examples from the menu, as a user would, runs it for
+# a while and prints its state: each STATE line must show steps taken, that is a program that
+# loaded at the first click. The menu's titles are read from the table the window draws.
+EXAMPLE_TITLES=$(sed -n 's/^ *{"\([^"]*\)", "[^"]*\.asm".*/\1/p' app/control/examples.h)
+examples_script() {
+  local title
+  while read -r title; do
+    printf 'click File\nclick Examples\nclick %s\nframes 2\nclick Execute All\nframes 5\nstate\n' "$title"
+  done <<<"$EXAMPLE_TITLES"
+}
+
+# Whether a run of examples_script printed one STATE line with steps for every example.
+examples_ran() { # output-file
+  local states
+  states=$(grep -c '^STATE .* STEPS=[1-9]' "$1" || true)
+  [ "$states" = "$(wc -l <<<"$EXAMPLE_TITLES")" ]
+}
+
+# The example assignment's right and two wrong attempts: kestrin-grade exits 1.
+GRADE_SUBMISSIONS="solution.asm wrong-no-carry.asm wrong-hard-coded.asm"
+linux_grade_report() {
+  # shellcheck disable=SC2086
+  (cd docs/assignments/add-bytes && "$LINUX/kestrin-grade" assignment.toml $GRADE_SUBMISSIONS 2>&1) || true
+}
 
 # ---------------------------------------------------------------------------------------------
 # Windows under Wine
@@ -283,7 +320,85 @@ test_windows_dialog() {
   wait $app 2>/dev/null || true
 }
 
-if [ "$ONLY" != debian ]; then
+# File > Examples under Wine: found beside kestrin.exe, though the window starts elsewhere.
+test_windows_examples() {
+  say "kestrin.exe: every program of File > Examples loads from the menu"
+  examples_script >"$WORK/examples.script"
+  (cd "$WORK" && SDL_VIDEODRIVER=dummy $WINE "$WINDOWS/kestrin.exe" --script "$(windows_path "$WORK/examples.script")" \
+    >"$WORK/examples-windows.out" 2>"$WORK/examples-windows.err") ||
+    fail "kestrin.exe: File > Examples: $(tail -2 "$WORK/examples-windows.err")"
+  examples_ran "$WORK/examples-windows.out" ||
+    fail "kestrin.exe: not every example loaded and ran: $(grep '^STATE' "$WORK/examples-windows.out" | tr '\n' '|')"
+}
+
+# The example assignment graded by kestrin-grade.exe from the examples folder: the Linux
+# kestrin-grade's very report.
+test_windows_grader() {
+  say "kestrin-grade.exe on the example assignment"
+  local status=0
+  # shellcheck disable=SC2086
+  (cd "$WINDOWS/examples/add-bytes" && $WINE "$WINDOWS/kestrin-grade.exe" assignment.toml $GRADE_SUBMISSIONS \
+    >"$WORK/grade-windows.out" 2>&1) || status=$?
+  [ "$status" = 1 ] || fail "kestrin-grade.exe exited $status (1 expected: two attempts are wrong)"
+  grep -q 'solution.asm' "$WORK/grade-windows.out" || fail "kestrin-grade.exe graded nothing: $(head -3 "$WORK/grade-windows.out")"
+  if ! cmp -s <(linux_grade_report) "$WORK/grade-windows.out"; then
+    fail "kestrin-grade.exe's report differs from kestrin-grade's"
+    diff <(linux_grade_report) "$WORK/grade-windows.out" | head >&2
+  fi
+}
+
+# README.txt's commands: PowerShell runs a program of the current folder only when its path says
+# so (.\kestrin-run.exe). Two of them run in the unzipped folder, through Wine's command
+# interpreter.
+test_windows_readme() {
+  say "README.txt's commands"
+  local text bare line out
+  text=$(tr -d '\r' <"$WINDOWS/README.txt")
+  bare=$(grep -E '^    [a-z-]+\.exe' <<<"$text" || true)
+  [ -z "$bare" ] || fail "README.txt names a program without .\\ before it, which PowerShell does not run: $bare"
+  line=$(grep -m1 -E '^    \.\\kestrin-run\.exe' <<<"$text" | sed 's/^ *//')
+  out=$(cd "$WINDOWS" && $WINE cmd /c "$line" 2>/dev/null | tr -d '\r' | tail -1) || true
+  [ -n "$line" ] && [ "$out" = "$MULTIPLY_STATE" ] || fail "README.txt's '$line' printed '$out'"
+  line=$(grep -m1 -E '^    \.\.\\\.\.\\kestrin-grade\.exe' <<<"$text" | sed 's/^ *//')
+  out=$(cd "$WINDOWS/examples/add-bytes" && $WINE cmd /c "$line" 2>/dev/null | tr -d '\r') || true
+  [ -n "$line" ] && grep -q 'wrong-no-carry.asm' <<<"$out" || fail "README.txt's '$line' printed '$(head -2 <<<"$out")'"
+}
+
+# Seconds since the epoch, with nanoseconds.
+now() { date +%s.%N; }
+
+# kestrin-run.exe narrating into Wine's console: with its standard streams on a pseudo-terminal,
+# Wine gives the program a console drawn there. The narrated run's time, less that of the same
+# run quiet (Wine's start, with its server already running), is what the narration costs.
+test_windows_console() {
+  say "kestrin-run.exe narrating into Wine's console"
+  # 100 turns of an outer loop around 256 of an inner one: 51,502 instructions.
+  printf 'MVI C, 100\nOUTER:\nMVI B, 0\nINNER:\nDCR B\nJNZ INNER\nDCR C\nJNZ OUTER\nHLT\n' >"$WORK/windows/loop.asm"
+  local start quiet narrated steps seconds rate round
+  for round in 1 2; do
+    start=$(now)
+    (cd "$WORK/windows" && script -qfec "$WINE '$WINDOWS/kestrin-run.exe' --quiet --state loop.asm" /dev/null \
+      >"$WORK/console-quiet.out" </dev/null) || true
+    quiet=$(awk -v start="$start" -v end="$(now)" 'BEGIN {print end - start}')
+  done
+  start=$(now)
+  (cd "$WORK/windows" && timeout 300 script -qfec "$WINE '$WINDOWS/kestrin-run.exe' --state loop.asm" /dev/null \
+    >"$WORK/console.out" </dev/null) || true
+  narrated=$(awk -v start="$start" -v end="$(now)" 'BEGIN {print end - start}')
+  # Wine draws the console with terminal escapes around the characters, 80 columns wide.
+  steps=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$WORK/console.out" | tr -d '\r\n' | grep -o 'STEPS=[0-9]*' |
+    tail -1 | cut -d= -f2)
+  if [ -z "$steps" ]; then
+    fail "kestrin-run.exe in Wine's console did not finish within 300 s"
+    return
+  fi
+  seconds=$(awk -v narrated="$narrated" -v quiet="$quiet" 'BEGIN {s = narrated - quiet; printf "%.2f", s < 0.01 ? 0.01 : s}')
+  rate=$(awk -v steps="$steps" -v seconds="$seconds" 'BEGIN {printf "%d", steps / seconds}')
+  say "Wine's console: $steps narrated instructions in $seconds s after Wine's start: $rate a second (floor $CONSOLE_FLOOR)"
+  [ "$rate" -ge "$CONSOLE_FLOOR" ] || fail "narration into Wine's console ran at $rate instructions a second, under the floor of $CONSOLE_FLOOR"
+}
+
+if [ "$ONLY" != debian ] && [ "$ONLY" != packages ]; then
   ensure_wine_prefix
   WINDOWS="$WORK/Kestrin for Windows/kestrin-$VERSION-windows-x86_64"
   mkdir -p "$WORK/Kestrin for Windows"
@@ -292,9 +407,66 @@ if [ "$ONLY" != debian ]; then
     test_windows_runner
     test_windows_paths
     test_windows_script
+    test_windows_examples
+    test_windows_grader
+    test_windows_readme
+    test_windows_console
   fi
   test_windows_window
   test_windows_dialog
+fi
+
+# ---------------------------------------------------------------------------------------------
+# What both packages hold
+
+unpack_packages() {
+  [ -d "$WORK/unpacked" ] && return
+  mkdir -p "$WORK/unpacked/zip" "$WORK/unpacked/deb"
+  unzip -q "$ZIP" -d "$WORK/unpacked/zip"
+  dpkg-deb -x "$DEB" "$WORK/unpacked/deb"
+}
+
+# The build machine's paths stay behind: neither the checkout, nor a build folder, nor the source
+# tree's layout in a program or an example (a student's copy has none of them). Nor a program that
+# Load File refuses in the default syntax.
+test_no_build_paths() {
+  say "no build path in the programs or the examples"
+  unpack_packages
+  local program found
+  for program in "$WORK"/unpacked/zip/*/*.exe "$WORK"/unpacked/deb/usr/bin/*; do
+    found=$(strings -a "$program" | grep -F -e "$ROOT" -e "build/kestrin" -e "docs/examples" | head -3 || true)
+    [ -z "$found" ] || fail "$(basename "$program") names a build path: $found"
+  done
+  found=$(grep -rlE -e "$ROOT" -e 'build/|docs/|tests/' "$WORK"/unpacked/zip/*/examples "$WORK/unpacked/deb/usr/share/kestrin/examples" || true)
+  [ -z "$found" ] || fail "examples name a build path: $found"
+  found=$(cd "$WORK/unpacked" && find . -path '*/examples/*' -name 'ext_*')
+  [ -z "$found" ] || fail "examples that Load File refuses in the default syntax: $found"
+}
+
+# lintian, pedantic: no error and no warning (each override in packaging/lintian-overrides says
+# why).
+test_lintian() {
+  say "lintian --pedantic $(basename "$DEB")"
+  local report
+  report=$(lintian --pedantic --display-info "$DEB" 2>&1 | grep -v 'running with root privileges' || true)
+  [ -z "$report" ] || sed 's/^/[dist-test] lintian: /' <<<"$report"
+  if grep -qE '^[EW]: ' <<<"$report"; then fail "lintian reports errors or warnings"; fi
+}
+
+# The README's "glibc X or newer" is the newest GLIBC_ symbol version the Linux programs import.
+test_glibc_floor() {
+  unpack_packages
+  local floor stated
+  floor=$(objdump -T "$WORK"/unpacked/deb/usr/bin/* | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)
+  stated=$(grep -m1 -o 'glibc [0-9.]* or newer' README.md | sed 's/glibc \([0-9.]*\) or newer/\1/')
+  say "glibc floor: $floor (the README says ${stated:-nothing})"
+  [ "$floor" = "$stated" ] || fail "the programs need glibc $floor, the README says ${stated:-nothing}"
+}
+
+if [ "$ONLY" = all ] || [ "$ONLY" = packages ]; then
+  test_no_build_paths
+  test_lintian
+  test_glibc_floor
 fi
 
 # ---------------------------------------------------------------------------------------------
@@ -326,13 +498,32 @@ test_debian() { # suite
     return
   fi
   root_files "$root" >"$WORK/$suite-installed.txt"
-  local examples=/usr/share/doc/kestrin/examples out
+  local examples=/usr/share/kestrin/examples out
   out=$(in_root kestrin-run --state $examples/multiply.asm 2>/dev/null | tail -1)
   [ "$out" = "$MULTIPLY_STATE" ] || fail "Debian $suite: kestrin-run --state printed '$out'"
   out=$(in_root sh -c "cd $examples && SDL_VIDEODRIVER=dummy kestrin --script first-program.script" 2>"$WORK/$suite-script.err") ||
     fail "Debian $suite: kestrin --script failed: $(tail -3 "$WORK/$suite-script.err")"
   grep -qxF "$FIRST_STATE" <<<"$out" || fail "Debian $suite: kestrin --script printed no '$FIRST_STATE'"
   grep -qxF "$FIRST_MEMORY" <<<"$out" || fail "Debian $suite: kestrin --script printed no '$FIRST_MEMORY'"
+  # Every script of the examples plays from their folder, for a user who cannot write there.
+  local script
+  for script in "$root$examples"/*.script; do
+    in_root setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp SDL_VIDEODRIVER=dummy \
+      sh -c "cd $examples && kestrin --script $(basename "$script")" >/dev/null 2>"$WORK/$suite-script.err" ||
+      fail "Debian $suite: $(basename "$script") did not play from $examples: $(tail -2 "$WORK/$suite-script.err")"
+  done
+  examples_script >"$root/tmp/examples.script"
+  in_root sh -c "cd /tmp && SDL_VIDEODRIVER=dummy kestrin --script examples.script" >"$WORK/$suite-examples.out" 2>&1 ||
+    fail "Debian $suite: File > Examples: $(tail -2 "$WORK/$suite-examples.out")"
+  examples_ran "$WORK/$suite-examples.out" ||
+    fail "Debian $suite: not every example loaded and ran: $(grep '^STATE' "$WORK/$suite-examples.out" | tr '\n' '|')"
+  # kestrin-grade on the example assignment: the report of the build's own kestrin-grade.
+  local status=0
+  out=$(in_root sh -c "cd $examples/add-bytes && kestrin-grade assignment.toml $GRADE_SUBMISSIONS" 2>&1) || status=$?
+  [ "$status" = 1 ] && [ "$out" = "$(linux_grade_report)" ] ||
+    fail "Debian $suite: kestrin-grade printed (status $status) '$(head -3 <<<"$out")'"
+  in_root sh -c 'man -w kestrin-grade >/dev/null 2>&1 || test -f /usr/share/man/man1/kestrin-grade.1.gz' ||
+    fail "Debian $suite: no man page for kestrin-grade"
   out=$(in_root kestrin --version)
   [ "$out" = "kestrin $VERSION" ] || fail "Debian $suite: kestrin --version printed '$out'"
   [ -e "$root/root/.config/kestrin" ] && fail "Debian $suite: a script run left settings in /root/.config/kestrin"

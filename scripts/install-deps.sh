@@ -7,8 +7,9 @@
 #    later runs reuse. A system SDL of that very version found through pkg-config is used instead.
 #  - Dear ImGui 1.92.2b exactly, its sources from Debian's imgui source package, unpacked into the
 #    cache; the project's CMake build compiles them (and checks both versions again).
-#  - With the argument `dist` (make dist, make dist-test): MinGW-w64, Wine, debootstrap and zip,
-#    and SDL 3.2.10 as static libraries, cross-built for Windows and for Linux, into the cache.
+#  - With the argument `dist` (make dist, make dist-test): MinGW-w64, Wine, debootstrap, zip and
+#    lintian 2.116.3 (Debian 12's), and SDL 3.2.10 as static libraries, cross-built for Windows and
+#    for Linux, into the cache.
 #  - With the argument `web` (make web, make web-test): a Debian 13 root with its Emscripten,
 #    SDL 3.2.10 built there for the browser and Dear ImGui's sources beside it (all in the cache),
 #    and Debian's Chromium, Node.js and npm for the browser test.
@@ -263,11 +264,21 @@ ensure_toml() {
 }
 
 # What `make dist` and `make dist-test` need beyond the build: the MinGW-w64 cross compiler, Wine
-# to run the Windows build, debootstrap for clean Debian roots, zip, and the tools that take and
-# check screenshots.
+# to run the Windows build, debootstrap for clean Debian roots, zip, the tools that take and
+# check screenshots, and lintian for the .deb.
 DIST_APT_PACKAGES=(
-  g++-mingw-w64-x86-64-posix wine wine64 debootstrap zip unzip fakeroot imagemagick xdotool
+  g++-mingw-w64-x86-64-posix wine wine64 debootstrap zip unzip fakeroot imagemagick xdotool lintian
 )
+
+# lintian judges the .deb (make dist-test); what it reports changes from one version to the next,
+# so the check is held to the version it was passed with.
+LINTIAN_VERSION=2.116.3
+ensure_lintian() {
+  local installed
+  installed=$(dpkg-query -W -f='${Version}' lintian)
+  [ "$(upstream_version "$installed")" = "$LINTIAN_VERSION" ] ||
+    fail "lintian $installed is installed; the .deb is checked with lintian $LINTIAN_VERSION"
+}
 
 # SDL 3.2.10 as a static library, built from the same Debian source package as the Linux SDL
 # above, for the programs `make dist` packages (their .exe and .deb then carry no SDL library).
@@ -431,6 +442,7 @@ ensure_toml
 if [ "${1:-}" = dist ]; then
   ensure_sdl3_windows
   ensure_sdl3_static
+  ensure_lintian
 fi
 if [ "${1:-}" = web ]; then
   ensure_web_root

@@ -11,9 +11,14 @@
 std::string findExamplesFolder(const std::string& programFolder) {
     if (programFolder.empty()) return "";
     const std::filesystem::path base = utf8Path(programFolder);
+    // /usr/share/doc may be left out of an installation (minimal systems and containers exclude
+    // it), so the Debian package keeps the examples with its other data in /usr/share/kestrin.
     const std::filesystem::path candidates[] = {base / "examples",
-                                                base / ".." / "share" / "doc" / "kestrin" / "examples",
-                                                base / ".." / "docs" / "examples"};
+                                                base / ".." / "share" / "kestrin" / "examples",
+#ifdef KESTRIN_SOURCE_TREE_EXAMPLES
+                                                base / ".." / "docs" / "examples"
+#endif
+    };
     for (const std::filesystem::path& folder : candidates) {
         bool complete = true;
         std::error_code ignored;

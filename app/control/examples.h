@@ -36,6 +36,7 @@ void chooseExample(GuiState& gui, const Example& example);
 
 // Where the examples are, seen from the folder the program runs from (ending in a separator or
 // not): beside it (the Windows zip's examples folder), the Debian package's
-// ../share/doc/kestrin/examples, or the source tree's ../docs/examples for a program in a build
-// folder. The first that holds every example; empty when none does.
+// ../share/kestrin/examples, or, in a program built for development (not for the packages), the
+// source tree's ../docs/examples beside its build folder. The first that holds every example;
+// empty when none does.
 std::string findExamplesFolder(const std::string& programFolder);

@@ -102,7 +102,7 @@ TEST(Examples, TheMenuLoadsAnExampleLikeAFile) {
 }
 
 // The Windows zip keeps examples beside the program, the Debian package in
-// /usr/share/doc/kestrin/examples beside /usr/bin.
+// /usr/share/kestrin/examples beside /usr/bin.
 TEST(Examples, TheFolderIsFoundBesideTheProgramAndWhereThePackageInstallsIt) {
     TempFolder root("examples_layouts");
     const auto fill = [](const std::filesystem::path& folder) {
@@ -111,12 +111,12 @@ TEST(Examples, TheFolderIsFoundBesideTheProgramAndWhereThePackageInstallsIt) {
             std::ofstream(folder / example.file) << "HLT\n";
     };
     fill(root / "zip" / "examples");
-    fill(root / "usr" / "share" / "doc" / "kestrin" / "examples");
+    fill(root / "usr" / "share" / "kestrin" / "examples");
     std::filesystem::create_directories(root / "usr" / "bin");
     EXPECT_TRUE(std::filesystem::equivalent(findExamplesFolder((root / "zip").string() + "/"),
                                             root / "zip" / "examples"));
     EXPECT_TRUE(std::filesystem::equivalent(findExamplesFolder((root / "usr" / "bin").string()),
-                                            root / "usr" / "share" / "doc" / "kestrin" / "examples"));
+                                            root / "usr" / "share" / "kestrin" / "examples"));
     EXPECT_EQ(findExamplesFolder((root / "elsewhere").string()), "");
     EXPECT_EQ(findExamplesFolder(""), "");
 }
