@@ -4,12 +4,14 @@
 #   asm/  the assembler, disassembler and program images: asm/, isa/ and log/, never the machine
 #   sim/  the machine: sim/, isa/, log/ and io/; asm/ only where the machine owns its program
 #         loader (sim/kestrin.h, sim/kestrin.cpp)
+#   debug/ the debugger's watchers of a run (watchpoints, warnings, profile, trace, lab record):
+#         debug/ and the core's folders below it
 #   grade/ the grader on top of the core: grade/ and the core's folders
 # and no file of the core (isa/, sim/, log/, asm/, io/) or of the grader includes an SDL or ImGui
 # header.
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeRules.cmake)
 
-foreach(folder isa sim log asm io grade)
+foreach(folder isa sim log asm io debug grade)
   refuse(${folder} "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|imgui|backends/imgui)"
     "the core must stay free of SDL and ImGui")
 endforeach()
@@ -23,5 +25,7 @@ allow_includes(sim "sim/|isa/|log/|io/|asm/"
 allow_includes(sim "sim/|isa/|log/|io/"
   "only the machine (sim/kestrin.h, sim/kestrin.cpp) owns the program loader: other sim/ files include no asm/ header"
   EXCEPT kestrin.h kestrin.cpp)
+allow_includes(debug "debug/|sim/|isa/|log/|io/|asm/"
+  "the debugger watches the machine: debug/ includes only debug/ and the core's folders below it")
 allow_includes(grade "grade/|sim/|isa/|log/|io/|asm/"
   "the grader sits on the core: grade/ includes only grade/ and the core's folders")

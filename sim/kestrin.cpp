@@ -60,6 +60,13 @@ void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
 // 8085's rules an interrupt the lines ask for is taken instead of the next instruction, as its
 // own step.
 void kestrin::executeNext() {
+    if (observer == nullptr) return executeUnobserved();
+    observer->beforeStep(*this);
+    executeUnobserved();
+    observer->afterStep(*this);
+}
+
+void kestrin::executeUnobserved() {
     if (journal.empty()) {
         executeStep(nullptr);
         return;

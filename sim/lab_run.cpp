@@ -62,6 +62,7 @@ std::uint64_t runToHalt(kestrin& machine, std::uint64_t maxSteps, std::vector<Sc
         if (steps >= maxSteps) break;
         machine.executeNext();
         ++steps;
+        if (machine.stopRequested()) break; // a watchpoint or an endless loop
     }
     return steps;
 }

@@ -10,6 +10,8 @@
 
 #include "asm/program_image.h"
 #include "asm/syntax.h"
+#include "debug/teach.h"
+#include "debug/watch.h"
 #include "sim/kestrin.h"
 #include "sim/lab_run.h"
 
@@ -38,6 +40,13 @@ struct Options {
     std::optional<std::string> saveMemory;
     std::optional<ProgramFormat> format; // by the program's extension when not given
     std::optional<std::string> hex;
+    std::vector<Watchpoint> watchpoints;
+    bool teach = false;
+    std::vector<Lesson> teachOff;
+    bool profile = false;
+    std::optional<std::string> trace;
+    std::optional<std::string> record;
+    std::string aim;
     std::string program;
 
     ProgramFormat programFormat() const { return format.value_or(formatByExtension(program)); }
