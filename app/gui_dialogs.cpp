@@ -38,7 +38,8 @@ std::string Gui::chooserFolder(const FileChoice& choice) const {
 // native dialog with an error: the same question, with its title and filters, goes to the chooser.
 void Gui::openOwnChooser() {
     if (ownChooser.isOpen()) return;
-    for (FileChoice* choice : {&fileChoice, &saveChoice, &hexChoice, &memoryLoadChoice, &memorySaveChoice}) {
+    for (FileChoice* choice : {&fileChoice, &saveChoice, &hexChoice, &memoryLoadChoice, &memorySaveChoice,
+                               &traceChoice, &recordChoice}) {
         if (!choice->takeNativeFailure()) continue;
         std::vector<FileChooser::Filter> filters;
         for (const SDL_DialogFileFilter& filter : FileChoice::filters(choice->files()))
@@ -88,5 +89,11 @@ void Gui::takeWindowRequests() {
         ask(memorySaveChoice, FileChoice::Purpose::SAVE, FileChoice::Files::MEMORY);
     if (std::optional<std::string> path = memoryLoadChoice.take()) requests.loadMemoryFile(std::move(*path));
     if (std::optional<std::string> path = memorySaveChoice.take()) saveMemoryFile(*path);
+    if (std::exchange(asked.exportTraceDialog, false))
+        ask(traceChoice, FileChoice::Purpose::SAVE, FileChoice::Files::TRACE);
+    if (std::exchange(asked.labRecordDialog, false) && state.report.program.fileLoaded)
+        ask(recordChoice, FileChoice::Purpose::SAVE, FileChoice::Files::RECORD);
+    if (std::optional<std::string> path = traceChoice.take()) saveTrace(*path);
+    if (std::optional<std::string> path = recordChoice.take()) saveLabRecord(*path);
     openOwnChooser();
 }

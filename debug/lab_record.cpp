@@ -38,6 +38,7 @@ table { border-collapse: collapse; margin: 0.4em 0; }
 th, td { border: 1px solid #999; padding: 2px 7px; text-align: left; vertical-align: top; }
 th { background: #eee; }
 tr { page-break-inside: avoid; }
+.code td:nth-child(-n+3) { white-space: nowrap; }
 .code td, .mono { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 9.5pt; }
 .note { color: #444; font-size: 9.5pt; }
 </style>)";
@@ -47,14 +48,15 @@ std::string section(const std::string& id, const std::string& title, const std::
 }
 
 std::string programTable(const Assembly& program) {
-    std::string rows = "<table class=\"code\"><tr><th>Line</th><th>Address</th><th>Bytes</th><th>Source</th></tr>\n";
+    std::string rows =
+        "<table class=\"code\"><tr><th>Line</th><th>Address</th><th>Bytes</th><th>Source</th></tr>\n";
     for (const AssembledLine& line : program.lines) {
         std::string bytes;
         for (const std::uint8_t byte : line.bytes)
             bytes += (bytes.empty() ? "" : " ") + hex(byte, 2);
         const bool placed = !line.bytes.empty();
-        rows += "<tr>" + cell(std::to_string(line.number)) + cell(placed ? hex(line.address, 4) : "") + cell(bytes) +
-                cell(line.source) + "</tr>\n";
+        rows += "<tr>" + cell(std::to_string(line.number)) + cell(placed ? hex(line.address, 4) : "") +
+                cell(bytes) + cell(line.source) + "</tr>\n";
     }
     return rows + "</table>\n";
 }
@@ -70,19 +72,23 @@ std::string registerTable(const kestrin& machine) {
         values += "<td class=\"mono\">" + value + "</td>";
     }
     const FlagLayout& layout = machine.flagLayout();
-    const std::pair<const char*, std::uint8_t> flags[] = {
-        {"S (sign)", layout.s}, {"Z (zero)", layout.z}, {"AC (auxiliary carry)", layout.ac},
-        {"P (parity)", layout.p}, {"CY (carry)", layout.cy}};
+    const std::pair<const char*, std::uint8_t> flags[] = {{"S (sign)", layout.s},
+                                                          {"Z (zero)", layout.z},
+                                                          {"AC (auxiliary carry)", layout.ac},
+                                                          {"P (parity)", layout.p},
+                                                          {"CY (carry)", layout.cy}};
     std::string flagNames = "<tr>", flagValues = "<tr>";
     for (const auto& [name, bit] : flags) {
         flagNames += cell(name, "th");
         flagValues += cell((r.flags & bit) != 0 ? "1" : "0");
     }
-    return "<h3>Registers</h3><table>" + names + "</tr>" + values + "</tr></table>\n<h3>Flags</h3><table>" + flagNames +
-           "</tr>" + flagValues + "</tr></table>\n<p class=\"note\">Flags byte " + hex(r.flags, 2) + "H.</p>\n";
+    return "<h3>Registers</h3><table>" + names + "</tr>" + values + "</tr></table>\n<h3>Flags</h3><table>" +
+           flagNames + "</tr>" + flagValues + "</tr></table>\n<p class=\"note\">Flags byte " +
+           hex(r.flags, 2) + "H.</p>\n";
 }
 
-std::string memoryTable(const Memory& memory, const std::vector<std::pair<std::uint16_t, std::uint16_t>>& ranges) {
+std::string memoryTable(const Memory& memory,
+                        const std::vector<std::pair<std::uint16_t, std::uint16_t>>& ranges) {
     if (ranges.empty()) return "<h3>Memory</h3><p>The run wrote no memory.</p>\n";
     std::string out = "<h3>Memory</h3><table class=\"code\"><tr><th>Address</th><th>Bytes</th></tr>\n";
     std::size_t rowsLeft = 256; // a page or two at most
@@ -102,8 +108,9 @@ std::string portLog(const std::vector<PortEvent>& events) {
     std::string out = "<h3>Ports</h3><table class=\"code\"><tr><th>Step</th><th>PC</th><th>Instruction</th>"
                       "<th>Port</th><th>Value</th></tr>\n";
     for (const PortEvent& event : events)
-        out += "<tr>" + cell(std::to_string(event.step)) + cell(hex(event.pc, 4)) + cell(event.out ? "OUT" : "IN") +
-               cell(hex(event.port, 2)) + cell(hex(event.value, 2)) + "</tr>\n";
+        out += "<tr>" + cell(std::to_string(event.step)) + cell(hex(event.pc, 4)) +
+               cell(event.out ? "OUT" : "IN") + cell(hex(event.port, 2)) + cell(hex(event.value, 2)) +
+               "</tr>\n";
     return out + "</table>\n";
 }
 
@@ -137,7 +144,8 @@ std::vector<std::pair<std::uint16_t, std::uint16_t>> writtenRanges(const std::bi
     return ranges;
 }
 
-std::string labRecordHtml(const LabRecordFacts& facts, const kestrin& machine, const RunInspector& inspector) {
+std::string labRecordHtml(const LabRecordFacts& facts, const kestrin& machine,
+                          const RunInspector& inspector) {
     const Assembly& program = machine.loadedProgram();
     std::string aim = facts.aim.empty() ? aimFromComments(program) : facts.aim;
     if (aim.empty()) aim = "(Write the aim of the experiment here.)";
@@ -149,18 +157,21 @@ std::string labRecordHtml(const LabRecordFacts& facts, const kestrin& machine, c
     char clock[32];
     std::snprintf(clock, sizeof clock, "%.3f MHz", facts.clockHz / 1e6);
     const std::string timing = "<h3>Time</h3><p>" + std::to_string(facts.steps) + " instructions, " +
-                               std::to_string(machine.tStates()) + " T-states: " +
-                               timeAtClock(machine.tStates(), facts.clockHz) + " at " + clock + ".</p>\n";
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Lab record: " +
-                       escaped(facts.title) + "</title>\n" + STYLE + "\n</head><body>\n";
+                               std::to_string(machine.tStates()) +
+                               " T-states: " + timeAtClock(machine.tStates(), facts.clockHz) + " at " +
+                               clock + ".</p>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Lab record: " +
+        escaped(facts.title) + "</title>\n" + STYLE + "\n</head><body>\n";
     html += "<h1>Lab record: " + escaped(facts.title) + "</h1>\n";
     html += section("aim", "Aim", "<p>" + escaped(aim) + "</p>\n");
     html += section("program", "Program", programTable(program));
     html += section("inputs", "Inputs", inputs);
     html += section("observations", "Observations",
-                    registerTable(machine) + memoryTable(machine.memory(), ranges) + portLog(inspector.portLog()) +
-                        timing);
+                    registerTable(machine) + memoryTable(machine.memory(), ranges) +
+                        portLog(inspector.portLog()) + timing);
     html += section("result", "Result", "<p>" + escaped(facts.result) + "</p>\n");
-    html += "<p class=\"note\">Written by Kestrin " KESTRIN_VERSION ", an Intel 8085 simulator.</p>\n</body></html>\n";
+    html += "<p class=\"note\">Written by Kestrin " KESTRIN_VERSION
+            ", an Intel 8085 simulator.</p>\n</body></html>\n";
     return html;
 }

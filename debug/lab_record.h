@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/kestrin.h"
 #include "debug/watch_inspector.h"
+#include "sim/kestrin.h"
 
 struct LabRecordFacts {
     std::string title;               // the program's file name

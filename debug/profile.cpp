@@ -47,7 +47,8 @@ void Profile::afterStep(const WatchedStep& step) {
         callStack.push_back({step.after.pc, step.after.sp});
     }
     // The stack grows down: a frame is done once SP is above its return address.
-    while (!callStack.empty() && static_cast<std::uint16_t>(step.after.sp - callStack.back().stackPointer) >= 2 &&
+    while (!callStack.empty() &&
+           static_cast<std::uint16_t>(step.after.sp - callStack.back().stackPointer) >= 2 &&
            static_cast<std::uint16_t>(step.after.sp - callStack.back().stackPointer) < 0x8000)
         callStack.pop_back();
 }

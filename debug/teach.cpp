@@ -54,7 +54,8 @@ std::string flagName(std::uint8_t flag) {
 } // namespace
 
 std::string TeachWarning::report() const {
-    const std::string place = line > 0 ? "(line " + std::to_string(line) + ")" : "(at " + hex(address, 4) + ")";
+    const std::string place =
+        line > 0 ? "(line " + std::to_string(line) + ")" : "(at " + hex(address, 4) + ")";
     return "warning [" + std::string(lessonPage(lesson).name) + "]: " + text + " " + place;
 }
 
@@ -122,9 +123,10 @@ std::size_t Teacher::lineOf(std::uint16_t address) const {
     return lines[lineIndex[address] - 1].number;
 }
 
-void Teacher::warn(Lesson lesson, std::uint16_t address, std::string text) {
-    if (!isEnabled(lesson) || !told.insert({lesson, address}).second) return;
+bool Teacher::warn(Lesson lesson, std::uint16_t address, std::string text) {
+    if (!isEnabled(lesson) || !told.insert({lesson, address}).second) return false;
     given.push_back({lesson, address, lineOf(address), std::move(text)});
+    return true;
 }
 
 // What is at the address execution is about to take its next instruction from, and whether the
@@ -159,8 +161,8 @@ void Teacher::checkStack(const WatchedStep& step) {
             const bool ret = (op & 0x0F) != 0x01;
             const unsigned word = step.reads[1].value << 8 | step.reads[0].value;
             warn(Lesson::STACK_MISMATCH, step.pc,
-                 std::string(ret ? "RET" : "POP") + " took " + hex(word, 4) + " from " + hex(step.before.sp, 4) +
-                     "-" + hex(high, 4) + ", where no CALL or PUSH had put a word");
+                 std::string(ret ? "RET" : "POP") + " took " + hex(word, 4) + " from " +
+                     hex(step.before.sp, 4) + "-" + hex(high, 4) + ", where no CALL or PUSH had put a word");
         }
     }
     if (!stack_kind::pushes(step)) return;
@@ -183,8 +185,9 @@ void Teacher::checkWrites(const WatchedStep& step) {
         // A push into the program while SP was never set is told as that.
         if (stack_kind::pushes(step) && !spSet) continue;
         warn(Lesson::WRITE_INTO_CODE, step.pc,
-             "wrote " + hex(step.writes[i].value, 2) + " to " + hex(address, 4) + ", a byte of the instruction on line " +
-                 std::to_string(lineOf(address)) + ": the program changed its own code");
+             "wrote " + hex(step.writes[i].value, 2) + " to " + hex(address, 4) +
+                 ", a byte of the instruction on line " + std::to_string(lineOf(address)) +
+                 ": the program changed its own code");
     }
 }
 
@@ -218,11 +221,12 @@ void Teacher::watchForLoop(const WatchedStep& step, const kestrin& machine) {
     ++stepsWatched;
     if (snapshotMemory && !outsideWorld && differing == 0 && step.after == snapshotRegisters &&
         !step.after.halted) {
-        loopFound = true;
-        warn(Lesson::ENDLESS_LOOP, step.pc,
-             "the machine is back in a state it was in (PC " + hex(step.after.pc, 4) +
-                 ", every register, flag and memory byte the same) with no input that could change the next "
-                 "round: this loop never ends");
+        // The run stops the first time a loop is found there; a run resumed past it goes on.
+        loopFound = warn(
+            Lesson::ENDLESS_LOOP, step.pc,
+            "the machine is back in a state it was in (PC " + hex(step.after.pc, 4) +
+                ", every register, flag and memory byte the same) with no input that could change the next "
+                "round: this loop never ends");
         return;
     }
     if (stepsWatched == nextSnapshot) {
@@ -232,6 +236,7 @@ void Teacher::watchForLoop(const WatchedStep& step, const kestrin& machine) {
 }
 
 void Teacher::beforeStep(const WatchedStep& step) {
+    loopFound = false;
     checkFetch(step);
 }
 

@@ -23,7 +23,15 @@
 #include "asm/assembly.h"
 #include "debug/watch_step.h"
 
-enum class Lesson { RUN_OFF_END, WRITE_INTO_CODE, STACK_MISMATCH, SP_NOT_SET, MID_INSTRUCTION, ENDLESS_LOOP, UNSET_FLAG };
+enum class Lesson {
+    RUN_OFF_END,
+    WRITE_INTO_CODE,
+    STACK_MISMATCH,
+    SP_NOT_SET,
+    MID_INSTRUCTION,
+    ENDLESS_LOOP,
+    UNSET_FLAG
+};
 inline constexpr std::size_t LESSON_COUNT = 7;
 
 // One lesson's name (as kestrin-run prints it and --teach-off takes it) and its Help page.
@@ -72,14 +80,15 @@ class Teacher {
     // Every warning given since the program was set, in order; takeNew() those since the last call.
     const std::vector<TeachWarning>& warnings() const { return given; }
     std::vector<TeachWarning> takeNew();
-    // The last step closed an endless loop.
+    // The last step closed an endless loop, found there for the first time.
     bool endlessLoop() const { return loopFound; }
     // The line of each warning given, as the File View marks them.
     std::vector<std::pair<std::size_t, Lesson>> markedLines() const;
 
   private:
     enum class Byte : std::uint8_t { NONE, START, INSIDE, DATA };
-    void warn(Lesson lesson, std::uint16_t address, std::string text);
+    // Gives the warning unless it was given there before; whether it was given now.
+    bool warn(Lesson lesson, std::uint16_t address, std::string text);
     void checkFetch(const WatchedStep& step);
     void checkStack(const WatchedStep& step);
     void checkWrites(const WatchedStep& step);
@@ -91,12 +100,12 @@ class Teacher {
     std::array<bool, LESSON_COUNT> enabled{};
     bool interruptsCanArrive = false;
     bool haveProgram = false;
-    std::vector<Byte> bytes;               // 64 K: what the program put at each address
-    std::vector<std::uint32_t> lineIndex;  // 64 K: 1 + the index of the line holding the byte
+    std::vector<Byte> bytes;              // 64 K: what the program put at each address
+    std::vector<std::uint32_t> lineIndex; // 64 K: 1 + the index of the line holding the byte
     std::vector<AssembledLine> lines;
-    std::bitset<65536> pushed;             // stack bytes a PUSH, CALL, RST or interrupt wrote
+    std::bitset<65536> pushed; // stack bytes a PUSH, CALL, RST or interrupt wrote
     bool spSet = false;
-    std::uint8_t flagsSet = 0;             // FLAG_S ... FLAG_CY set by an instruction or the user
+    std::uint8_t flagsSet = 0; // FLAG_S ... FLAG_CY set by an instruction or the user
     std::optional<WatchedStep> previous;
     std::set<std::pair<Lesson, std::uint16_t>> told;
     std::vector<TeachWarning> given;

@@ -23,8 +23,21 @@ void Trace::afterStep(const WatchedStep& step) {
     if (ring.size() != depth) ring.resize(depth);
     TraceEntry& entry = ring[next];
     const RegisterValues& r = step.after;
-    entry = {++stepCount, step.pc, step.interrupt, step.size, {step.bytes[0], step.bytes[1], step.bytes[2]},
-             r.a, r.b, r.c, r.d, r.e, r.h, r.l, r.flags, r.sp, static_cast<std::uint8_t>(step.tStates)};
+    entry = {++stepCount,
+             step.pc,
+             step.interrupt,
+             step.size,
+             {step.bytes[0], step.bytes[1], step.bytes[2]},
+             r.a,
+             r.b,
+             r.c,
+             r.d,
+             r.e,
+             r.h,
+             r.l,
+             r.flags,
+             r.sp,
+             static_cast<std::uint8_t>(step.tStates)};
     next = (next + 1) % depth;
     if (count < depth) ++count;
 }
@@ -39,8 +52,8 @@ std::string Trace::csvLine(const TraceEntry& entry) {
     std::string instruction = entry.instruction();
     if (instruction.find_first_of(",\"") != std::string::npos) instruction = "\"" + instruction + "\"";
     char registers[96];
-    std::snprintf(registers, sizeof registers, "%02X,%02X,%02X,%02X,%02X,%02X,%02X,%04X,%02X,%u", entry.a, entry.b,
-                  entry.c, entry.d, entry.e, entry.h, entry.l, entry.sp, entry.flags, entry.tStates);
+    std::snprintf(registers, sizeof registers, "%02X,%02X,%02X,%02X,%02X,%02X,%02X,%04X,%02X,%u", entry.a,
+                  entry.b, entry.c, entry.d, entry.e, entry.h, entry.l, entry.sp, entry.flags, entry.tStates);
     char head[32];
     std::snprintf(head, sizeof head, "%llu,%04X,", static_cast<unsigned long long>(entry.step), entry.pc);
     return head + bytes + "," + instruction + "," + registers;

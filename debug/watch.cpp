@@ -5,8 +5,8 @@
 #include <cstdio>
 
 const std::vector<WatchedValue> WATCHED_VALUES = {
-    {"A", 2},  {"B", 2},  {"C", 2},  {"D", 2},  {"E", 2}, {"H", 2}, {"L", 2}, {"BC", 4}, {"DE", 4},
-    {"HL", 4}, {"SP", 4}, {"PC", 4}, {"S", 1},  {"Z", 1}, {"AC", 1}, {"P", 1}, {"CY", 1}};
+    {"A", 2},  {"B", 2},  {"C", 2},  {"D", 2}, {"E", 2}, {"H", 2},  {"L", 2}, {"BC", 4}, {"DE", 4},
+    {"HL", 4}, {"SP", 4}, {"PC", 4}, {"S", 1}, {"Z", 1}, {"AC", 1}, {"P", 1}, {"CY", 1}};
 
 namespace {
 
@@ -121,7 +121,8 @@ ParsedWatchpoint parseWatchpoint(std::string_view text) {
         const std::string_view where = text.substr(colon + 1);
         const std::size_t dash = where.find('-');
         const auto first = hexNumber(where.substr(0, dash), word.digits);
-        const auto last = dash == std::string_view::npos ? first : hexNumber(where.substr(dash + 1), word.digits);
+        const auto last =
+            dash == std::string_view::npos ? first : hexNumber(where.substr(dash + 1), word.digits);
         const bool port = word.digits == 2;
         if (!first || !last)
             return {std::nullopt, std::string(word.word) + (port ? " takes a port of two hex digits (out:01)"
@@ -138,11 +139,12 @@ ParsedWatchpoint parseWatchpoint(std::string_view text) {
 }
 
 std::string WatchHit::line() const {
-    const bool wide = watchpoint.kind == Watchpoint::Kind::CONDITION &&
-                      WATCHED_VALUES[watchpoint.target].digits == 4;
+    const bool wide =
+        watchpoint.kind == Watchpoint::Kind::CONDITION && WATCHED_VALUES[watchpoint.target].digits == 4;
     std::string what = watchpoint.text();
     if (watchpoint.kind != Watchpoint::Kind::CONDITION && watchpoint.first != watchpoint.last) {
-        const unsigned digits = watchpoint.kind == Watchpoint::Kind::WRITE || watchpoint.kind == Watchpoint::Kind::READ ? 4 : 2;
+        const unsigned digits =
+            watchpoint.kind == Watchpoint::Kind::WRITE || watchpoint.kind == Watchpoint::Kind::READ ? 4 : 2;
         what = what.substr(0, what.find(':') + 1) + hexText(where, digits);
     }
     return "WATCH " + what + " VALUE=" + hexText(value, wide ? 4 : 2) + " PC=" + hexText(pc, 4);
@@ -151,10 +153,13 @@ std::string WatchHit::line() const {
 std::string WatchHit::sentence() const {
     const std::string by = " by the instruction at " + hexText(pc, 4);
     switch (watchpoint.kind) {
-    case Watchpoint::Kind::WRITE: return "write to " + hexText(where, 4) + " (" + hexText(value, 2) + ")" + by;
+    case Watchpoint::Kind::WRITE:
+        return "write to " + hexText(where, 4) + " (" + hexText(value, 2) + ")" + by;
     case Watchpoint::Kind::READ: return "read of " + hexText(where, 4) + " (" + hexText(value, 2) + ")" + by;
-    case Watchpoint::Kind::OUT: return "OUT to port " + hexText(where, 2) + " (" + hexText(value, 2) + ")" + by;
-    case Watchpoint::Kind::IN: return "IN from port " + hexText(where, 2) + " (" + hexText(value, 2) + ")" + by;
+    case Watchpoint::Kind::OUT:
+        return "OUT to port " + hexText(where, 2) + " (" + hexText(value, 2) + ")" + by;
+    case Watchpoint::Kind::IN:
+        return "IN from port " + hexText(where, 2) + " (" + hexText(value, 2) + ")" + by;
     case Watchpoint::Kind::CONDITION: return watchpoint.text() + " now," + by;
     }
     return "";
@@ -165,7 +170,8 @@ void Watchlist::add(const Watchpoint& watchpoint) {
 }
 
 void Watchlist::remove(std::size_t index) {
-    if (index < watchpoints.size()) watchpoints.erase(watchpoints.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < watchpoints.size())
+        watchpoints.erase(watchpoints.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 bool Watchlist::contains(const Watchpoint& watchpoint) const {

@@ -20,8 +20,8 @@ namespace stack_kind {
 bool pushes(const WatchedStep& step) {
     if (step.interrupt) return true;
     const std::uint8_t op = step.opcode();
-    const bool push = topQuarter(op) && (op & 0x0F) == 0x05;   // PUSH rp: 11 rp 0101
-    const bool rst = topQuarter(op) && (op & 0x07) == 0x07;    // RST n: 11 nnn 111
+    const bool push = topQuarter(op) && (op & 0x0F) == 0x05;                 // PUSH rp: 11 rp 0101
+    const bool rst = topQuarter(op) && (op & 0x07) == 0x07;                  // RST n: 11 nnn 111
     const bool call = op == 0xCD || (topQuarter(op) && (op & 0x07) == 0x04); // CALL, Ccc
     return push || rst || (call && step.after.sp == static_cast<std::uint16_t>(step.before.sp - 2));
 }
@@ -29,7 +29,7 @@ bool pushes(const WatchedStep& step) {
 bool pops(const WatchedStep& step) {
     if (step.interrupt) return false;
     const std::uint8_t op = step.opcode();
-    const bool pop = topQuarter(op) && (op & 0x0F) == 0x01;                   // POP rp: 11 rp 0001
+    const bool pop = topQuarter(op) && (op & 0x0F) == 0x01;                 // POP rp: 11 rp 0001
     const bool ret = op == 0xC9 || (topQuarter(op) && (op & 0x07) == 0x00); // RET, Rcc
     return pop || (ret && step.after.sp == static_cast<std::uint16_t>(step.before.sp + 2));
 }
@@ -81,7 +81,8 @@ const WatchedStep& StepWatch::end(const kestrin& machine) {
 }
 
 void StepWatch::addRead(const Memory& memory, std::uint16_t address) {
-    if (current.readCount < current.reads.size()) current.reads[current.readCount++] = {address, memory[address]};
+    if (current.readCount < current.reads.size())
+        current.reads[current.readCount++] = {address, memory[address]};
 }
 
 // The data the instruction reads, from the registers before it: M at HL, LDAX's pair, LDA's and
@@ -91,8 +92,8 @@ void StepWatch::noteDataReads(const Memory& memory) {
     const RegisterValues& r = current.before;
     const auto hl = static_cast<std::uint16_t>(r.h << 8 | r.l);
     const auto address = static_cast<std::uint16_t>(current.bytes[2] << 8 | current.bytes[1]);
-    const bool movFromM = (op & 0xC7) == 0x46 && op != 0x76; // MOV r,M: 01 ddd 110
-    const bool aluM = (op & 0xC7) == 0x86;                    // ADD M ... CMP M: 10 ooo 110
+    const bool movFromM = (op & 0xC7) == 0x46 && op != 0x76;               // MOV r,M: 01 ddd 110
+    const bool aluM = (op & 0xC7) == 0x86;                                 // ADD M ... CMP M: 10 ooo 110
     if (movFromM || aluM || op == 0x34 || op == 0x35) addRead(memory, hl); // and INR M, DCR M
     if (op == 0x0A) addRead(memory, static_cast<std::uint16_t>(r.b << 8 | r.c)); // LDAX B
     if (op == 0x1A) addRead(memory, static_cast<std::uint16_t>(r.d << 8 | r.e)); // LDAX D

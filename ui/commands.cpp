@@ -138,11 +138,18 @@ void drawMenuBar(GuiState& gui, const kestrin& machine) {
         ImGui::Separator();
         if (ImGui::MenuItem("Load Memory...")) gui.windowRequests.loadMemoryDialog = true;
         if (ImGui::MenuItem("Save Memory...")) gui.windowRequests.saveMemoryDialog = true;
+        ImGui::Separator();
+        const bool loaded = gui.report.program.fileLoaded;
+        if (ImGui::MenuItem("Export Trace...", nullptr, false, gui.report.inspector.trace.size() > 0))
+            gui.windowRequests.exportTraceDialog = true;
+        if (ImGui::MenuItem("Lab Record...", nullptr, false, loaded)) gui.debug.showRecord = true;
         ImGui::EndMenu();
     }
     for (const char* menu : {"Run", "View", "Help"})
         if (ImGui::BeginMenu(menu)) {
             commandItems(menu, gui, machine);
+            if (std::string_view(menu) == "Help" && ImGui::MenuItem("Warnings..."))
+                gui.debug.showWarnings = true;
             ImGui::EndMenu();
         }
     ImGui::EndMenuBar();

@@ -138,14 +138,29 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
             drawLabPanel(gui.lab, machine, gui.requests);
             ImGui::EndTabItem();
         }
+        if (ImGui::BeginTabItem("Watch")) {
+            drawWatchPanel(gui.debug, report, gui.requests);
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Trace")) {
+            drawTracePanel(gui.debug, report, gui.windowRequests);
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Profile")) {
+            drawProfilePanel(gui.debug, report.inspector);
+            ImGui::EndTabItem();
+        }
         ImGui::EndTabBar();
     }
     ImGui::NextColumn();
-    drawMemoryView(gui.memoryPanel, report.memoryFile, machine, gui.requests, gui.windowRequests);
+    drawMemoryView(gui.memoryPanel, report.memoryFile, machine, report.inspector.watchlist, gui.requests,
+                   gui.windowRequests);
     ImGui::Columns(1, nullptr, true);
     ImGui::End();
 
     drawCodeEditor(gui.editor, report, gui.requests, gui.windowRequests);
     drawAssembledCode(gui.editor, report.assembly);
     drawInstructionReference(gui.help, machine.rules());
+    drawWarningsHelp(gui.debug, report.inspector.teacher, gui.requests);
+    drawLabRecordWindow(gui.debug, gui.windowRequests);
 }

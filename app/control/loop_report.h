@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/control/program_source.h"
+#include "debug/watch_inspector.h"
 #include "sim/registers.h"
 
 // The program in memory (fileLoaded: there is one), where it came from, and its lines.
@@ -89,4 +90,11 @@ struct LoopReport {
     std::optional<RegisterValues> registersBefore;
     // The memory file the last Load Memory... read: Save Memory... does not write over it.
     std::string loadedMemoryFile;
+    // The debugger's watchers of the run: watchpoints, the warnings that teach, the profile, the
+    // trace and the port log (what the lab record reads).
+    RunInspector inspector;
+    // Why the last run stopped at a watchpoint or an endless loop; empty when it did not.
+    std::string watchStop;
+    // File > Export Trace and File > Lab Record: how the last one went.
+    OutcomeMessage recordSave;
 };

@@ -1,5 +1,6 @@
 #include "app/control/main_loop.h"
 
+#include "app/control/inspection.h"
 #include "app/control/take_requests.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopS
         const std::uint8_t opcode = simulator.memory()[simulator.pc];
         simulator.executeNext();
         ++loop.steps;
+        if (stopForWatch(gui, simulator)) break;
         if (gui.controls.runUntil && routineReturned(*gui.controls.runUntil, opcode, simulator)) {
             gui.controls.pause();
             break;
@@ -131,9 +133,12 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(loop.sliceSeconds));
     if (playing || gui.requests.step || gui.requests.stepBack || gui.requests.stepOver ||
-        gui.requests.stepOut)
+        gui.requests.stepOut) {
         gui.report.run.stoppedAtBreakpoint = false;
+        gui.report.watchStop.clear();
+    }
     if (std::exchange(gui.requests.stepBack, false) && loaded) {
+        machineEdited(gui);
         // The journal restores the machine, not its wiring; the step count follows it back (an
         // edit is no step).
         gui.console.lines.beginGroup(false);
@@ -211,6 +216,7 @@ double secondsUntilRunIsDue(const MainLoopState& loop, const GuiState& gui, cons
 void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds) {
     takeRequests(loop, gui, simulator);
     run(loop, gui, simulator, seconds);
+    tellNewWarnings(gui);
     LoadedProgram& program = gui.report.program;
     if (!program.fileLoaded) return;
     const std::uint16_t marked = markedAddress(simulator);

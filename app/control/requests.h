@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "debug/teach.h"
+#include "debug/watch.h"
 #include "sim/cpu.h"
 
 // What the panels ask of the main loop, carried out at the start of its next pass: first the
@@ -77,6 +79,11 @@ struct Requests {
     }
     void setSid(bool high) { sid = high; }
     void setStopAtRestart(std::optional<std::uint8_t> number) { stopAtRestart = number; }
+    // The Watch list, the Memory View's and the Lab's watch items: a watchpoint added or removed
+    // (by its place in the list); Help > Warnings: a warning turned on or off.
+    void addWatch(const Watchpoint& watchpoint) { watchesAdded.push_back(watchpoint); }
+    void removeWatch(const Watchpoint& watchpoint) { watchesRemoved.push_back(watchpoint); }
+    void teachLesson(Lesson lesson, bool on) { lessons.push_back({lesson, on}); }
 
     bool operator==(const Requests&) const = default;
 
@@ -103,6 +110,9 @@ struct Requests {
     std::vector<InputPort> inputPorts;
     std::optional<bool> sid;
     std::optional<std::optional<std::uint8_t>> stopAtRestart;
+    std::vector<Watchpoint> watchesAdded;
+    std::vector<Watchpoint> watchesRemoved;
+    std::vector<std::pair<Lesson, bool>> lessons;
 };
 
 // What the panels ask of the window itself: its dialogs and the font zoom.
@@ -119,6 +129,10 @@ struct WindowRequests {
     // "Load Memory..." and "Save Memory...": the dialogs for a memory file.
     bool loadMemoryDialog = false;
     bool saveMemoryDialog = false;
+    // File > Export Trace... and File > Lab Record...: the save-file dialogs for the trace as CSV
+    // and the lab record as HTML.
+    bool exportTraceDialog = false;
+    bool labRecordDialog = false;
     // Ctrl +, Ctrl - and Ctrl 0: the factor to zoom by (0 undoes the zoom).
     std::optional<float> zoom;
 };

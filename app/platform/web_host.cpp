@@ -120,6 +120,10 @@ void fileSaved(const std::string& path, FileChoice::Files files) {
     const char* name = "program.asm";
     if (files == FileChoice::Files::MEMORY) {
         name = "memory.csv";
+    } else if (files == FileChoice::Files::TRACE) {
+        name = "trace.csv";
+    } else if (files == FileChoice::Files::RECORD) {
+        name = "lab-record.html";
     } else if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         if (std::fgetc(file) == ':') name = "program.hex";
         std::fclose(file);

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "debug/lab_record.h"
 #include "io/file_writer.h"
 #include "log/console_log.h"
 #include "log/excerpt.h"
-#include "debug/lab_record.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ bool writeFile(const std::string& text, const std::string& path, const std::stri
         return true;
     } catch (const FileWriteError& error) {
         std::cout.flush();
-        std::cerr << "Error: cannot write " << what << " " << excerpt(path) << "\n" << error.cause() << std::endl;
+        std::cerr << "Error: cannot write " << what << " " << excerpt(path) << "\n"
+                  << error.cause() << std::endl;
         return false;
     }
 }
@@ -33,7 +34,8 @@ std::string hex2(unsigned value) {
 // What the lab bench put into the run, as the record lists it.
 std::vector<std::string> benchInputs(const Options& options) {
     std::vector<std::string> inputs;
-    if (options.loadMemory) inputs.push_back("Memory file " + *options.loadMemory + " loaded before the program");
+    if (options.loadMemory)
+        inputs.push_back("Memory file " + *options.loadMemory + " loaded before the program");
     for (const auto& [port, value] : options.inputs)
         inputs.push_back("Input port " + hex2(port) + "H switches: " + hex2(value) + "H");
     for (const ScheduledInterrupt& interrupt : options.interrupts)
@@ -46,8 +48,8 @@ std::vector<std::string> benchInputs(const Options& options) {
 } // namespace
 
 std::unique_ptr<RunInspector> attachInspector(kestrin& simulator, const Options& options) {
-    const bool wanted = !options.watchpoints.empty() || options.teach || options.profile || options.trace ||
-                        options.record;
+    const bool wanted =
+        !options.watchpoints.empty() || options.teach || options.profile || options.trace || options.record;
     if (!wanted) return nullptr;
     auto inspector = std::make_unique<RunInspector>();
     for (const Watchpoint& watchpoint : options.watchpoints)
@@ -92,7 +94,8 @@ bool writeInspectionFiles(const RunInspector& inspector, const kestrin& simulato
         facts.inputs = benchInputs(options);
         facts.steps = steps;
         facts.result = result;
-        written = writeFile(labRecordHtml(facts, simulator, inspector), *options.record, "the lab record") && written;
+        written = writeFile(labRecordHtml(facts, simulator, inspector), *options.record, "the lab record") &&
+                  written;
     }
     return written;
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/runner/runner_options.h"
-#include "sim/kestrin.h"
 #include "debug/watch_inspector.h"
+#include "sim/kestrin.h"
 
 // The watchers the options ask for, attached to the machine after its program is loaded; null
 // when none is asked for.
