@@ -40,7 +40,10 @@ class Profile {
     std::vector<LineProfile> lines() const;
     // Per listed line index (the program's lines in order): times and T-states; zero for a line
     // that did not run or holds no instruction.
-    const std::vector<LineProfile>& perLine() const { return lineTable; }
+    const std::vector<LineProfile>& perLine() const {
+        refreshLines();
+        return lineTable;
+    }
     // The routines called, in address order.
     std::vector<RoutineProfile> routines() const;
     // kestrin-run --profile: "PROFILE <line> <times> <T-states> <source text>" for each line run.

@@ -42,6 +42,13 @@ void Trace::afterStep(const WatchedStep& step) {
     if (count < depth) ++count;
 }
 
+void Trace::dropNewest() {
+    if (count == 0) return;
+    next = (next + depth - 1) % depth;
+    --count;
+    --stepCount;
+}
+
 std::string Trace::csvLine(const TraceEntry& entry) {
     std::string bytes;
     for (std::size_t i = 0; i < entry.size; ++i) {

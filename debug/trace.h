@@ -29,6 +29,8 @@ class Trace {
     explicit Trace(std::size_t depth = DEFAULT_DEPTH) : depth(depth) {}
     void restart();
     void afterStep(const WatchedStep& step);
+    // Step Back undid the newest step: it leaves the trace.
+    void dropNewest();
 
     std::size_t size() const { return count; }
     // The i-th kept entry, oldest first.

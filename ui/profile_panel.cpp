@@ -15,7 +15,8 @@ void drawProfilePanel(DebugPanel& debug, const RunInspector& inspector) {
     ImGui::SameLine();
     ImGui::TextDisabled("(3.072 MHz: a 6.144 MHz crystal)");
     const double clockHz = static_cast<double>(debug.clockMHz) * 1e6;
-    ImGui::Text("Total: %llu instructions, %llu T-states = %s", static_cast<unsigned long long>(profile.totalSteps()),
+    ImGui::Text("Total: %llu instructions, %llu T-states = %s",
+                static_cast<unsigned long long>(profile.totalSteps()),
                 static_cast<unsigned long long>(profile.totalTStates()),
                 timeAtClock(profile.totalTStates(), clockHz).c_str());
     ImGui::TextDisabled("Each line's count and share of the T-states show in the File View. Reset starts "
@@ -26,7 +27,9 @@ void drawProfilePanel(DebugPanel& debug, const RunInspector& inspector) {
         ImGui::EndChild();
         return;
     }
-    if (ImGui::BeginTable("Routines", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit)) {
+    if (ImGui::BeginTable("Routines", 5,
+                          ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
+                              ImGuiTableFlags_SizingFixedFit)) {
         for (const char* column : {"Subroutine", "Address", "Calls", "T-states", "Time"})
             ImGui::TableSetupColumn(column);
         ImGui::TableHeadersRow();

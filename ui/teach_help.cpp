@@ -1,5 +1,7 @@
 // Help > Warnings: what each warning that teaches means, and a box to turn it off; and the Lab
 // Record window that File > Lab Record... opens.
+#include <string>
+
 #include <imgui.h>
 
 #include "ui/panel_style.h"
@@ -20,16 +22,19 @@ void drawWarningsHelp(DebugPanel& debug, const Teacher& teacher, Requests& reque
     if (!debug.showWarnings) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowSize(ImVec2(display.x * 0.6f, display.y * 0.7f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver,
+                            ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowBgAlpha(1.0f);
     if (ImGui::Begin("Warnings", &debug.showWarnings)) {
-        ImGui::TextWrapped("While a program runs, Kestrin watches for mistakes the assembler cannot see. Each "
-                           "warning is told once per place in the Console and marked on its line in the File "
-                           "View. kestrin-run --teach prints them as warning [NAME]: text (line N).");
+        ImGui::TextWrapped(
+            "While a program runs, Kestrin watches for mistakes the assembler cannot see. Each "
+            "warning is told once per place in the Console and marked on its line in the File "
+            "View. kestrin-run --teach prints them as warning [NAME]: text (line N).");
         for (const LessonPage& page : TEACH_LESSONS) {
             ImGui::PushID(static_cast<int>(page.lesson));
             bool on = teacher.isEnabled(page.lesson);
-            if (ImGui::Checkbox("##on", &on)) requests.teachLesson(page.lesson, on);
+            if (ImGui::Checkbox(("##" + std::string(page.name)).c_str(), &on))
+                requests.teachLesson(page.lesson, on);
             ImGui::SetItemTooltip("On: the run is watched for this mistake");
             ImGui::SameLine();
             const bool asked = debug.warningPage == page.lesson;
@@ -54,10 +59,12 @@ void drawLabRecordWindow(DebugPanel& debug, WindowRequests& window) {
     ImGui::SetNextWindowSize(ImVec2(ImGui::GetFontSize() * 32, 0), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(1.0f);
     if (ImGui::Begin("Lab Record", &debug.showRecord)) {
-        ImGui::TextWrapped("One printable HTML page: aim, the program with addresses and bytes, the inputs, the "
-                           "observations (registers, flags, memory written, ports, T-states and time) and the "
-                           "result, as the machine stands now.");
-        ImGui::InputTextMultiline("Aim", debug.aim, sizeof debug.aim, ImVec2(0, ImGui::GetTextLineHeight() * 4));
+        ImGui::TextWrapped(
+            "One printable HTML page: aim, the program with addresses and bytes, the inputs, the "
+            "observations (registers, flags, memory written, ports, T-states and time) and the "
+            "result, as the machine stands now.");
+        ImGui::InputTextMultiline("Aim", debug.aim, sizeof debug.aim,
+                                  ImVec2(0, ImGui::GetTextLineHeight() * 4));
         ImGui::TextDisabled("Left empty, the aim is the comment lines at the top of the program.");
         if (ImGui::Button("Save Lab Record...")) {
             window.labRecordDialog = true;

@@ -13,15 +13,17 @@ void drawTracePanel(DebugPanel& debug, const LoopReport& report, WindowRequests&
     if (ImGui::Button("Export Trace...")) window.exportTraceDialog = true;
     ImGui::EndDisabled();
     ImGui::SameLine();
-    ImGui::TextDisabled("the last %zu of %llu steps", trace.size(), static_cast<unsigned long long>(trace.steps()));
+    ImGui::TextDisabled("the last %zu of %llu steps", trace.size(),
+                        static_cast<unsigned long long>(trace.steps()));
     // How File > Export Trace or File > Lab Record went.
     if (!report.recordSave.message.empty())
-        ImGui::TextColored(report.recordSave.failed ? ERROR_COLOUR : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
+        ImGui::TextColored(report.recordSave.failed ? ERROR_COLOUR
+                                                    : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
                            "%s", report.recordSave.message.c_str());
-    constexpr ImGuiTableFlags FLAGS = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
-                                      ImGuiTableFlags_SizingFixedFit;
-    static const char* const COLUMNS[] = {"Step", "PC", "Bytes", "Instruction", "A", "B", "C", "D",
-                                          "E",    "H",  "L",     "SP",          "Flags", "T"};
+    constexpr ImGuiTableFlags FLAGS = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg |
+                                      ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit;
+    static const char* const COLUMNS[] = {"Step", "PC", "Bytes", "Instruction", "A",  "B",     "C",
+                                          "D",    "E",  "H",     "L",           "SP", "Flags", "T"};
     if (!ImGui::BeginTable("TraceTable", 14, FLAGS)) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     for (const char* column : COLUMNS)
@@ -34,7 +36,8 @@ void drawTracePanel(DebugPanel& debug, const LoopReport& report, WindowRequests&
             const TraceEntry& entry = trace.at(static_cast<std::size_t>(row));
             char bytes[12] = "";
             for (std::size_t i = 0, at = 0; i < entry.size; ++i)
-                at += static_cast<std::size_t>(std::snprintf(bytes + at, sizeof bytes - at, i ? " %02X" : "%02X", entry.bytes[i]));
+                at += static_cast<std::size_t>(
+                    std::snprintf(bytes + at, sizeof bytes - at, i ? " %02X" : "%02X", entry.bytes[i]));
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
             ImGui::Text("%llu", static_cast<unsigned long long>(entry.step));
@@ -56,6 +59,7 @@ void drawTracePanel(DebugPanel& debug, const LoopReport& report, WindowRequests&
             ImGui::Text("%u", entry.tStates);
         }
     // The newest row stays in view while the list is scrolled to its end.
-    if (debug.traceFollowsEnd && ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1) ImGui::SetScrollHereY(1.0f);
+    if (debug.traceFollowsEnd && ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1)
+        ImGui::SetScrollHereY(1.0f);
     ImGui::EndTable();
 }

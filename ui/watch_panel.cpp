@@ -11,8 +11,9 @@ namespace {
 
 void drawWatchField(DebugPanel& debug, Requests& requests) {
     ImGui::SetNextItemWidth(ImGui::GetFontSize() * 10);
-    const bool entered = ImGui::InputTextWithHint("##watchtext", "write:2050", debug.watchText, sizeof debug.watchText,
-                                                  ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool entered =
+        ImGui::InputTextWithHint("##watchtext", "write:2050", debug.watchText, sizeof debug.watchText,
+                                 ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::SameLine();
     if ((ImGui::Button("Add watchpoint") || entered) && debug.watchText[0] != '\0') {
         const ParsedWatchpoint parsed = parseWatchpoint(debug.watchText);

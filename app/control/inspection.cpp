@@ -56,8 +56,9 @@ std::string traceCsv(const GuiState& gui) {
 std::string labRecord(const GuiState& gui, const kestrin& simulator, std::uint64_t steps) {
     LabRecordFacts facts;
     const ProgramSource& source = gui.report.program.source;
-    facts.title = source.kind == ProgramSource::Kind::FILE ? source.path.substr(source.path.find_last_of("/\\") + 1)
-                                                           : "program from the code editor";
+    facts.title = source.kind == ProgramSource::Kind::FILE
+                      ? source.path.substr(source.path.find_last_of("/\\") + 1)
+                      : "program from the code editor";
     facts.aim = gui.debug.aim;
     const PortLatches& ports = simulator.ports();
     for (std::size_t port = 0; port < ports.inputs.size(); ++port) {

@@ -143,7 +143,10 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
         // edit is no step).
         gui.console.lines.beginGroup(false);
         const bool edit = simulator.undoesEdit();
-        if (simulator.stepBack() && !edit && loop.steps > 0) --loop.steps;
+        if (simulator.stepBack() && !edit && loop.steps > 0) {
+            --loop.steps;
+            gui.report.inspector.trace.dropNewest();
+        }
         gui.report.registersBefore.reset();
         gui.controls.pause();
     } else if (std::exchange(gui.requests.step, false) && loaded && canRun(simulator)) {

@@ -49,16 +49,16 @@ struct Bench {
 };
 
 TEST(Watchpoints, EachKindStopsAfterTheInstructionThatDidIt) {
-    const std::string program = "LXI SP, 3000H\n"  // 0000
-                                "LXI H, 2050H\n"   // 0003
-                                "MVI M, 3CH\n"     // 0006
-                                "MOV B, M\n"       // 0008
-                                "OUT 01H\n"        // 0009
-                                "IN 02H\n"         // 000B
-                                "MVI B, 0\n"       // 000D
-                                "PUSH H\n"         // 000F
-                                "XRA A\n"          // 0010
-                                "HLT\n";           // 0011
+    const std::string program = "LXI SP, 3000H\n" // 0000
+                                "LXI H, 2050H\n"  // 0003
+                                "MVI M, 3CH\n"    // 0006
+                                "MOV B, M\n"      // 0008
+                                "OUT 01H\n"       // 0009
+                                "IN 02H\n"        // 000B
+                                "MVI B, 0\n"      // 000D
+                                "PUSH H\n"        // 000F
+                                "XRA A\n"         // 0010
+                                "HLT\n";          // 0011
     struct Case {
         const char* watch;
         const char* line;
@@ -201,7 +201,8 @@ TEST(TeachingWarnings, TheExamplesAndTestProgramsRaiseNone) {
     namespace fs = std::filesystem;
     const fs::path root(KESTRIN_SOURCE_DIR);
     std::size_t checked = 0;
-    for (const fs::path& folder : {root / "docs/examples", root / "tests/programs", root / "docs/assignments"}) {
+    for (const fs::path& folder :
+         {root / "docs/examples", root / "tests/programs", root / "docs/assignments"}) {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
             if (entry.path().extension() != ".asm") continue;
             for (const CpuRules rules : {CpuRules::KESTRIN, CpuRules::INTEL_8085}) {

@@ -33,7 +33,8 @@ class RunnerDebugger : public ::testing::Test {
 };
 
 TEST_F(RunnerDebugger, EachOptionWritesItsLinesInTheirPlaceAndEndsWithItsStatus) {
-    temp.write("loop.asm", "; Count C down from 3\nLXI H, 2050H\nMVI C, 3\nAGAIN:\nMOV M, C\nDCR C\nJNZ AGAIN\nHLT\n");
+    temp.write("loop.asm",
+               "; Count C down from 3\nLXI H, 2050H\nMVI C, 3\nAGAIN:\nMOV M, C\nDCR C\nJNZ AGAIN\nHLT\n");
     temp.write("forever.asm", "MVI A, 1\nHERE:\nJMP HERE\n");
     struct Case {
         std::string arguments;
@@ -41,7 +42,8 @@ TEST_F(RunnerDebugger, EachOptionWritesItsLinesInTheirPlaceAndEndsWithItsStatus)
         std::vector<std::string> out;
         std::vector<std::string> err;
     };
-    const std::string halted = "STATE A=00 B=00 C=00 D=00 E=00 H=20 L=50 PC=000B SP=FFFF FLAGS=28 HALTED=1 STEPS=12";
+    const std::string halted =
+        "STATE A=00 B=00 C=00 D=00 E=00 H=20 L=50 PC=000B SP=FFFF FLAGS=28 HALTED=1 STEPS=12";
     const Case cases[] = {
         {"--quiet --state --watch write:2050 --ports --cycles loop.asm",
          3,
@@ -62,8 +64,10 @@ TEST_F(RunnerDebugger, EachOptionWritesItsLinesInTheirPlaceAndEndsWithItsStatus)
         {"--quiet --teach forever.asm",
          2,
          {},
-         {"warning [endless-loop]: the machine is back in a state it was in (PC 0002, every register, flag and "
-          "memory byte the same) with no input that could change the next round: this loop never ends (line 3)",
+         {"warning [endless-loop]: the machine is back in a state it was in (PC 0002, every register, flag "
+          "and "
+          "memory byte the same) with no input that could change the next round: this loop never ends (line "
+          "3)",
           "kestrin-run: stopped at an endless loop after 2 instructions"}},
         {"--quiet --teach --teach-off endless-loop --max-steps 50 forever.asm",
          2,
@@ -81,11 +85,11 @@ TEST_F(RunnerDebugger, EachOptionWritesItsLinesInTheirPlaceAndEndsWithItsStatus)
 TEST_F(RunnerDebugger, BadWatchpointsAndOptionsThatCannotActAreBadUsage) {
     temp.write("p.asm", "HLT\n");
     const std::pair<std::string, std::string> cases[] = {
-        {"--watch write:XYZ p.asm",
-         "kestrin-run: --watch 'write:XYZ' write takes an address or range in hex (write:2050, write:2000-20FF)"},
-        {"--teach-off typo --teach p.asm",
-         "kestrin-run: --teach-off names a warning: run-off-end, write-into-code, stack-mismatch, sp-not-set, "
-         "mid-instruction, endless-loop or unset-flag, not 'typo'"},
+        {"--watch write:XYZ p.asm", "kestrin-run: --watch 'write:XYZ' write takes an address or range in hex "
+                                    "(write:2050, write:2000-20FF)"},
+        {"--teach-off typo --teach p.asm", "kestrin-run: --teach-off names a warning: run-off-end, "
+                                           "write-into-code, stack-mismatch, sp-not-set, "
+                                           "mid-instruction, endless-loop or unset-flag, not 'typo'"},
         {"--teach-off endless-loop p.asm", "kestrin-run: --teach-off needs --teach"},
         {"--aim Sum p.asm", "kestrin-run: --aim needs --record"},
         {"--trace p.asm p.asm", "kestrin-run: --trace p.asm would overwrite the program p.asm"},
@@ -116,19 +120,20 @@ TEST_F(RunnerDebugger, TheLabRecordHasItsSectionsAndOpensInABrowser) {
                             "STA 2000H\nHLT\n");
     ASSERT_EQ(run("--quiet --in 81=21 --record record.html ports.asm").status, 0);
     const std::string html = readFile(temp / "record.html");
-    for (const char* part : {"<h1>Lab record: ports.asm</h1>", "<section id=\"aim\"><h2>Aim</h2>",
-                             "Read the switches and show them doubled on the LEDs", "<section id=\"program\">",
-                             "<td>0002</td><td>87</td><td>ADD A</td>", "<section id=\"inputs\">",
-                             "Input port 81H switches: 21H", "<section id=\"observations\">",
-                             "<th>Z (zero)</th>", "<td>2000</td><td>42</td>", "<td>OUT</td><td>01</td><td>42</td>",
-                             "42 T-states", "<section id=\"result\">", "The program halted at 0008 after 5 instructions.",
-                             "@page { size: A4;"})
+    for (const char* part :
+         {"<h1>Lab record: ports.asm</h1>", "<section id=\"aim\"><h2>Aim</h2>",
+          "Read the switches and show them doubled on the LEDs", "<section id=\"program\">",
+          "<td>0002</td><td>87</td><td>ADD A</td>", "<section id=\"inputs\">", "Input port 81H switches: 21H",
+          "<section id=\"observations\">", "<th>Z (zero)</th>", "<td>2000</td><td>42</td>",
+          "<td>OUT</td><td>01</td><td>42</td>", "42 T-states", "<section id=\"result\">",
+          "The program halted at 0008 after 5 instructions.", "@page { size: A4;"})
         EXPECT_NE(html.find(part), std::string::npos) << part;
     if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "chromium is not installed";
     const std::string shot = (temp / "record.png").string();
-    const std::string command = "timeout 120 chromium --headless --no-sandbox --disable-gpu --window-size=900,1200 "
-                                "--screenshot='" + shot + "' 'file://" + (temp / "record.html").string() +
-                                "' >/dev/null 2>&1";
+    const std::string command =
+        "timeout 120 chromium --headless --no-sandbox --disable-gpu --window-size=900,1200 "
+        "--screenshot='" +
+        shot + "' 'file://" + (temp / "record.html").string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string png = readFile(shot);
     ASSERT_GT(png.size(), 10000u); // a page with text on it, not a blank one
