@@ -1,6 +1,7 @@
 #include "app/control/inspection.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "debug/lab_record.h"
 
@@ -34,12 +35,12 @@ void machineEdited(GuiState& gui) {
     gui.report.inspector.machineEdited();
 }
 
-bool stopForWatch(GuiState& gui, const kestrin& simulator) {
-    if (!simulator.stopRequested()) return false;
-    const RunInspector& inspector = gui.report.inspector;
-    gui.report.watchStop = inspector.hit() ? "Watchpoint " + inspector.hit()->watchpoint.text() + ": " +
-                                                 inspector.hit()->sentence()
-                                           : "Stopped: this loop never ends (see the Console)";
+// An endless loop is told in the Console and marked, but the window's run goes on, as the student
+// asked: Pause stops it.
+bool stopForWatch(GuiState& gui) {
+    const std::optional<WatchHit>& hit = gui.report.inspector.hit();
+    if (!hit) return false;
+    gui.report.watchStop = "Watchpoint " + hit->watchpoint.text() + ": " + hit->sentence();
     gui.controls.pause();
     return true;
 }

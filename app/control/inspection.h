@@ -17,8 +17,8 @@ void inspectProgram(GuiState& gui, const kestrin& simulator);
 // The machine changed between steps (an edit, Step Back, a memory file): what the warnings had
 // followed starts again.
 void machineEdited(GuiState& gui);
-// The step just executed hit a watchpoint or closed an endless loop: the run pauses, and says why.
-bool stopForWatch(GuiState& gui, const kestrin& simulator);
+// The step just executed hit a watchpoint: the run pauses, and says why.
+bool stopForWatch(GuiState& gui);
 // After the pass: each warning given for the first time goes into the Console.
 void tellNewWarnings(GuiState& gui);
 

@@ -68,7 +68,7 @@ std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopS
         const std::uint8_t opcode = simulator.memory()[simulator.pc];
         simulator.executeNext();
         ++loop.steps;
-        if (stopForWatch(gui, simulator)) break;
+        if (stopForWatch(gui)) break;
         if (gui.controls.runUntil && routineReturned(*gui.controls.runUntil, opcode, simulator)) {
             gui.controls.pause();
             break;

@@ -67,9 +67,8 @@ const char* const USAGE =
     "\n"
     "Exit status: 0 after HLT (with --cpm: after the jump to 0000H), 1 on a load or assembly error, a memory "
     "file not saved or output that\n"
-    "could not be written, 2 when the step limit (or an endless loop under --teach) ends the run, 3 when a "
-    "--watch stops it,\n"
-    "64 for bad usage.\n";
+    "could not be written, 2 when the step limit (or an endless loop under --teach) ends the run,\n"
+    "3 when a --watch stops it, 64 for bad usage.\n";
 
 namespace {
 

@@ -15,18 +15,18 @@
 namespace {
 
 // Fills 2050-205F with 01, 02, ... 10, then shows the count on port 01.
-constexpr const char* FILL = "LXI SP, 3000H\n"  // 1  0000
-                             "LXI H, 2050H\n"   // 2  0003
-                             "MVI B, 16\n"      // 3  0006
-                             "MVI A, 0\n"       // 4  0008
-                             "NEXT:\n"          // 5
-                             "INR A\n"          // 6  000A
-                             "MOV M, A\n"       // 7  000B
-                             "INX H\n"          // 8  000C
-                             "DCR B\n"          // 9  000D
-                             "JNZ NEXT\n"       // 10 000E
-                             "OUT 01H\n"        // 11 0011
-                             "HLT\n";           // 12 0013
+constexpr const char* FILL = "LXI SP, 3000H\n" // 1  0000
+                             "LXI H, 2050H\n"  // 2  0003
+                             "MVI B, 16\n"     // 3  0006
+                             "MVI A, 0\n"      // 4  0008
+                             "NEXT:\n"         // 5
+                             "INR A\n"         // 6  000A
+                             "MOV M, A\n"      // 7  000B
+                             "INX H\n"         // 8  000C
+                             "DCR B\n"         // 9  000D
+                             "JNZ NEXT\n"      // 10 000E
+                             "OUT 01H\n"       // 11 0011
+                             "HLT\n";          // 12 0013
 
 class DebuggerWatch : public ::testing::Test {
   protected:
@@ -63,8 +63,8 @@ TEST_F(DebuggerWatch, ARightClickedByteStopsTheRunAndStepBackGoesBackAcrossIt) {
     EXPECT_EQ(ui.simulator().memory()[byte], count);
     EXPECT_EQ(ui.simulator().pc, 0x000C); // after MOV M, A
     char said[80];
-    std::snprintf(said, sizeof said, "Watchpoint write:%04X: write to %04X (%02X) by the instruction at 000B", byte,
-                  byte, count);
+    std::snprintf(said, sizeof said, "Watchpoint write:%04X: write to %04X (%02X) by the instruction at 000B",
+                  byte, byte, count);
     EXPECT_EQ(ui.gui().state.report.watchStop, said);
     ui.click("Step Back");
     EXPECT_EQ(ui.simulator().memory()[byte], 0);
@@ -85,7 +85,8 @@ TEST_F(DebuggerWatch, APortWatchInTheLabStopsAtTheOut) {
     ui.pass();
     EXPECT_TRUE(ui.shows("Remove"));
     executeAll();
-    EXPECT_EQ(ui.gui().state.report.watchStop, "Watchpoint out:01: OUT to port 01 (10) by the instruction at 0011");
+    EXPECT_EQ(ui.gui().state.report.watchStop,
+              "Watchpoint out:01: OUT to port 01 (10) by the instruction at 0011");
     EXPECT_EQ(ui.simulator().pc, 0x0013);
     ui.click("Remove");
     executeAll();
@@ -98,8 +99,9 @@ TEST_F(DebuggerWatch, AWarningGoesToTheConsoleOnceAndItsPageTurnsItOff) {
     ui.click("Step");
     ui.click("Step");
     ui.click("Step");
-    const std::string warning = "warning [run-off-end]: execution ran on past this instruction into 0003, which "
-                                "holds no instruction of the program (is a HLT or a jump missing?) (line 2)";
+    const std::string warning =
+        "warning [run-off-end]: execution ran on past this instruction into 0003, which "
+        "holds no instruction of the program (is a HLT or a jump missing?) (line 2)";
     std::size_t told = 0;
     const ConsoleRing& console = ui.gui().state.console.lines;
     for (std::size_t i = 0; i < console.size(); ++i)
@@ -126,7 +128,8 @@ TEST_F(DebuggerWatch, TheTraceAndTheLabRecordAreSavedWhereTheDialogSays) {
     ui.click("Export Trace...");
     ui.pass(2);
     const std::string trace = readFile(temp / "trace.csv");
-    EXPECT_EQ(trace.rfind("step,pc,bytes,instruction,A,B,C,D,E,H,L,SP,FLAGS,T-states\n1,0000,31 00 30,", 0), 0u);
+    EXPECT_EQ(trace.rfind("step,pc,bytes,instruction,A,B,C,D,E,H,L,SP,FLAGS,T-states\n1,0000,31 00 30,", 0),
+              0u);
     EXPECT_NE(trace.find(",HLT,"), std::string::npos);
 
     ui.gui().recordChoice.answerNextWith((temp / "record.html").string());
