@@ -80,7 +80,7 @@ TEST_F(DebuggerWatch, APortWatchInTheLabStopsAtTheOut) {
     ui.click("Lab");
     ui.click("##watchport");
     ui.type("01");
-    ui.click("Stop on OUT");
+    ui.click("##watch-out");
     ui.click("Watch");
     ui.pass();
     EXPECT_TRUE(ui.shows("Remove"));
@@ -112,8 +112,10 @@ TEST_F(DebuggerWatch, AWarningGoesToTheConsoleOnceAndItsPageTurnsItOff) {
     ui.pass();
     EXPECT_TRUE(ui.gui().state.debug.showWarnings);
     EXPECT_NE(ui.frameText().find("How to turn it off"), std::string::npos);
-    ui.click("Reload");
     ui.click("##run-off-end");
+    ui.gui().state.debug.showWarnings = false;
+    ui.pass();
+    ui.click("Reload");
     ui.click("Step");
     ui.click("Step");
     ui.click("Step");
