@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <imgui.h>
@@ -47,29 +48,29 @@ bool focusElsewhere() {
 // What the run left on each line: how often it ran and its T-states (shown as a count at the right
 // and a shade as deep as its share of the hottest line's), and the warnings given there.
 struct LineMarks {
-    std::vector<const LineProfile*> profile; // by line number
+    // By line number, only the lines that ran or were warned about: a file of millions of blank
+    // lines costs nothing here.
+    std::unordered_map<int, const LineProfile*> profile;
+    std::unordered_map<int, const TeachWarning*> warning; // the first given there
     std::uint64_t hottest = 0;
-    std::vector<const TeachWarning*> warning; // by line number, the first given there
 
-    LineMarks(const RunInspector& inspector, std::size_t lineCount)
-        : profile(lineCount + 1), warning(lineCount + 1) {
+    explicit LineMarks(const RunInspector& inspector) {
         for (const LineProfile& row : inspector.profile.perLine()) {
-            if (row.line >= profile.size() || row.times == 0) continue;
-            profile[row.line] = &row;
+            if (row.times == 0) continue;
+            profile[static_cast<int>(row.line)] = &row;
             hottest = std::max(hottest, row.tStates);
         }
         for (const TeachWarning& given : inspector.teacher.warnings())
-            if (given.line < warning.size() && warning[given.line] == nullptr) warning[given.line] = &given;
+            warning.emplace(static_cast<int>(given.line), &given);
     }
 };
 
 // The row just drawn: its heat shade behind it, its count at its right end, and a warning's mark.
 void drawLineMarks(const LineMarks& marks, const ListedLine& line) {
-    const auto number = static_cast<std::size_t>(line.number);
-    if (number >= marks.profile.size()) return;
     ImDrawList& draw = *ImGui::GetWindowDrawList();
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    if (const LineProfile* row = marks.profile[number]) {
+    if (const auto ran = marks.profile.find(line.number); ran != marks.profile.end()) {
+        const LineProfile* row = ran->second;
         const float share =
             static_cast<float>(row->tStates) / static_cast<float>(std::max<std::uint64_t>(1, marks.hottest));
         draw.AddRectFilled(min, max, ImGui::GetColorU32(ImVec4(0.9f, 0.3f, 0.1f, 0.08f + 0.32f * share)));
@@ -81,7 +82,8 @@ void drawLineMarks(const LineMarks& marks, const ListedLine& line) {
             ImGui::SetTooltip("Ran %llu times, %llu T-states", static_cast<unsigned long long>(row->times),
                               static_cast<unsigned long long>(row->tStates));
     }
-    if (const TeachWarning* warning = marks.warning[number]) {
+    if (const auto warned = marks.warning.find(line.number); warned != marks.warning.end()) {
+        const TeachWarning* warning = warned->second;
         const float size = ImGui::GetTextLineHeight();
         const ImVec2 top(min.x + size * 0.5f, min.y + size * 0.1f);
         draw.AddTriangleFilled(top, ImVec2(min.x + size * 0.1f, min.y + size * 0.9f),
@@ -136,10 +138,7 @@ void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requ
 void drawFileList(ProgramView& view, const LoadedProgram& loaded, const RunInspector& inspector,
                   Requests& requests, float height) {
     ImGui::BeginChild("FileContentChild", ImVec2(0, height));
-    std::size_t lastNumber = 0;
-    for (const ListedLine& line : loaded.fileLines)
-        lastNumber = std::max(lastNumber, static_cast<std::size_t>(std::max(line.number, 0)));
-    const LineMarks marks(inspector, lastNumber);
+    const LineMarks marks(inspector);
     const bool follow =
         std::exchange(view.followCurrentLine, false) && loaded.currentLine != LoadedProgram::NO_LINE;
     ImGuiListClipper clipper;

@@ -307,9 +307,9 @@ void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests) {
         ImGui::TableNextColumn();
         drawOutputPorts(lab, machine);
         drawInputPorts(lab, machine, requests);
+        drawPortWatch(lab, requests);
         ImGui::TableNextColumn();
         drawStopAtRestart(machine, requests);
-        drawPortWatch(lab, requests);
         drawInterrupts(machine, requests);
         ImGui::EndTable();
     }

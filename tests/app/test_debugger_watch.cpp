@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "tests/app/gui_harness.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
@@ -78,6 +81,12 @@ TEST_F(DebuggerWatch, ARightClickedByteStopsTheRunAndStepBackGoesBackAcrossIt) {
 TEST_F(DebuggerWatch, APortWatchInTheLabStopsAtTheOut) {
     load(FILL);
     ui.click("Lab");
+    ui.pass();
+    // The port watch is the Lab's last row: scrolled into view.
+    ImGuiWindow* lab = GuiHarness::activeWindow("LabPanel");
+    ASSERT_NE(lab, nullptr);
+    ImGui::SetScrollY(lab, lab->ScrollMax.y + 1000);
+    ui.pass(2);
     ui.click("##watchport");
     ui.type("01");
     ui.click("##watch-out");
