@@ -22,6 +22,12 @@ constexpr SDL_DialogFileFilter MEMORY_FILTERS[] = {
 // Assignment files (File > Open Assignment...), as kestrin-grade reads them.
 constexpr SDL_DialogFileFilter ASSIGNMENT_FILTERS[] = {
     {"Assignments", "toml"},
+constexpr SDL_DialogFileFilter TRACE_FILTERS[] = {
+    {"Trace (CSV)", "csv"},
+    {"All files", "*"},
+};
+constexpr SDL_DialogFileFilter RECORD_FILTERS[] = {
+    {"Lab record (HTML)", "html;htm"},
     {"All files", "*"},
 };
 
@@ -31,12 +37,16 @@ const char* FileChoice::title(Purpose purpose, Files files) {
     const bool save = purpose == Purpose::SAVE;
     if (files == Files::MEMORY) return save ? "Save Memory File" : "Load Memory File";
     if (files == Files::ASSIGNMENTS) return "Open Assignment";
+    if (files == Files::TRACE) return "Export Trace";
+    if (files == Files::RECORD) return "Save Lab Record";
     return save ? "Save Program As" : "Select Program File";
 }
 
 std::span<const SDL_DialogFileFilter> FileChoice::filters(Files files) {
     if (files == Files::MEMORY) return MEMORY_FILTERS;
     if (files == Files::ASSIGNMENTS) return ASSIGNMENT_FILTERS;
+    if (files == Files::TRACE) return TRACE_FILTERS;
+    if (files == Files::RECORD) return RECORD_FILTERS;
     return PROGRAM_FILTERS;
 }
 

@@ -20,8 +20,9 @@ class FileChoice {
     // an empty path answers as Cancel does.
     // Save asks for a file to write (the editor's Ctrl+S); Open for one to read.
     enum class Purpose { OPEN, SAVE };
-    // What the files hold: programs (.asm, .hex, .bin), memory files (.csv) or assignments (.toml).
-    enum class Files { PROGRAMS, MEMORY, ASSIGNMENTS };
+    // What the files hold: programs (.asm, .hex, .bin), memory files (.csv), assignments (.toml),
+    // the instruction trace (.csv) or the lab record (.html).
+    enum class Files { PROGRAMS, MEMORY, ASSIGNMENTS, TRACE, RECORD };
     void ask(SDL_Window& window, Purpose purpose = Purpose::OPEN, Files files = Files::PROGRAMS);
     void answerNextWith(std::string path) { scriptedAnswer = std::move(path); }
     // The path chosen since the last call, if any; cancelling the dialog leaves none.

@@ -50,6 +50,9 @@ class Gui {
     // Why path may not be written by Save as HEX... or Save Memory...: it is the loaded program's
     // file or the memory file last loaded (writing there would lose it); empty when it may.
     std::string wouldOverwriteInput(const std::string& path) const;
+    // File > Export Trace and File > Lab Record, written atomically; said in the report's recordSave.
+    void saveTrace(const std::string& path);
+    void saveLabRecord(const std::string& path);
     // Stops narrating to a console stream that can no longer be written, and says so.
     void watchConsole();
     // The window's close button (SDL's quit event): true when nothing would be lost; with editor
@@ -93,6 +96,9 @@ class Gui {
     FileChoice memorySaveChoice;
     // The assignment file of File > Open Assignment...
     FileChoice assignmentChoice;
+    // File > Export Trace... and File > Lab Record....
+    FileChoice traceChoice;
+    FileChoice recordChoice;
     // The script player's answer for the next open-file (or save-file) dialog, whichever of the
     // above it is: a program, a memory file, the editor's text or HEX. An empty path is Cancel.
     void answerNextDialog(FileChoice::Purpose purpose, std::string path);

@@ -58,8 +58,8 @@ std::string Gui::chooserFolder(const FileChoice& choice) const {
 // native dialog with an error: the same question, with its title and filters, goes to the chooser.
 void Gui::openOwnChooser() {
     if (ownChooser.isOpen()) return;
-    for (FileChoice* choice :
-         {&fileChoice, &saveChoice, &hexChoice, &memoryLoadChoice, &memorySaveChoice, &assignmentChoice}) {
+    for (FileChoice* choice : {&fileChoice, &saveChoice, &hexChoice, &memoryLoadChoice, &memorySaveChoice,
+                               &assignmentChoice, &traceChoice, &recordChoice}) {
         if (!choice->takeNativeFailure()) continue;
         std::vector<FileChooser::Filter> filters;
         for (const SDL_DialogFileFilter& filter : FileChoice::filters(choice->files()))
@@ -113,5 +113,11 @@ void Gui::takeWindowRequests() {
     if (std::exchange(asked.openAssignmentDialog, false))
         ask(assignmentChoice, FileChoice::Purpose::OPEN, FileChoice::Files::ASSIGNMENTS);
     if (std::optional<std::string> path = assignmentChoice.take()) requests.openAssignment(std::move(*path));
+    if (std::exchange(asked.exportTraceDialog, false))
+        ask(traceChoice, FileChoice::Purpose::SAVE, FileChoice::Files::TRACE);
+    if (std::exchange(asked.labRecordDialog, false) && state.report.program.fileLoaded)
+        ask(recordChoice, FileChoice::Purpose::SAVE, FileChoice::Files::RECORD);
+    if (std::optional<std::string> path = traceChoice.take()) saveTrace(*path);
+    if (std::optional<std::string> path = recordChoice.take()) saveLabRecord(*path);
     openOwnChooser();
 }

@@ -6,12 +6,14 @@
 #         loader (sim/kestrin.h, sim/kestrin.cpp)
 #   io/   files and devices: io/, isa/ and log/ (io/chips/ holds the lab's support chips)
 #   board/ the boards on top of the core: the device catalog, board files, the kit's monitor
+#   debug/ the debugger's watchers of a run (watchpoints, warnings, profile, trace, lab record):
+#         debug/ and the core's folders below it
 #   grade/ the grader on top of the core: grade/, board/ and the core's folders
 # and no file of the core (isa/, sim/, log/, asm/, io/) or of the grader includes an SDL or ImGui
 # header.
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeRules.cmake)
 
-foreach(folder isa sim log asm io board grade)
+foreach(folder isa sim log asm io debug board grade)
   refuse(${folder} "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL|imgui|backends/imgui)"
     "the core must stay free of SDL and ImGui")
 endforeach()
@@ -29,5 +31,7 @@ allow_includes(io "io/|isa/|log/"
   "a device knows neither the processor nor the board: io/ includes only io/, isa/ and log/")
 allow_includes(board "board/|sim/|isa/|log/|io/|asm/"
   "the boards sit on the core: board/ includes only board/ and the core's folders")
+allow_includes(debug "debug/|sim/|isa/|log/|io/|asm/"
+  "the debugger watches the machine: debug/ includes only debug/ and the core's folders below it")
 allow_includes(grade "grade/|board/|sim/|isa/|log/|io/|asm/"
   "the grader sits on the core: grade/ includes only grade/, board/ and the core's folders")

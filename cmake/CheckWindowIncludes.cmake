@@ -6,7 +6,7 @@
 #                 reads the machine as const and asks the main loop through Requests; and it takes
 #                 the machine only as const kestrin&
 #   and no file of the window outside app/platform/ and main holds a platform #if
-set(core "isa/|sim/|asm/|log/|io/|board/")
+set(core "isa/|sim/|asm/|log/|io/|debug/|board/")
 
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeRules.cmake)
 

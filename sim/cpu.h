@@ -142,6 +142,8 @@ class Cpu : public RegisterFile {
 
     // The switches on the input ports, and the last byte OUT sent to each port (its LEDs).
     const PortLatches& ports() const { return latches; }
+    // Whether a device is wired to the board (its ports, memory or interrupt input).
+    bool hasDevices() const { return !board.empty(); }
     bool sid() const { return wiring.sid; }
     bool held(InterruptLine line) const;
     std::optional<std::uint8_t> stopAtRestart() const { return wiring.stopAtRestart; }

@@ -60,6 +60,13 @@ void kestrin::setStart(std::uint16_t startAddress, std::string memoryFileName) {
 // 8085's rules an interrupt the lines ask for is taken instead of the next instruction, as its
 // own step.
 void kestrin::executeNext() {
+    if (observer == nullptr) return executeUnobserved();
+    observer->beforeStep(*this);
+    executeUnobserved();
+    observer->afterStep(*this);
+}
+
+void kestrin::executeUnobserved() {
     if (journal.empty()) {
         executeStep(nullptr);
         return;
@@ -72,7 +79,7 @@ void kestrin::executeNext() {
 
 kestrin::Burst kestrin::run(std::uint64_t maxSteps, CodeRange range) {
     Burst burst;
-    if (!console::narrating() && journal.empty() && bareMachine()) {
+    if (!console::narrating() && journal.empty() && observer == nullptr && bareMachine()) {
         // Under the other rules nothing sets the delay after EI that executeStep clears.
         interrupts.enableDelay = false;
         burst.steps = runBare(maxSteps, range, burst.lastPc);
@@ -82,6 +89,7 @@ kestrin::Burst kestrin::run(std::uint64_t maxSteps, CodeRange range) {
         burst.lastPc = pc;
         executeNext();
         ++burst.steps;
+        if (stopRequested()) break; // a watchpoint or an endless loop
     }
     return burst;
 }

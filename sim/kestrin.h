@@ -10,6 +10,7 @@
 #include "asm/program_loader.h"
 #include "log/console_log.h"
 #include "sim/cpu.h"
+#include "sim/step_observer.h"
 
 class kestrin : public Cpu {
   public:
@@ -51,6 +52,12 @@ class kestrin : public Cpu {
         std::uint16_t lastPc = 0; // the pc of the last step, when there was one
     };
     Burst run(std::uint64_t maxSteps, CodeRange range = {});
+    // A watcher told before and after every step (sim/step_observer.h), or null for none. The
+    // machine does not own it.
+    void observe(StepObserver* watcher) { observer = watcher; }
+    const StepObserver* observing() const { return observer; }
+    // The watcher asks to stop the run after the step just done.
+    bool stopRequested() const { return observer != nullptr && observer->wantsStop(); }
     // RESET IN: registers, flags, stack pointer, program counter, halted flag, interrupt enable
     // and the interrupt logic to their initial values, the latched outputs cleared and the board's
     // devices reset; memory, the port device and the wiring (cpu.h) are kept.
@@ -121,6 +128,7 @@ class kestrin : public Cpu {
     };
     // The journal's next slot, filled with the state before a change, or null while it is off.
     UndoEntry* beginUndoEntry();
+    void executeUnobserved();
     // One instruction (or the interrupt taken instead), recording its port write into entry if any.
     void executeStep(UndoEntry* entry);
     void commitUndoEntry(UndoEntry& entry, const Memory::WriteRecord* writes, std::size_t count);
@@ -136,6 +144,7 @@ class kestrin : public Cpu {
     std::size_t journalSlotBefore(std::size_t slot) const { return (slot + UNDO_DEPTH - 1) % UNDO_DEPTH; }
 
     Assembly program;
+    StepObserver* observer = nullptr;
     // A ring of UNDO_DEPTH entries while the journal is on, empty while it is off.
     std::vector<UndoEntry> journal;
     std::size_t journalNext = 0;  // the slot the next instruction fills

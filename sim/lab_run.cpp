@@ -63,9 +63,10 @@ std::uint64_t runToHalt(kestrin& machine, std::uint64_t maxSteps, std::vector<Sc
             continue;
         }
         if (steps >= maxSteps) break;
-        if (machine.isHalted() || queue.pending()) {
+        if (machine.isHalted() || queue.pending() || machine.observing()) {
             machine.executeNext();
             ++steps;
+            if (machine.stopRequested()) break; // a watchpoint or an endless loop
         } else { // nothing scheduled any more: a run of instructions up to the next HLT
             steps += machine.run(maxSteps - steps).steps;
         }

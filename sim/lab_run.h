@@ -20,7 +20,8 @@ struct ScheduledInterrupt {
 std::optional<InterruptLine> interruptLineNamed(std::string_view name);
 
 // Executes until the machine halts with no scheduled line left that could wake it (or ends at its
-// stop RST), or maxSteps steps (instructions and interrupts taken) have run; returns the steps.
+// stop RST), or maxSteps steps (instructions and interrupts taken) have run, or the machine's
+// watcher asked to stop; returns the steps.
 // While halted, the clock jumps ahead to the next line that will be taken, as the processor would
 // wait for it.
 std::uint64_t runToHalt(kestrin& machine, std::uint64_t maxSteps, std::vector<ScheduledInterrupt> schedule);

@@ -141,11 +141,17 @@ void drawMenuBar(GuiState& gui, const kestrin& machine) {
         ImGui::Separator();
         if (ImGui::MenuItem("Share Link")) gui.windowRequests.shareLink = true;
         drawAssignmentMenuItems(gui.assignment, gui.windowRequests);
+        const bool loaded = gui.report.program.fileLoaded;
+        if (ImGui::MenuItem("Export Trace...", nullptr, false, gui.report.inspector.trace.size() > 0))
+            gui.windowRequests.exportTraceDialog = true;
+        if (ImGui::MenuItem("Lab Record...", nullptr, false, loaded)) gui.debug.showRecord = true;
         ImGui::EndMenu();
     }
     for (const char* menu : {"Run", "View", "Help"})
         if (ImGui::BeginMenu(menu)) {
             commandItems(menu, gui, machine);
+            if (std::string_view(menu) == "Help" && ImGui::MenuItem("Warnings..."))
+                gui.debug.showWarnings = true;
             ImGui::EndMenu();
         }
     ImGui::EndMenuBar();

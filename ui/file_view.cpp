@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <imgui.h>
@@ -44,9 +45,58 @@ bool focusElsewhere() {
     return std::string_view(g.NavWindow->Name).find("/FileContentChild") == std::string_view::npos;
 }
 
+// What the run left on each line: how often it ran and its T-states (shown as a count at the right
+// and a shade as deep as its share of the hottest line's), and the warnings given there.
+struct LineMarks {
+    // By line number, only the lines that ran or were warned about: a file of millions of blank
+    // lines costs nothing here.
+    std::unordered_map<int, const LineProfile*> profile;
+    std::unordered_map<int, const TeachWarning*> warning; // the first given there
+    std::uint64_t hottest = 0;
+
+    explicit LineMarks(const RunInspector& inspector) {
+        for (const LineProfile& row : inspector.profile.perLine()) {
+            if (row.times == 0) continue;
+            profile[static_cast<int>(row.line)] = &row;
+            hottest = std::max(hottest, row.tStates);
+        }
+        for (const TeachWarning& given : inspector.teacher.warnings())
+            warning.emplace(static_cast<int>(given.line), &given);
+    }
+};
+
+// The row just drawn: its heat shade behind it, its count at its right end, and a warning's mark.
+void drawLineMarks(const LineMarks& marks, const ListedLine& line) {
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    if (const auto ran = marks.profile.find(line.number); ran != marks.profile.end()) {
+        const LineProfile* row = ran->second;
+        const float share =
+            static_cast<float>(row->tStates) / static_cast<float>(std::max<std::uint64_t>(1, marks.hottest));
+        draw.AddRectFilled(min, max, ImGui::GetColorU32(ImVec4(0.9f, 0.3f, 0.1f, 0.08f + 0.32f * share)));
+        char count[24];
+        std::snprintf(count, sizeof count, "%llux", static_cast<unsigned long long>(row->times));
+        const float width = ImGui::CalcTextSize(count).x;
+        draw.AddText(ImVec2(max.x - width - 4, min.y), ImGui::GetColorU32(ImGuiCol_TextDisabled), count);
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("Ran %llu times, %llu T-states", static_cast<unsigned long long>(row->times),
+                              static_cast<unsigned long long>(row->tStates));
+    }
+    if (const auto warned = marks.warning.find(line.number); warned != marks.warning.end()) {
+        const TeachWarning* warning = warned->second;
+        const float size = ImGui::GetTextLineHeight();
+        const ImVec2 top(min.x + size * 0.5f, min.y + size * 0.1f);
+        draw.AddTriangleFilled(top, ImVec2(min.x + size * 0.1f, min.y + size * 0.9f),
+                               ImVec2(min.x + size * 0.9f, min.y + size * 0.9f),
+                               ImGui::GetColorU32(WARNING_COLOUR));
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s\n(Help > Warnings says more)", warning->report().c_str());
+    }
+}
+
 // The gutter cell "##break<N>" toggles the line's breakpoint; the line's context menu runs to it.
 void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requests, const ListedLine& line,
-                  int index, bool current, bool follow) {
+                  int index, bool current, bool follow, const LineMarks& marks) {
     const float cell = ImGui::GetTextLineHeight();
     // The lines of an included file or an expansion share the number of the line that brought them.
     const std::string number =
@@ -74,6 +124,7 @@ void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requ
     ImGui::PushStyleColor(ImGuiCol_Header, CURRENT_BAR_COLOUR);
     ImGui::Selectable(label.c_str(), current);
     ImGui::PopStyleColor(current ? 2 : 1);
+    drawLineMarks(marks, line);
     if (ImGui::IsItemFocused()) view.focusedLine = line.number;
     if (current && follow && !inViewWithMargin()) ImGui::SetScrollHereY(0.5f);
     if (line.address && ImGui::BeginPopupContextItem()) {
@@ -88,8 +139,10 @@ void drawFileLine(ProgramView& view, const LoadedProgram& loaded, Requests& requ
 // the line of the current instruction is marked with an arrow and a bar. The list scrolls freely
 // and follows the marked line only when it moves out of view, centring it then. Only the visible
 // lines are laid out.
-void drawFileList(ProgramView& view, const LoadedProgram& loaded, Requests& requests, float height) {
+void drawFileList(ProgramView& view, const LoadedProgram& loaded, const RunInspector& inspector,
+                  Requests& requests, float height) {
     ImGui::BeginChild("FileContentChild", ImVec2(0, height));
+    const LineMarks marks(inspector);
     const bool follow =
         std::exchange(view.followCurrentLine, false) && loaded.currentLine != LoadedProgram::NO_LINE;
     ImGuiListClipper clipper;
@@ -98,7 +151,7 @@ void drawFileList(ProgramView& view, const LoadedProgram& loaded, Requests& requ
     while (clipper.Step())
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
             drawFileLine(view, loaded, requests, loaded.fileLines[static_cast<std::size_t>(i)], i,
-                         i == loaded.currentLine, follow);
+                         i == loaded.currentLine, follow, marks);
     ImGui::EndChild();
 }
 
@@ -205,7 +258,7 @@ void drawFileView(ProgramView& view, const LoopReport& report, Requests& request
     if (loaded.fileLoadError && !loaded.fileLoaded)
         drawFailedProgram(view, *loaded.fileLoadError);
     else if (loaded.fileLoaded) {
-        drawFileList(view, loaded, requests, -warningsHeight(loaded));
+        drawFileList(view, loaded, report.inspector, requests, -warningsHeight(loaded));
         if (!loaded.warnings.empty()) drawWarnings(loaded);
     } else
         ImGui::TextDisabled("Assemble code in the editor, or press Load File.");

@@ -273,6 +273,32 @@ void drawStopAtRestart(const kestrin& machine, Requests& requests) {
 
 } // namespace
 
+// A watchpoint on a port, in one row: the run stops when the program writes (OUT) or reads (IN) it.
+void drawPortWatch(LabBench& lab, Requests& requests) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Watch port");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 2.5f);
+    ImGui::InputTextWithHint("##watchport", "00", lab.watchPort, sizeof lab.watchPort,
+                             ImGuiInputTextFlags_CharsHexadecimal);
+    const std::optional<std::uint8_t> port = typedPort(lab.watchPort);
+    ImGui::BeginDisabled(!port);
+    for (const auto& [label, kind] : {std::pair{"OUT##watch-out", Watchpoint::Kind::OUT},
+                                      std::pair{"IN##watch-in", Watchpoint::Kind::IN}}) {
+        ImGui::SameLine();
+        if (ImGui::SmallButton(label) && port) {
+            Watchpoint watchpoint;
+            watchpoint.kind = kind;
+            watchpoint.first = watchpoint.last = *port;
+            requests.addWatch(watchpoint);
+        }
+        ImGui::SetItemTooltip(
+            "The run pauses after the program's next %s at this port (the Watch tab lists it)",
+            kind == Watchpoint::Kind::OUT ? "OUT" : "IN");
+    }
+    ImGui::EndDisabled();
+}
+
 void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests) {
     ImGui::BeginChild("LabPanel", ImVec2(0, 0), ImGuiChildFlags_Borders);
     if (ImGui::BeginTable("LabColumns", 2, ImGuiTableFlags_Resizable | ImGuiTableFlags_BordersInnerV)) {
@@ -281,6 +307,7 @@ void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests) {
         ImGui::TableNextColumn();
         drawOutputPorts(lab, machine);
         drawInputPorts(lab, machine, requests);
+        drawPortWatch(lab, requests);
         ImGui::TableNextColumn();
         drawStopAtRestart(machine, requests);
         drawInterrupts(machine, requests);

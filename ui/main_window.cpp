@@ -123,6 +123,18 @@ void drawWidePanels(GuiState& gui, const kestrin& machine) {
             drawLabPanel(gui.lab, machine, gui.requests);
             ImGui::EndTabItem();
         }
+        if (ImGui::BeginTabItem("Watch")) {
+            drawWatchPanel(gui.debug, report, gui.requests);
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Trace")) {
+            drawTracePanel(gui.debug, report, gui.windowRequests);
+            ImGui::EndTabItem();
+        }
+        if (ImGui::BeginTabItem("Profile")) {
+            drawProfilePanel(gui.debug, report.inspector);
+            ImGui::EndTabItem();
+        }
         const ImGuiTabItemFlags kitFlags =
             std::exchange(gui.kit.bringToFront, false) ? ImGuiTabItemFlags_SetSelected : 0;
         if (ImGui::BeginTabItem("Kit", nullptr, kitFlags)) {
@@ -132,7 +144,8 @@ void drawWidePanels(GuiState& gui, const kestrin& machine) {
         ImGui::EndTabBar();
     }
     ImGui::NextColumn();
-    drawMemoryView(gui.memoryPanel, report.memoryFile, machine, gui.requests, gui.windowRequests);
+    drawMemoryView(gui.memoryPanel, report.memoryFile, machine, report.inspector.watchlist, gui.requests,
+                   gui.windowRequests);
     ImGui::Columns(1, nullptr, true);
 }
 
@@ -206,4 +219,6 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
     drawAssembledCode(gui.editor, report.assembly);
     drawAssignmentPanel(gui.assignment, gui.requests);
     drawInstructionReference(gui.help, machine.rules());
+    drawWarningsHelp(gui.debug, report.inspector.teacher, gui.requests);
+    drawLabRecordWindow(gui.debug, gui.windowRequests);
 }

@@ -67,6 +67,22 @@ void drawByteEditor(MemoryPanel& panel, ImVec2 at, float width, Requests& reques
     ImGui::PopStyleVar();
 }
 
+// The byte's context menu: stop when the program writes it, or reads it; or no more.
+void drawByteWatchMenu(std::uint16_t address, const Watchlist& watchlist, Requests& requests) {
+    if (!ImGui::BeginPopup("MemoryByteMenu")) return;
+    ImGui::TextDisabled("Byte %04X", address);
+    for (const auto& [label, kind] : {std::pair{"Stop when the program writes it", Watchpoint::Kind::WRITE},
+                                      std::pair{"Stop when the program reads it", Watchpoint::Kind::READ}}) {
+        Watchpoint watchpoint;
+        watchpoint.kind = kind;
+        watchpoint.first = watchpoint.last = address;
+        const bool watched = watchlist.contains(watchpoint);
+        if (ImGui::MenuItem(label, nullptr, watched))
+            watched ? requests.removeWatch(watchpoint) : requests.addWatch(watchpoint);
+    }
+    ImGui::EndPopup();
+}
+
 } // namespace
 
 // The whole 64 KB as rows of 16 bytes with their characters; only the rows in view are laid out.
@@ -74,7 +90,7 @@ void drawByteEditor(MemoryPanel& panel, ImVec2 at, float width, Requests& reques
 // marked in three colours. "Go to" scrolls to an address and chooses it for editing; a double
 // click on a byte edits it in place.
 void drawMemoryView(MemoryPanel& panel, const OutcomeMessage& memoryFile, const kestrin& machine,
-                    Requests& requests, WindowRequests& window) {
+                    const Watchlist& watchlist, Requests& requests, WindowRequests& window) {
     const Memory& memory = machine.memory();
     constexpr std::size_t ROW_BYTES = 16;
     ImGui::BeginChild("MemoryView", ImVec2(0, 0), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
@@ -124,6 +140,14 @@ void drawMemoryView(MemoryPanel& panel, const OutcomeMessage& memoryFile, const 
             char id[12];
             std::snprintf(id, sizeof id, "##mem%04X", static_cast<unsigned>(start));
             ImGui::Selectable(id, false, ImGuiSelectableFlags_AllowOverlap, ImVec2(0, rowHeight));
+            if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+                const float column = (ImGui::GetIO().MousePos.x - bytesLeft) / byteWidth;
+                if (column >= 0 && column < static_cast<float>(ROW_BYTES)) {
+                    panel.watchMenuByte =
+                        static_cast<std::uint16_t>(start + static_cast<std::size_t>(column));
+                    ImGui::OpenPopup("MemoryByteMenu");
+                }
+            }
             if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
                 const float column = (ImGui::GetIO().MousePos.x - bytesLeft) / byteWidth;
                 if (column >= 0 && column < static_cast<float>(ROW_BYTES)) {
@@ -164,6 +188,7 @@ void drawMemoryView(MemoryPanel& panel, const OutcomeMessage& memoryFile, const 
             }
         }
     }
+    drawByteWatchMenu(panel.watchMenuByte, watchlist, requests);
     ImGui::EndChild();
     ImGui::EndChild();
 }

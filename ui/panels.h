@@ -25,8 +25,9 @@ void drawControls(RunControls& controls, const LoopReport& report, const kestrin
 // The memory editor under the Controls: an address and its byte (ui/controls.cpp).
 void drawMemoryEditor(MemoryPanel& panel, const Memory& memory, Requests& requests);
 // The whole 64 KB, a byte edited in place, Clear/Load/Save Memory (ui/memory_view.cpp).
+// A right click on a byte sets a watchpoint on it.
 void drawMemoryView(MemoryPanel& panel, const OutcomeMessage& memoryFile, const kestrin& machine,
-                    Requests& requests, WindowRequests& window);
+                    const Watchlist& watchlist, Requests& requests, WindowRequests& window);
 // The narration as the console shows it (ui/console_view.cpp).
 void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests);
 // The lab kit around the machine: LEDs and digits on output ports, switches on input ports, the
@@ -34,6 +35,16 @@ void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests
 void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests);
 // The trainer kit: the Board choice, Load at, the six digits and the 24-key pad (ui/kit_panel.cpp).
 void drawKitPanel(KitPanel& panel, const KitReport& report, Requests& requests);
+// The debugger's tabs beside the Console: the watchpoints and the warnings given
+// (ui/watch_panel.cpp), the last instructions executed (ui/trace_panel.cpp), and where the time
+// went (ui/profile_panel.cpp).
+void drawWatchPanel(DebugPanel& debug, const LoopReport& report, Requests& requests);
+void drawTracePanel(DebugPanel& debug, const LoopReport& report, WindowRequests& window);
+void drawProfilePanel(DebugPanel& debug, const RunInspector& inspector);
+// Help > Warnings: a page for each warning that teaches, and whether it is on (ui/teach_help.cpp).
+void drawWarningsHelp(DebugPanel& debug, const Teacher& teacher, Requests& requests);
+// File > Lab Record...: the aim, then the save dialog.
+void drawLabRecordWindow(DebugPanel& debug, WindowRequests& window);
 // The "8085 Code Editor" and "Assembled Code" windows (ui/code_editor.cpp).
 void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requests, WindowRequests& window);
 void drawAssembledCode(CodeEditor& editor, const AssemblyReport& assembly);

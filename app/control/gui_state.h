@@ -165,6 +165,8 @@ struct MemoryPanel {
     std::int32_t memoryAddress = 0;
     char goToText[5] = "";
     std::optional<int> memoryJumpRow;
+    // The byte whose context menu (right click) is open: watch its writes or reads.
+    std::uint16_t watchMenuByte = 0;
     // Submits every row instead of the visible ones: the benchmark's baseline.
     bool memoryViewListsEveryRow = false;
     // The byte being edited in place in the Memory View (double-clicked), and the hex typed.
@@ -217,6 +219,8 @@ struct LabBench {
     std::set<std::uint8_t> digitPorts;
     char newInputPort[3] = "";
     char newPinnedPort[3] = "";
+    // The port typed for a watchpoint (Stop on OUT / Stop on IN).
+    char watchPort[3] = "";
     // The output ports the panel lists: every port written and every pinned one, ascending.
     std::vector<std::uint8_t> outputsShown(const PortLatches& ports) const;
 
@@ -225,6 +229,24 @@ struct LabBench {
     // ends a run; none when absent). Ports are one or two hex digits.
     void readSetting(std::string_view line, Requests& requests);
     void writeSettings(std::string& out, const kestrin& machine) const;
+};
+
+// The debugger's tabs (Watch, Trace, Profile) and Help > Warnings: what they edit themselves.
+struct DebugPanel {
+    // The Watch tab's field (write:2050, out:01, B=00) and why the last text was not a watchpoint.
+    char watchText[32] = "";
+    std::string watchError;
+    // The clock the profile's times are given at, in MHz (3.072 by default).
+    float clockMHz = 3.072f;
+    // The lab record's aim as typed (empty: the program's comment lines at its top).
+    char aim[256] = "";
+    // Help > Warnings, opened at one warning's page.
+    bool showWarnings = false;
+    std::optional<Lesson> warningPage;
+    // The Trace tab keeps its newest row in view until the user scrolls up.
+    bool traceFollowsEnd = true;
+    // File > Lab Record...: the window with the aim, before the save dialog.
+    bool showRecord = false;
 };
 
 // The user's font size (Ctrl +, Ctrl -), on top of the display's content scale: Zoom=1.25.
@@ -270,6 +292,7 @@ struct GuiState {
     HelpPanel help;
     LabBench lab;
     KitPanel kit;
+    DebugPanel debug;
     WindowZoom zoom;
     AssignmentCheck assignment;
     LoopReport report;

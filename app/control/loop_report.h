@@ -14,6 +14,7 @@
 
 #include "app/control/kit_panel.h"
 #include "app/control/program_source.h"
+#include "debug/watch_inspector.h"
 #include "sim/registers.h"
 
 // Something the main loop reports once and a panel answers once (a program loaded, an Assemble
@@ -147,4 +148,11 @@ struct LoopReport {
     // The memory file the last Load Memory... read: Save Memory... does not write over it.
     std::string loadedMemoryFile;
     KitReport kit;
+    // The debugger's watchers of the run: watchpoints, the warnings that teach, the profile, the
+    // trace and the port log (what the lab record reads).
+    RunInspector inspector;
+    // Why the last run stopped at a watchpoint or an endless loop; empty when it did not.
+    std::string watchStop;
+    // File > Export Trace and File > Lab Record: how the last one went.
+    OutcomeMessage recordSave;
 };

@@ -1,6 +1,7 @@
 #include "app/control/main_loop.h"
 
 #include "app/control/kit_control.h"
+#include "app/control/inspection.h"
 #include "app/control/take_requests.h"
 
 #include <algorithm>
@@ -94,6 +95,7 @@ std::uint64_t execute(std::uint64_t count, Clock::time_point deadline, MainLoopS
         const std::uint8_t opcode = simulator.memory()[simulator.pc];
         simulator.executeNext();
         ++loop.steps;
+        if (stopForWatch(gui)) break;
         if (gui.report.runState.runUntil &&
             routineReturned(*gui.report.runState.runUntil, opcode, simulator)) {
             gui.report.runState.pause();
@@ -162,14 +164,20 @@ void run(MainLoopState& loop, GuiState& gui, kestrin& simulator, double seconds)
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(sliceSeconds));
     if (playing || gui.requests.step || gui.requests.stepBack || gui.requests.stepOver ||
-        gui.requests.stepOut)
+        gui.requests.stepOut) {
         gui.report.run.stoppedAtBreakpoint = false;
+        gui.report.watchStop.clear();
+    }
     if (std::exchange(gui.requests.stepBack, false) && loaded) {
+        machineEdited(gui);
         // The journal restores the machine, not its wiring; the step count follows it back (an
         // edit is no step).
         gui.console.lines.beginGroup(false);
         const bool edit = simulator.undoesEdit();
-        if (simulator.stepBack() && !edit && loop.steps > 0) --loop.steps;
+        if (simulator.stepBack() && !edit && loop.steps > 0) {
+            --loop.steps;
+            gui.report.inspector.trace.dropNewest();
+        }
         gui.report.registersBefore.reset();
         gui.report.runState.pause();
     } else if (std::exchange(gui.requests.step, false) && loaded && canRun(simulator)) {
@@ -246,6 +254,7 @@ void runControlPass(MainLoopState& loop, GuiState& gui, kestrin& simulator, doub
     run(loop, gui, simulator, seconds);
     reportKit(loop, gui);
     gui.assignment.advance(AssignmentCheck::SLICE_SECONDS);
+    tellNewWarnings(gui);
     LoadedProgram& program = gui.report.program;
     if (!program.fileLoaded) return;
     const std::uint16_t marked = markedAddress(simulator);

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "debug/teach.h"
+#include "debug/watch.h"
 #include "sim/cpu.h"
 
 // What the panels ask of the main loop, carried out at the start of its next pass: first the
@@ -84,6 +86,11 @@ struct Requests {
     void openAssignment(std::string path) { assignmentFile = std::move(path); }
     void checkPressed() { check = true; }
     void stopCheckPressed() { stopCheck = true; }
+    // The Watch list, the Memory View's and the Lab's watch items: a watchpoint added or removed
+    // (by its place in the list); Help > Warnings: a warning turned on or off.
+    void addWatch(const Watchpoint& watchpoint) { watchesAdded.push_back(watchpoint); }
+    void removeWatch(const Watchpoint& watchpoint) { watchesRemoved.push_back(watchpoint); }
+    void teachLesson(Lesson lesson, bool on) { lessons.push_back({lesson, on}); }
 
     bool operator==(const Requests&) const = default;
 
@@ -115,6 +122,9 @@ struct Requests {
     std::optional<std::string> assignmentFile;
     bool check = false;
     bool stopCheck = false;
+    std::vector<Watchpoint> watchesAdded;
+    std::vector<Watchpoint> watchesRemoved;
+    std::vector<std::pair<Lesson, bool>> lessons;
 };
 
 // What the panels ask of the window itself: its dialogs and the font zoom.
@@ -135,6 +145,10 @@ struct WindowRequests {
     bool shareLink = false;
     // File > Open Assignment...: the open-file dialog for an assignment file.
     bool openAssignmentDialog = false;
+    // File > Export Trace... and File > Lab Record...: the save-file dialogs for the trace as CSV
+    // and the lab record as HTML.
+    bool exportTraceDialog = false;
+    bool labRecordDialog = false;
     // Ctrl +, Ctrl - and Ctrl 0: the factor to zoom by (0 undoes the zoom).
     std::optional<float> zoom;
 };

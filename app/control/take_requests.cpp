@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/control/kit_control.h"
+#include "app/control/inspection.h"
 #include "app/control/register_fields.h"
 #include "asm/listing.h"
 #include "asm/source_file.h"
@@ -43,6 +44,7 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
         loop.lastMarkedAddress.reset();
         gui.programLoaded(source, std::move(*lines));
         gui.report.program.warnings = programWarnings(simulator.loadedProgram());
+        inspectProgram(gui, simulator);
         if (requester == Requester::EDITOR) {
             AssemblyReport& assembly = gui.report.assembly;
             assembly.editorError.reset();
@@ -118,6 +120,7 @@ void clearMemory(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         simulator.memory()[address] = 0;
     simulator.reset();
     gui.unloadProgram();
+    inspectProgram(gui, simulator);
     loop.steps = 0;
     gui.report.memoryFile.succeeded("Memory cleared: all 64 KB are 00");
 }
@@ -129,6 +132,7 @@ void loadMemoryFile(const std::string& path, GuiState& gui, kestrin& simulator) 
     try {
         simulator.memory().loadFromFile(path);
         simulator.memoryReplaced();
+        machineEdited(gui);
         gui.report.memoryFile.succeeded("Loaded the memory file " + path);
         gui.report.loadedMemoryFile = path;
     } catch (const MemoryFileError& error) {
@@ -142,6 +146,7 @@ void loadMemoryFile(const std::string& path, GuiState& gui, kestrin& simulator) 
 // bytes and registers are steps that Step Back undoes.
 void takeMachineRequests(GuiState& gui, kestrin& simulator) {
     Requests& asked = gui.requests;
+    if (!asked.memoryWrites.empty() || !asked.registerEdits.empty()) machineEdited(gui);
     for (const Requests::MemoryWrite& write : asked.memoryWrites)
         simulator.editMemory(write.address, write.value);
     asked.memoryWrites.clear();
@@ -209,6 +214,7 @@ bool canRun(const kestrin& simulator) {
 
 void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     takeKitRequests(loop, gui, simulator);
+    takeInspectionRequests(gui, simulator);
     takeMachineRequests(gui, simulator);
     takeLabRequests(loop, gui, simulator);
     Requests& asked = gui.requests;
@@ -217,6 +223,7 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
         gui.console.lines.beginGroup(false);
         simulator.reset();
         gui.unloadProgram();
+        inspectProgram(gui, simulator);
         gui.report.program.source = ProgramSource();
         gui.dismissLoadError();
         loop.steps = 0;

@@ -16,6 +16,7 @@
 
 #include "app/control/state_line.h"
 #include "app/runner/runner_board.h"
+#include "app/runner/runner_inspection.h"
 #include "app/runner/runner_options.h"
 #include "asm/editor_lines.h"
 #include "asm/intel_hex.h"
@@ -55,8 +56,11 @@ void refuseToOverwriteInputs(const Options& options) {
     };
     const std::vector<NamedFile> inputs = {{"the program", options.program},
                                            {"the memory file of --load-memory", options.loadMemory}};
-    const std::vector<NamedFile> outputs = {
-        {"--listing", options.listing}, {"--save-memory", options.saveMemory}, {"--hex", options.hex}};
+    const std::vector<NamedFile> outputs = {{"--listing", options.listing},
+                                            {"--save-memory", options.saveMemory},
+                                            {"--hex", options.hex},
+                                            {"--trace", options.trace},
+                                            {"--record", options.record}};
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const NamedFile& output = outputs[i];
         if (!output.path) continue;
@@ -252,6 +256,18 @@ int printBoard(const Options& options) {
     return EXIT_HALTED;
 }
 
+// The lab record's result: how the run ended.
+std::string resultText(const kestrin& simulator, const RunInspector* inspector, bool halted,
+                       std::uint64_t steps) {
+    const std::string after =
+        " after " + std::to_string(steps) + (steps == 1 ? " instruction." : " instructions.");
+    if (inspector && inspector->hit())
+        return "Stopped at the watchpoint: " + inspector->hit()->sentence() + after;
+    if (inspector && inspector->teacher.endlessLoop()) return "Stopped in a loop that never ends" + after;
+    if (halted) return "The program halted at " + hex4(static_cast<std::uint16_t>(simulator.pc - 1)) + after;
+    return "The program did not halt: the step limit ended the run" + after;
+}
+
 int run(const Options& options) {
     kestrin simulator;
     // Narration that only the null device would get is not built: the same run, and no output lost.
@@ -275,26 +291,37 @@ int run(const Options& options) {
     }
     if (kit && !options.program.empty()) kit->startProgram(simulator, simulator.pc);
 
+    const std::unique_ptr<RunInspector> inspector =
+        options.cpm ? nullptr : attachInspector(simulator, options);
     const Outcome outcome = execute(simulator, options, cpmSize, kit ? &*kit : nullptr);
     const std::uint64_t steps = outcome.steps;
     const bool halted = outcome.finished;
+    const std::optional<int> inspected = inspector ? reportInspection(*inspector, options) : std::nullopt;
 
     // A memory file asked for and not written fails the run, whatever the program did.
     const bool saved = !options.saveMemory || simulator.memory().saveToFile(*options.saveMemory);
     if (outcome.failure) {
         std::cout.flush();
         std::cerr << "kestrin-run: " << *outcome.failure << std::endl;
-    } else if (!halted) {
+    } else if (inspected && !inspector->hit()) {
+        std::cout.flush();
+        std::cerr << "kestrin-run: stopped at an endless loop after " << std::to_string(steps)
+                  << (steps == 1 ? " instruction" : " instructions") << std::endl;
+    } else if (!halted && !inspected) {
         std::cout.flush();
         std::cerr << "kestrin-run: stopped after the step limit of " << std::dec << options.maxSteps
                   << (options.maxSteps == 1 ? " instruction" : " instructions")
                   << (options.cpm ? " without ending" : " without reaching HLT") << std::endl;
     }
+    const bool filesWritten =
+        !inspector || writeInspectionFiles(*inspector, simulator, options, steps,
+                                           resultText(simulator, inspector.get(), halted, steps));
     if (options.ports) std::cout << portsLine(simulator.ports()) << std::endl;
     if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;
     if (kit && options.display) std::cout << kit->displayLine() << std::endl;
     if (options.state) std::cout << stateLine(simulator.values(), steps) << std::endl;
-    if (!saved) return EXIT_ERROR;
+    if (!saved || !filesWritten) return EXIT_ERROR;
+    if (inspected) return *inspected;
     return halted ? EXIT_HALTED : EXIT_STEP_LIMIT;
 }
 

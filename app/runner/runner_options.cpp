@@ -13,7 +13,8 @@ const char* const USAGE =
     "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet]\n"
     "                   [--cpu RULES] [--cpm] [--radix 10|16] [--warnings] [--format hex|bin|asm]\n"
     "                   [--hex FILE] [--interrupt LINE@T] [--in PORT=VALUE] [--ports] [--sid 0|1]\n"
-    "                   [--stop-at-rst N] PROGRAM\n"
+    "                   [--stop-at-rst N] [--watch KIND:WHAT] [--teach] [--teach-off NAME]\n"
+    "                   [--profile] [--trace FILE] [--record FILE] [--aim TEXT] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -59,12 +60,29 @@ const char* const USAGE =
     "  --display           print the kit's six digits as one DISPLAY line (before STATE)\n"
     "  --load-at ADDRESS   load a program without ORG at ADDRESS (hexadecimal) instead of 0000H\n"
     "                      (with --board: its user RAM)\n"
+    "  --watch KIND:WHAT   stop when the program writes or reads memory (write:2000-20FF, read:2050), a\n"
+    "                      port (out:01, in:02), or when a register, pair or flag comes to equal a\n"
+    "                      value (B=00, HL=2050, Z=1); then print one WATCH line and exit 3. Repeatable\n"
+    "  --teach             warn on standard error about mistakes the run shows, once per place:\n"
+    "                      warning [NAME]: text (line N). NAME is run-off-end, write-into-code,\n"
+    "                      stack-mismatch, sp-not-set, mid-instruction, endless-loop (which ends the run\n"
+    "                      at once, exit 2) or unset-flag\n"
+    "  --teach-off NAME    (with --teach) leave the warning NAME out. Repeatable\n"
+    "  --profile           print PROFILE <line> <times> <T-states> <source text> for every source line\n"
+    "                      the run executed, before the STATE line\n"
+    "  --trace FILE        write the last 100000 instructions as CSV (step, pc, bytes, instruction,\n"
+    "                      registers, flags and T-states after each) to FILE\n"
+    "  --record FILE       write the lab record (aim, program, inputs, observations, result) as one\n"
+    "                      printable HTML page to FILE\n"
+    "  --aim TEXT          the aim the lab record states (default: the comment lines at the top of\n"
+    "                      PROGRAM)\n"
     "  --help              print this text and exit\n"
     "  --version           print the version (kestrin VERSION) and exit\n"
     "\n"
     "Exit status: 0 after HLT (with --cpm: after the jump to 0000H), 1 on a load or assembly error, a memory "
     "file not saved or output that\n"
-    "could not be written, 2 when the step limit ends the run, 64 for bad usage.\n";
+    "could not be written, 2 when the step limit (or an endless loop under --teach) ends the run,\n"
+    "3 when a --watch stops it, 64 for bad usage.\n";
 
 namespace {
 
@@ -156,6 +174,25 @@ bool portInput(std::string_view text, std::vector<std::pair<std::uint8_t, std::u
     return true;
 }
 
+bool watchpoint(std::string_view text, std::vector<Watchpoint>& into) {
+    const ParsedWatchpoint parsed = parseWatchpoint(text);
+    if (!parsed.watchpoint) throw UsageError("--watch " + quoted(text) + " " + parsed.error);
+    into.push_back(*parsed.watchpoint);
+    return true;
+}
+
+bool lessonOff(std::string_view text, std::vector<Lesson>& into) {
+    const std::optional<Lesson> lesson = lessonNamed(text);
+    if (!lesson) return false;
+    into.push_back(*lesson);
+    return true;
+}
+
+bool text(std::string& into, std::string_view value) {
+    into = std::string(value);
+    return true;
+}
+
 bool restartNumber(std::string_view text, std::optional<std::uint8_t>& into) {
     if (text.size() != 1 || text[0] < '0' || text[0] > '7') return false;
     into = static_cast<std::uint8_t>(text[0] - '0');
@@ -231,6 +268,16 @@ constexpr OptionRow OPTIONS[] = {
     {"--display", "", "", [](Options& o, std::string_view) { return on(o.display); }},
     {"--load-at", "ADDRESS", "takes a hexadecimal address, 0000-FFFF",
      [](Options& o, std::string_view v) { return loadAddress(v, o.loadAt); }},
+    {"--watch", "KIND:WHAT", "", [](Options& o, std::string_view v) { return watchpoint(v, o.watchpoints); }},
+    {"--teach", "", "", [](Options& o, std::string_view) { return on(o.teach); }},
+    {"--teach-off", "NAME",
+     "names a warning: run-off-end, write-into-code, stack-mismatch, sp-not-set, mid-instruction, "
+     "endless-loop or unset-flag",
+     [](Options& o, std::string_view v) { return lessonOff(v, o.teachOff); }},
+    {"--profile", "", "", [](Options& o, std::string_view) { return on(o.profile); }},
+    {"--trace", "FILE", "", [](Options& o, std::string_view v) { return path(o.trace, v); }},
+    {"--record", "FILE", "", [](Options& o, std::string_view v) { return path(o.record, v); }},
+    {"--aim", "TEXT", "", [](Options& o, std::string_view v) { return text(o.aim, v); }},
     {"--help", "", "", [](Options& o, std::string_view) { return on(o.help); }},
     {"-h", "", "", [](Options& o, std::string_view) { return on(o.help); }},
     {"--version", "", "", [](Options& o, std::string_view) { return on(o.version); }},
@@ -282,6 +329,12 @@ void refuseOptionsThatCannotAct(Options& options, const GivenOptions& given) {
         throw UsageError("--sid needs --cpu intel: only the Intel 8085 has the SID pin that RIM reads");
     // A CP/M program succeeds only by jumping to 0000H: a stop at RST would be a halt, which CP/M
     // counts as a failure, and the CP/M run raises no interrupt lines.
+    if (options.cpm &&
+        (!options.watchpoints.empty() || options.teach || options.profile || options.trace || options.record))
+        throw UsageError("--cpm runs a CP/M binary: --watch, --teach, --profile, --trace and --record do not "
+                         "apply");
+    if (!options.teachOff.empty() && !options.teach) throw UsageError("--teach-off needs --teach");
+    if (given.count("--aim") != 0 && !options.record) throw UsageError("--aim needs --record");
     if (options.cpm && (!options.interrupts.empty() || options.stopAtRst))
         throw UsageError(
             "--cpm ends when the program jumps to 0000H: --interrupt and --stop-at-rst do not apply");

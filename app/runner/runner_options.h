@@ -10,6 +10,8 @@
 
 #include "asm/program_image.h"
 #include "asm/syntax.h"
+#include "debug/teach.h"
+#include "debug/watch.h"
 #include "sim/kestrin.h"
 #include "sim/lab_run.h"
 
@@ -44,6 +46,13 @@ struct Options {
     std::vector<std::string> keys; // the pad's keys, pressed one by one as the machine waits for one
     bool display = false;
     std::optional<std::uint16_t> loadAt;
+    std::vector<Watchpoint> watchpoints;
+    bool teach = false;
+    std::vector<Lesson> teachOff;
+    bool profile = false;
+    std::optional<std::string> trace;
+    std::optional<std::string> record;
+    std::string aim;
     std::string program;
 
     ProgramFormat programFormat() const { return format.value_or(formatByExtension(program)); }
