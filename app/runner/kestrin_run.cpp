@@ -21,11 +21,13 @@
 #include "asm/listing.h"
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
+#include "io/chips/intel8251.h"
 #include "io/file_writer.h"
 #include "io/same_file.h"
 #include "log/console_log.h"
 #include "log/excerpt.h"
 #include "log/stream_check.h"
+#include "board/device_catalog.h"
 #include "sim/cpm.h"
 #include "sim/kestrin.h"
 #include "sim/lab_run.h"
@@ -55,7 +57,8 @@ void refuseToOverwriteInputs(const Options& options) {
     const std::vector<NamedFile> inputs = {{"the program", options.program},
                                            {"the memory file of --load-memory", options.loadMemory}};
     const std::vector<NamedFile> outputs = {
-        {"--listing", options.listing}, {"--save-memory", options.saveMemory}, {"--hex", options.hex}};
+        {"--listing", options.listing}, {"--save-memory", options.saveMemory}, {"--hex", options.hex},
+        {"--port-log", options.portLog}};
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const NamedFile& output = outputs[i];
         if (!output.path) continue;
@@ -227,8 +230,31 @@ Outcome execute(kestrin& simulator, const Options& options, std::size_t cpmSize)
     return outcome;
 }
 
-// The lab bench as the options wire it: switches on input ports, the SID pin, RST n as the end.
+// --serial: the 8251's line is standard input and output, a character at a time. Standard input
+// is read when the program looks for a character, so a terminal waits for a line there.
+void connectSerial(kestrin& simulator) {
+    for (Device* device : simulator.devices().devices())
+        if (auto* usart = dynamic_cast<Intel8251*>(device)) {
+            usart->connect([](std::uint8_t character) { std::cout.put(static_cast<char>(character)).flush(); },
+                           []() -> std::optional<std::uint8_t> {
+                               const int character = std::cin.get();
+                               if (character == std::char_traits<char>::eof()) return std::nullopt;
+                               return static_cast<std::uint8_t>(character);
+                           });
+            return;
+        }
+}
+
+// The lab bench as the options wire it: the chips on the board, switches on input ports (which
+// reach a chip's pins), the SID pin, RST n as the end, the RST that answers INTR.
 void wireLabBench(kestrin& simulator, const Options& options) {
+    for (const DeviceSpec& spec : options.devices) {
+        std::string error;
+        if (!attachDevice(simulator, spec, error)) throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
+    }
+    if (options.intrRst) simulator.setIntrRestart(*options.intrRst);
+    if (options.serial) connectSerial(simulator);
+    simulator.portActivity.setRecording(options.portLog.has_value());
     for (const auto& [port, value] : options.inputs)
         simulator.setInputPort(port, value);
     simulator.setSid(options.sid);
@@ -267,6 +293,13 @@ int run(const Options& options) {
         std::cerr << "kestrin-run: stopped after the step limit of " << std::dec << options.maxSteps
                   << (options.maxSteps == 1 ? " instruction" : " instructions")
                   << (options.cpm ? " without ending" : " without reaching HLT") << std::endl;
+    }
+    if (options.portLog) {
+        try {
+            writeOutputFile(portActivityCsv(simulator.portActivity.events()), *options.portLog, "the port log");
+        } catch (const LoadError&) {
+            return EXIT_ERROR;
+        }
     }
     if (options.ports) std::cout << portsLine(simulator.ports()) << std::endl;
     if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;

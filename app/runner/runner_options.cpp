@@ -1,17 +1,20 @@
 #include "app/runner/runner_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <string_view>
 
 #include "log/excerpt.h"
+#include "sim/cpu.h"
 
 const char* const USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
     "                   [--cycles] [--load-memory FILE] [--save-memory FILE] [--quiet]\n"
     "                   [--cpu RULES] [--cpm] [--radix 10|16] [--warnings] [--format hex|bin|asm]\n"
     "                   [--hex FILE] [--interrupt LINE@T] [--in PORT=VALUE] [--ports] [--sid 0|1]\n"
-    "                   [--stop-at-rst N] PROGRAM\n"
+    "                   [--stop-at-rst N] [--device KIND@ADDRESS[,OPTION=VALUE...]] [--port-log FILE]\n"
+    "                   [--intr-rst N] [--serial] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -39,12 +42,20 @@ const char* const USAGE =
     "                      one CYCLES=<decimal> line (just before the STATE line)\n"
     "  --load-memory FILE  fill memory from the memory file FILE before loading the program\n"
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
-    "  --interrupt LINE@T  (with --cpu intel) raise the interrupt line LINE (trap, 7.5, 6.5 or 5.5) when\n"
+    "  --interrupt LINE@T  (with --cpu intel) raise the interrupt line LINE (trap, 7.5, 6.5, 5.5 or intr) when\n"
     "                      the T-state count reaches T; it stays high until taken. Repeatable\n"
     "  --in PORT=VALUE     IN from PORT reads VALUE (two hex digits each, e.g. --in 81=3F). Repeatable\n"
     "  --ports             print every port OUT wrote with its last value, as one PORTS line\n"
     "  --sid 0|1           the level of the SID pin that RIM reads (with --cpu intel)\n"
     "  --stop-at-rst N     RST N (0-7) ends the run like HLT, as a lab kit's monitor does\n"
+    "  --device SPEC       put a chip on the board: KIND@ADDRESS[,OPTION=VALUE...], e.g. 8255@40,\n"
+    "                      8253@48,clock=1536000,out0=7.5 or 8259@20 (docs/devices.md lists the kinds\n"
+    "                      and their options). Repeatable; a device implies --cpu intel\n"
+    "  --port-log FILE     write every IN and OUT with its T-state to FILE as CSV\n"
+    "                      (t_states,direction,port,value)\n"
+    "  --intr-rst N        the RST N (0-7) the board answers INTR's acknowledge with when no 8259 does\n"
+    "                      (default 7: the data bus's pull-ups read FFH)\n"
+    "  --serial            connect the 8251 on the board to standard input and output\n"
     "  --help              print this text and exit\n"
     "  --version           print the version (kestrin VERSION) and exit\n"
     "\n"
@@ -146,6 +157,25 @@ bool restartNumber(std::string_view text, std::optional<std::uint8_t>& into) {
     return true;
 }
 
+// KIND@ADDRESS[,option=value...], read here; built on a trial board once all are read.
+bool deviceSpec(std::string_view text, std::vector<DeviceSpec>& into) {
+    std::string error;
+    auto spec = parseDeviceSpec(text, error);
+    if (!spec) throw UsageError("--device " + excerpt(text) + ": " + error);
+    into.push_back(std::move(*spec));
+    return true;
+}
+
+// The chips are built on a trial board in their order, so that a kind, an option or a wire the
+// catalog cannot make is bad usage, told before anything runs.
+void tryDevices(const std::vector<DeviceSpec>& devices) {
+    Cpu trial;
+    for (const DeviceSpec& spec : devices) {
+        std::string error;
+        if (!attachDevice(trial, spec, error)) throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
+    }
+}
+
 // One option of the command line: its name, the name of its value in the usage text (none for a
 // switch), what a value must be (said when it is not), and what it sets. The handler answers
 // false for a value that does not fit.
@@ -178,7 +208,7 @@ constexpr OptionRow OPTIONS[] = {
     {"--cycles", "", "", [](Options& o, std::string_view) { return on(o.cycles); }},
     {"--load-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.loadMemory, v); }},
     {"--save-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.saveMemory, v); }},
-    {"--interrupt", "LINE@T", "takes LINE@T (LINE trap, 7.5, 6.5 or 5.5, T a T-state count)",
+    {"--interrupt", "LINE@T", "takes LINE@T (LINE trap, 7.5, 6.5, 5.5 or intr, T a T-state count)",
      [](Options& o, std::string_view v) { return scheduledInterrupt(v, o.interrupts); }},
     {"--in", "PORT=VALUE", "takes PORT=VALUE in two hexadecimal digits each (--in 81=3F)",
      [](Options& o, std::string_view v) { return portInput(v, o.inputs); }},
@@ -187,6 +217,11 @@ constexpr OptionRow OPTIONS[] = {
      [](Options& o, std::string_view v) { return chooseWord(LEVELS, v, o.sid); }},
     {"--stop-at-rst", "N", "takes a restart number from 0 to 7",
      [](Options& o, std::string_view v) { return restartNumber(v, o.stopAtRst); }},
+    {"--device", "SPEC", "", [](Options& o, std::string_view v) { return deviceSpec(v, o.devices); }},
+    {"--port-log", "FILE", "", [](Options& o, std::string_view v) { return path(o.portLog, v); }},
+    {"--intr-rst", "N", "takes a restart number from 0 to 7",
+     [](Options& o, std::string_view v) { return restartNumber(v, o.intrRst); }},
+    {"--serial", "", "", [](Options& o, std::string_view) { return on(o.serial); }},
     {"--help", "", "", [](Options& o, std::string_view) { return on(o.help); }},
     {"-h", "", "", [](Options& o, std::string_view) { return on(o.help); }},
     {"--version", "", "", [](Options& o, std::string_view) { return on(o.version); }},
@@ -217,6 +252,11 @@ void refuseOptionsThatCannotAct(const Options& options, const GivenOptions& give
                          excerpt(options.program) + " is an image");
     if (image && options.warnings)
         throw UsageError("--warnings are the assembler's, and " + excerpt(options.program) + " is an image");
+    if (!options.devices.empty() && options.cpm)
+        throw UsageError("--cpm runs a CP/M program without a board: --device does not apply");
+    if (options.serial && std::none_of(options.devices.begin(), options.devices.end(),
+                                       [](const DeviceSpec& each) { return each.kind == "8251"; }))
+        throw UsageError("--serial connects an 8251: add one with --device 8251@ADDRESS");
     if (!options.interrupts.empty() && options.rules != CpuRules::INTEL_8085)
         throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
     if (given.count("--sid") != 0 && options.rules != CpuRules::INTEL_8085)
@@ -259,6 +299,13 @@ Options parseArguments(const std::vector<std::string>& arguments) {
         given.insert(option->name);
     }
     if (!havePrograms && !options.help && !options.version) throw UsageError("no PROGRAM given");
+    // The chips are the Intel 8085's: its interrupt inputs and its bus.
+    tryDevices(options.devices);
+    if (!options.devices.empty()) {
+        if (given.count("--cpu") != 0 && options.rules != CpuRules::INTEL_8085)
+            throw UsageError("--device puts a chip on an Intel 8085's board: --cpu must be intel");
+        options.rules = CpuRules::INTEL_8085;
+    }
     refuseOptionsThatCannotAct(options, given);
     return options;
 }

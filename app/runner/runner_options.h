@@ -10,6 +10,7 @@
 
 #include "asm/program_image.h"
 #include "asm/syntax.h"
+#include "board/device_catalog.h"
 #include "sim/kestrin.h"
 #include "sim/lab_run.h"
 
@@ -38,6 +39,10 @@ struct Options {
     std::optional<std::string> saveMemory;
     std::optional<ProgramFormat> format; // by the program's extension when not given
     std::optional<std::string> hex;
+    std::vector<DeviceSpec> devices;       // --device, in the order given
+    std::optional<std::string> portLog;    // --port-log FILE
+    std::optional<std::uint8_t> intrRst;   // --intr-rst N: the RST the board answers INTA with
+    bool serial = false;                   // --serial: the 8251 on standard input and output
     std::string program;
 
     ProgramFormat programFormat() const { return format.value_or(formatByExtension(program)); }
