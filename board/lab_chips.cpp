@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "io/chips/intel8253.h"
 #include "io/chips/intel8251.h"
+#include "io/chips/intel8253.h"
 #include "io/chips/intel8255.h"
 #include "io/chips/intel8259.h"
 #include "sim/cpu.h"
@@ -13,7 +13,8 @@ namespace {
 // A chip at `count` ports from the spec's address, which must leave them all below 100H.
 std::optional<DevicePlacement> portsFrom(const DeviceSpec& spec, unsigned count, std::string& error) {
     if (spec.address + count > 0x100) {
-        error = spec.kind + " takes " + std::to_string(count) + " ports from its address, which would run past FF";
+        error = spec.kind + " takes " + std::to_string(count) +
+                " ports from its address, which would run past FF";
         return std::nullopt;
     }
     DevicePlacement placement;
@@ -29,8 +30,8 @@ bool wireOutputs(const DeviceSpec& spec, std::initializer_list<std::string_view>
     for (std::string_view option : pinOptions) {
         if (const auto value = spec.value(option)) {
             const auto line = interruptLineNamed(*value);
-            const auto request = value->size() == 3 && value->starts_with("ir") && (*value)[2] >= '0' &&
-                                 (*value)[2] <= '7';
+            const auto request =
+                value->size() == 3 && value->starts_with("ir") && (*value)[2] >= '0' && (*value)[2] <= '7';
             if (!line && !request) {
                 error = spec.kind + ": " + std::string(option) +
                         " is wired to trap, 7.5, 6.5, 5.5, intr or an 8259's ir0-ir7, not \"" +
@@ -66,7 +67,8 @@ std::optional<PlacedDevice> buildTimer(const DeviceSpec& spec, std::string& erro
     const auto cpu = clock ? hertz(spec, "cpu", KIT_CPU_HZ, error) : std::nullopt;
     if (!placement || !clock || !cpu || !wireOutputs(spec, {"out0", "out1", "out2"}, *placement, error))
         return std::nullopt;
-    return PlacedDevice{std::make_unique<Intel8253>(placement->firstPort, *clock, *cpu, readBack), *placement};
+    return PlacedDevice{std::make_unique<Intel8253>(placement->firstPort, *clock, *cpu, readBack),
+                        *placement};
 }
 
 } // namespace

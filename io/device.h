@@ -53,6 +53,12 @@ class Device {
     virtual void tick(std::uint64_t tStates) { static_cast<void>(tStates); }
     virtual bool interruptOutput() const { return false; }
     virtual bool output(unsigned pin) const { return pin == 0 && interruptOutput(); }
+    // Whether the output rose since the board last looked, however briefly (a timer's one-clock
+    // pulse between two instructions); looking clears it. Edge-triggered inputs count such pulses.
+    virtual bool roseSinceLastLook(unsigned pin) {
+        static_cast<void>(pin);
+        return false;
+    }
     virtual void drivePins(std::uint8_t port, std::uint8_t value) {
         static_cast<void>(port);
         static_cast<void>(value);

@@ -13,10 +13,11 @@ Device& DeviceBoard::attach(std::unique_ptr<Device> device, const DevicePlacemen
     for (unsigned port = placement.firstPort; port < placement.firstPort + placement.portCount; ++port)
         ports[port] = &placed;
     if (placement.addressCount > 0) memory.mapDevice(placement.firstAddress, placement.addressCount, placed);
+    // An output already high when the chip is wired is no rising edge.
     Attached entry{std::move(device), {}};
-    if (placement.interrupt) entry.wires.push_back({{0, placement.interrupt, nullptr, 0}, false});
+    if (placement.interrupt) entry.wires.push_back({{0, placement.interrupt, nullptr, 0}, placed.output(0)});
     for (const OutputWire& wire : placement.wires)
-        entry.wires.push_back({wire, false});
+        entry.wires.push_back({wire, placed.output(wire.pin)});
     attached.push_back(std::move(entry));
     return placed;
 }
@@ -38,7 +39,7 @@ void DeviceBoard::reset() {
     for (Attached& each : attached) {
         each.device->reset();
         for (Wire& wire : each.wires)
-            wire.outputWas = false;
+            wire.outputWas = each.device->output(wire.to.pin);
     }
     heldLevels = {};
 }

@@ -78,11 +78,20 @@ class DeviceBoard {
         for (Attached& each : attached)
             for (Wire& wire : each.wires) {
                 const bool output = each.device->output(wire.to.pin);
-                const bool risen = output && !wire.outputWas;
+                const bool pulsed = each.device->roseSinceLastLook(wire.to.pin);
+                const bool risen = (output && !wire.outputWas) || pulsed;
                 wire.outputWas = output;
-                if (wire.to.device) wire.to.device->setInput(wire.to.input, output);
+                if (wire.to.device) passOn(*wire.to.device, wire.to.input, output, risen);
                 if (wire.to.line) reach(*wire.to.line, output, risen, raise);
             }
+    }
+    // Another chip's input sees the level, and a pulse it missed as a low-high edge.
+    static void passOn(Device& target, unsigned input, bool output, bool risen) {
+        if (risen) {
+            target.setInput(input, false);
+            target.setInput(input, true);
+        }
+        target.setInput(input, output);
     }
     template <typename Raise> void reach(InterruptLine line, bool output, bool risen, Raise& raise) {
         switch (line) {

@@ -30,9 +30,10 @@ void Cpu::acknowledgeIntr() {
     else
         answer = {{static_cast<std::uint8_t>(RST_0 | (wiring.intrRestart << 3))}, 1};
     const std::uint16_t target = targetOf(answer);
-    if (console::narrating()) logAccess("INTR interrupt taken. Interrupts disabled, call to:", target, 0, INFO);
+    if (console::narrating())
+        logAccess("INTR interrupt taken. Interrupts disabled, call to:", target, 0, INFO);
     pushWord(pc);
     pc = target;
     chargeTStates(answer.size == 3 && answer.bytes[0] == CALL ? CALL_ACKNOWLEDGE_T_STATES
-                                                               : RST_ACKNOWLEDGE_T_STATES);
+                                                              : RST_ACKNOWLEDGE_T_STATES);
 }

@@ -65,9 +65,9 @@ inline constexpr std::uint8_t INTERRUPT_T_STATES = 12;
 // What the wiring outside the processor holds on its input pins now: switches and devices, not the
 // processor's state, so Step Back leaves it as it is.
 struct InterruptPins {
-    bool sid = false;     // the serial input pin that RIM reads
-    bool high6_5 = false; // RST 6.5 held high
-    bool high5_5 = false; // RST 5.5 held high
+    bool sid = false;      // the serial input pin that RIM reads
+    bool high6_5 = false;  // RST 6.5 held high
+    bool high5_5 = false;  // RST 5.5 held high
     bool highIntr = false; // INTR held high (an 8259's INT)
 };
 

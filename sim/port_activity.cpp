@@ -15,9 +15,9 @@ std::string portActivityCsv(const std::deque<PortEvent>& events) {
     std::string text = "t_states,direction,port,value\n";
     char line[48];
     for (const PortEvent& event : events) {
-        std::snprintf(line, sizeof line, "%llu,%s,%02X,%02X\n", static_cast<unsigned long long>(event.tStates),
-                      event.out ? "out" : "in", static_cast<unsigned>(event.port),
-                      static_cast<unsigned>(event.value));
+        std::snprintf(line, sizeof line, "%llu,%s,%02X,%02X\n",
+                      static_cast<unsigned long long>(event.tStates), event.out ? "out" : "in",
+                      static_cast<unsigned>(event.port), static_cast<unsigned>(event.value));
         text += line;
     }
     return text;

@@ -218,7 +218,8 @@ bool Cpu::held(InterruptLine line) const {
 
 InterruptPins Cpu::interruptPins() const {
     const InterruptPins devices = board.levels();
-    return {wiring.sid, wiring.held6_5 || devices.high6_5, wiring.held5_5 || devices.high5_5, devices.highIntr};
+    return {wiring.sid, wiring.held6_5 || devices.high6_5, wiring.held5_5 || devices.high5_5,
+            devices.highIntr};
 }
 
 std::uint8_t Cpu::previewRim() const {

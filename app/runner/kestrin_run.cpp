@@ -21,13 +21,13 @@
 #include "asm/listing.h"
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
+#include "board/device_catalog.h"
 #include "io/chips/intel8251.h"
 #include "io/file_writer.h"
 #include "io/same_file.h"
 #include "log/console_log.h"
 #include "log/excerpt.h"
 #include "log/stream_check.h"
-#include "board/device_catalog.h"
 #include "sim/cpm.h"
 #include "sim/kestrin.h"
 #include "sim/lab_run.h"
@@ -56,9 +56,10 @@ void refuseToOverwriteInputs(const Options& options) {
     };
     const std::vector<NamedFile> inputs = {{"the program", options.program},
                                            {"the memory file of --load-memory", options.loadMemory}};
-    const std::vector<NamedFile> outputs = {
-        {"--listing", options.listing}, {"--save-memory", options.saveMemory}, {"--hex", options.hex},
-        {"--port-log", options.portLog}};
+    const std::vector<NamedFile> outputs = {{"--listing", options.listing},
+                                            {"--save-memory", options.saveMemory},
+                                            {"--hex", options.hex},
+                                            {"--port-log", options.portLog}};
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const NamedFile& output = outputs[i];
         if (!output.path) continue;
@@ -235,12 +236,13 @@ Outcome execute(kestrin& simulator, const Options& options, std::size_t cpmSize)
 void connectSerial(kestrin& simulator) {
     for (Device* device : simulator.devices().devices())
         if (auto* usart = dynamic_cast<Intel8251*>(device)) {
-            usart->connect([](std::uint8_t character) { std::cout.put(static_cast<char>(character)).flush(); },
-                           []() -> std::optional<std::uint8_t> {
-                               const int character = std::cin.get();
-                               if (character == std::char_traits<char>::eof()) return std::nullopt;
-                               return static_cast<std::uint8_t>(character);
-                           });
+            usart->connect(
+                [](std::uint8_t character) { std::cout.put(static_cast<char>(character)).flush(); },
+                []() -> std::optional<std::uint8_t> {
+                    const int character = std::cin.get();
+                    if (character == std::char_traits<char>::eof()) return std::nullopt;
+                    return static_cast<std::uint8_t>(character);
+                });
             return;
         }
 }
@@ -250,7 +252,8 @@ void connectSerial(kestrin& simulator) {
 void wireLabBench(kestrin& simulator, const Options& options) {
     for (const DeviceSpec& spec : options.devices) {
         std::string error;
-        if (!attachDevice(simulator, spec, error)) throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
+        if (!attachDevice(simulator, spec, error))
+            throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
     }
     if (options.intrRst) simulator.setIntrRestart(*options.intrRst);
     if (options.serial) connectSerial(simulator);
@@ -296,7 +299,8 @@ int run(const Options& options) {
     }
     if (options.portLog) {
         try {
-            writeOutputFile(portActivityCsv(simulator.portActivity.events()), *options.portLog, "the port log");
+            writeOutputFile(portActivityCsv(simulator.portActivity.events()), *options.portLog,
+                            "the port log");
         } catch (const LoadError&) {
             return EXIT_ERROR;
         }

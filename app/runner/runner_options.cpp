@@ -42,7 +42,8 @@ const char* const USAGE =
     "                      one CYCLES=<decimal> line (just before the STATE line)\n"
     "  --load-memory FILE  fill memory from the memory file FILE before loading the program\n"
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
-    "  --interrupt LINE@T  (with --cpu intel) raise the interrupt line LINE (trap, 7.5, 6.5, 5.5 or intr) when\n"
+    "  --interrupt LINE@T  (with --cpu intel) raise the interrupt line LINE (trap, 7.5, 6.5, 5.5 or intr) "
+    "when\n"
     "                      the T-state count reaches T; it stays high until taken. Repeatable\n"
     "  --in PORT=VALUE     IN from PORT reads VALUE (two hex digits each, e.g. --in 81=3F). Repeatable\n"
     "  --ports             print every port OUT wrote with its last value, as one PORTS line\n"
@@ -172,7 +173,8 @@ void tryDevices(const std::vector<DeviceSpec>& devices) {
     Cpu trial;
     for (const DeviceSpec& spec : devices) {
         std::string error;
-        if (!attachDevice(trial, spec, error)) throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
+        if (!attachDevice(trial, spec, error))
+            throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
     }
 }
 

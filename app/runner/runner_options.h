@@ -39,10 +39,10 @@ struct Options {
     std::optional<std::string> saveMemory;
     std::optional<ProgramFormat> format; // by the program's extension when not given
     std::optional<std::string> hex;
-    std::vector<DeviceSpec> devices;       // --device, in the order given
-    std::optional<std::string> portLog;    // --port-log FILE
-    std::optional<std::uint8_t> intrRst;   // --intr-rst N: the RST the board answers INTA with
-    bool serial = false;                   // --serial: the 8251 on standard input and output
+    std::vector<DeviceSpec> devices;     // --device, in the order given
+    std::optional<std::string> portLog;  // --port-log FILE
+    std::optional<std::uint8_t> intrRst; // --intr-rst N: the RST the board answers INTA with
+    bool serial = false;                 // --serial: the 8251 on standard input and output
     std::string program;
 
     ProgramFormat programFormat() const { return format.value_or(formatByExtension(program)); }

@@ -58,12 +58,12 @@ class Intel8251 : public Device {
     bool expectingMode = true;
     std::uint8_t mode = 0;
     std::uint8_t command = 0;
-    std::optional<std::uint8_t> buffer;    // written, waiting for the transmitter
-    std::optional<std::uint8_t> shifting;  // on its way out
-    std::uint64_t shiftLeft = 0;           // T-states until it is out
-    std::optional<std::uint8_t> arriving;  // on its way in
+    std::optional<std::uint8_t> buffer;   // written, waiting for the transmitter
+    std::optional<std::uint8_t> shifting; // on its way out
+    std::uint64_t shiftLeft = 0;          // T-states until it is out
+    std::optional<std::uint8_t> arriving; // on its way in
     std::uint64_t arriveLeft = 0;
-    std::optional<std::uint8_t> received;  // RxRDY: in the receive buffer
+    std::optional<std::uint8_t> received; // RxRDY: in the receive buffer
     bool overrun = false;
     bool sourceEnded = false;
     Sink sink;

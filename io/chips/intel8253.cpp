@@ -27,12 +27,21 @@ Intel8253::Intel8253(std::uint8_t firstPort, std::uint64_t clockHz, std::uint64_
     reset();
 }
 
-// After power-on the counters' modes and counts are undefined; here they sit idle in mode 0
-// until programmed, with OUT low.
+// After power-on the counters' modes and counts are undefined; here they sit idle until
+// programmed, with OUT high, so that programming a mode that starts high is no edge.
 void Intel8253::reset() {
-    for (Counter& c : counters)
+    for (Counter& c : counters) {
         c = Counter{};
+        c.out = true;
+    }
     phase = 0;
+}
+
+bool Intel8253::roseSinceLastLook(unsigned pin) {
+    if (pin > 2) return false;
+    const bool rose = counters[pin].rose;
+    counters[pin].rose = false;
+    return rose;
 }
 
 void Intel8253::out(std::uint8_t port, std::uint8_t value) {
@@ -147,7 +156,7 @@ void Intel8253::setGate(unsigned counter, bool high) {
     Counter& c = counters[counter];
     const bool rising = high && !c.gate;
     c.gate = high;
-    if (!high && (c.mode == 2 || c.mode == 3)) c.out = true;
+    if (!high && (c.mode == 2 || c.mode == 3)) setOut(c, true);
     if (!rising) return;
     if (c.mode == 1 || c.mode == 5) c.triggered = true;
     if ((c.mode == 2 || c.mode == 3) && !c.nullCount) c.loadPending = true;
@@ -187,7 +196,7 @@ void Intel8253::clock(Counter& c) {
     if (c.triggered) { // modes 1 and 5: the pulse after GATE's rising edge loads the count
         c.triggered = false;
         load(c);
-        if (c.mode == 1) c.out = false;
+        if (c.mode == 1) setOut(c, false);
         return;
     }
     if (c.loadPending) {
@@ -200,19 +209,19 @@ void Intel8253::clock(Counter& c) {
     case 0:
     case 1:
         c.element = decremented(c, 1);
-        if (c.element == 0) c.out = true;
+        if (c.element == 0) setOut(c, true);
         break;
     case 2:
         c.element = decremented(c, 1);
-        if (c.element == 1) c.out = false;
+        if (c.element == 1) setOut(c, false);
         if (c.element == 0) {
-            c.out = true;
+            setOut(c, true);
             load(c);
         }
         break;
     case 3:
         if (c.extraClock) {
-            c.out = !c.out;
+            setOut(c, !c.out);
             load(c);
             return;
         }
@@ -222,18 +231,18 @@ void Intel8253::clock(Counter& c) {
             c.extraClock = true;
             return;
         }
-        c.out = !c.out;
+        setOut(c, !c.out);
         load(c);
         break;
     default: // modes 4 and 5
         if (c.strobeLow) {
             c.strobeLow = false;
-            c.out = true;
+            setOut(c, true);
         }
         c.element = decremented(c, 1);
         if (c.element == 0 && c.armed) {
             c.armed = false;
-            c.out = false;
+            setOut(c, false);
             c.strobeLow = true;
         }
         break;

@@ -43,6 +43,7 @@ class Intel8253 : public Device {
     bool output(unsigned pin) const override { return pin < 3 && counters[pin].out; }
     bool interruptOutput() const override { return output(0); }
     void setInput(unsigned pin, bool high) override { setGate(pin, high); }
+    bool roseSinceLastLook(unsigned pin) override;
     void reset() override;
 
     // CLK pulses straight to every counter, as the board's clock would give them.
@@ -52,26 +53,27 @@ class Intel8253 : public Device {
 
   private:
     struct Counter {
-        std::uint8_t control = 0;  // RW, M and BCD as written (bits 5-0)
+        std::uint8_t control = 0; // RW, M and BCD as written (bits 5-0)
         unsigned mode = 0;
         bool bcd = false;
         bool out = false;
         bool gate = true;
-        bool triggered = false;     // a GATE rising edge not yet seen by a clock
-        bool counting = false;      // the counting element holds a count
-        bool loadPending = false;   // a count written, to be loaded on the next CLK
+        bool triggered = false;   // a GATE rising edge not yet seen by a clock
+        bool counting = false;    // the counting element holds a count
+        bool loadPending = false; // a count written, to be loaded on the next CLK
         bool nullCount = false;
-        bool writeHigh = false;     // RW 11: the next byte written is the MSB
-        bool readHigh = false;      // RW 11: the next byte read is the MSB
-        bool extraClock = false;    // mode 3, odd count: the high half is one clock longer
-        bool strobeLow = false;     // modes 4 and 5: OUT is in its one-clock low pulse
-        bool armed = false;         // modes 4 and 5: the count has not yet reached 0 since loaded
-        unsigned written = 0;       // the count register as written so far
-        unsigned initial = 0;       // the count register loaded last
-        unsigned element = 0;       // the counting element
+        bool writeHigh = false;  // RW 11: the next byte written is the MSB
+        bool readHigh = false;   // RW 11: the next byte read is the MSB
+        bool extraClock = false; // mode 3, odd count: the high half is one clock longer
+        bool strobeLow = false;  // modes 4 and 5: OUT is in its one-clock low pulse
+        bool armed = false;      // modes 4 and 5: the count has not yet reached 0 since loaded
+        bool rose = false;       // OUT went high since the board last looked
+        unsigned written = 0;    // the count register as written so far
+        unsigned initial = 0;    // the count register loaded last
+        unsigned element = 0;    // the counting element
         bool countLatched = false;
         unsigned latchedCount = 0;
-        bool latchedHigh = false;   // the latched count's LSB has been read (RW 11)
+        bool latchedHigh = false; // the latched count's LSB has been read (RW 11)
         bool statusLatched = false;
         std::uint8_t latchedStatus = 0;
     };
@@ -83,6 +85,10 @@ class Intel8253 : public Device {
     void readBackCommand(std::uint8_t word);
     void latchCount(Counter& c);
     void clock(Counter& c);
+    static void setOut(Counter& c, bool high) {
+        if (high && !c.out) c.rose = true;
+        c.out = high;
+    }
     void load(Counter& c);
     unsigned decremented(const Counter& c, unsigned by) const;
     std::uint8_t status(const Counter& c) const;

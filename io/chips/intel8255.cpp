@@ -143,7 +143,8 @@ std::uint8_t Intel8255::pins(Port port) const {
         // On the pins OBF is active low, and INTE is no line at all: STB and ACK are inputs.
         for (unsigned group = 0; group < 2; ++group)
             if (groups[group].strobed) {
-                const unsigned inteBit = groups[group].input ? LINES[group].strobeOrAck : LINES[group].inteInput;
+                const unsigned inteBit =
+                    groups[group].input ? LINES[group].strobeOrAck : LINES[group].inteInput;
                 value = static_cast<std::uint8_t>(value | bitOf(inteBit));
             }
         return value;

@@ -57,7 +57,7 @@ class Intel8255 : public Device {
     std::uint8_t controlWord() const { return control; }
 
   private:
-    struct Group { // the mode-1 state of port A's or port B's handshake
+    struct Group {            // the mode-1 state of port A's or port B's handshake
         bool strobed = false; // mode 1
         bool input = false;
         bool bufferFull = false; // IBF (input) or OBF as active (output: pin low)

@@ -83,7 +83,7 @@ void Intel8259::data(std::uint8_t value) {
 void Intel8259::endOfInterrupt(std::uint8_t ocw2) {
     const unsigned level = ocw2 & 7;
     switch (ocw2 >> 5) {
-    case 0b001: // non-specific EOI: the level in service that ranks highest
+    case 0b001:   // non-specific EOI: the level in service that ranks highest
     case 0b101: { // and rotate: that level ranks last from now on
         const int done = highestInService();
         if (done < 0) return;
@@ -150,5 +150,6 @@ std::optional<InterruptAcknowledge> Intel8259::acknowledge() {
             highest = (level + 1) % 8;
     }
     const std::uint16_t vector = vectorOf(level);
-    return InterruptAcknowledge{{CALL, static_cast<std::uint8_t>(vector), static_cast<std::uint8_t>(vector >> 8)}, 3};
+    return InterruptAcknowledge{
+        {CALL, static_cast<std::uint8_t>(vector), static_cast<std::uint8_t>(vector >> 8)}, 3};
 }

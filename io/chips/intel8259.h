@@ -48,8 +48,8 @@ class Intel8259 : public Device {
   private:
     enum class Stage { WAITING, ICW2, ICW3, ICW4, READY };
 
-    void command(std::uint8_t value);      // A0 = 0
-    void data(std::uint8_t value);         // A0 = 1
+    void command(std::uint8_t value); // A0 = 0
+    void data(std::uint8_t value);    // A0 = 1
     void endOfInterrupt(std::uint8_t ocw2);
     // The level that INT stands for now, or -1.
     int nextLevel() const;

@@ -40,38 +40,70 @@ std::vector<Step> after(const std::vector<Step>& start, std::vector<Step> more) 
 
 TEST(Chip8259, RegistersPriorityAndEndOfInterrupt) {
     const Case CASES[] = {
-        {"vectors 4 apart: IR3 at 200CH", after(EDGE_AT_2000, {{Step::LINE_HIGH, 3, 0}, {Step::INTA, 0, 0x200C}})},
+        {"vectors 4 apart: IR3 at 200CH",
+         after(EDGE_AT_2000, {{Step::LINE_HIGH, 3, 0}, {Step::INTA, 0, 0x200C}})},
         {"vectors 8 apart: IR3 at 2018H",
-         {{Step::OUT, A0_0, 0x12}, {Step::OUT, A0_1, 0x20}, {Step::LINE_HIGH, 3, 0}, {Step::INTA, 0, 0x2018}}},
+         {{Step::OUT, A0_0, 0x12},
+          {Step::OUT, A0_1, 0x20},
+          {Step::LINE_HIGH, 3, 0},
+          {Step::INTA, 0, 0x2018}}},
         {"A7-A5 from ICW1: IR2 at 20E8H",
-         {{Step::OUT, A0_0, 0xF6}, {Step::OUT, A0_1, 0x20}, {Step::LINE_HIGH, 2, 0}, {Step::INTA, 0, 0x20E8}}},
+         {{Step::OUT, A0_0, 0xF6},
+          {Step::OUT, A0_1, 0x20},
+          {Step::LINE_HIGH, 2, 0},
+          {Step::INTA, 0, 0x20E8}}},
         {"ICW4 follows when IC4 is set",
-         {{Step::OUT, A0_0, 0x17}, {Step::OUT, A0_1, 0x30}, {Step::OUT, A0_1, 0x00}, {Step::OUT, A0_1, 0xFE},
-          {Step::IN, A0_1, 0xFE}, {Step::LINE_HIGH, 0, 0}, {Step::INTA, 0, 0x3000}}},
+         {{Step::OUT, A0_0, 0x17},
+          {Step::OUT, A0_1, 0x30},
+          {Step::OUT, A0_1, 0x00},
+          {Step::OUT, A0_1, 0xFE},
+          {Step::IN, A0_1, 0xFE},
+          {Step::LINE_HIGH, 0, 0},
+          {Step::INTA, 0, 0x3000}}},
         {"fully nested: a higher level interrupts, a lower one waits for the EOIs",
-         after(EDGE_AT_2000,
-               {{Step::LINE_HIGH, 3, 0}, {Step::INTA, 0, 0x200C}, {Step::OUT, A0_0, 0x0B}, {Step::IN, A0_0, 0x08},
-                {Step::LINE_HIGH, 1, 0}, {Step::INT, 0, 1}, {Step::INTA, 0, 0x2004}, {Step::IN, A0_0, 0x0A},
-                {Step::LINE_HIGH, 5, 0}, {Step::INT, 0, 0}, {Step::OUT, A0_0, 0x0A}, {Step::IN, A0_0, 0x20},
-                {Step::OUT, A0_0, 0x20}, {Step::OUT, A0_0, 0x0B}, {Step::IN, A0_0, 0x08}, {Step::INT, 0, 0},
-                {Step::OUT, A0_0, 0x63}, {Step::IN, A0_0, 0x00}, {Step::INT, 0, 1}, {Step::INTA, 0, 0x2014}})},
-        {"OCW1 masks a level; IMR reads back",
-         after(EDGE_AT_2000, {{Step::OUT, A0_1, 0x20}, {Step::IN, A0_1, 0x20}, {Step::LINE_HIGH, 5, 0},
-                              {Step::INT, 0, 0}, {Step::OUT, A0_1, 0x00}, {Step::INT, 0, 1}})},
-        {"edge: a line that stays high asks once",
-         after(EDGE_AT_2000, {{Step::LINE_HIGH, 2, 0}, {Step::INTA, 0, 0x2008}, {Step::OUT, A0_0, 0x20},
-                              {Step::INT, 0, 0}, {Step::LINE_LOW, 2, 0}, {Step::LINE_HIGH, 2, 0}, {Step::INT, 0, 1}})},
+         after(EDGE_AT_2000, {{Step::LINE_HIGH, 3, 0}, {Step::INTA, 0, 0x200C}, {Step::OUT, A0_0, 0x0B},
+                              {Step::IN, A0_0, 0x08},  {Step::LINE_HIGH, 1, 0}, {Step::INT, 0, 1},
+                              {Step::INTA, 0, 0x2004}, {Step::IN, A0_0, 0x0A},  {Step::LINE_HIGH, 5, 0},
+                              {Step::INT, 0, 0},       {Step::OUT, A0_0, 0x0A}, {Step::IN, A0_0, 0x20},
+                              {Step::OUT, A0_0, 0x20}, {Step::OUT, A0_0, 0x0B}, {Step::IN, A0_0, 0x08},
+                              {Step::INT, 0, 0},       {Step::OUT, A0_0, 0x63}, {Step::IN, A0_0, 0x00},
+                              {Step::INT, 0, 1},       {Step::INTA, 0, 0x2014}})},
+        {"OCW1 masks a level; IMR reads back", after(EDGE_AT_2000, {{Step::OUT, A0_1, 0x20},
+                                                                    {Step::IN, A0_1, 0x20},
+                                                                    {Step::LINE_HIGH, 5, 0},
+                                                                    {Step::INT, 0, 0},
+                                                                    {Step::OUT, A0_1, 0x00},
+                                                                    {Step::INT, 0, 1}})},
+        {"edge: a line that stays high asks once", after(EDGE_AT_2000, {{Step::LINE_HIGH, 2, 0},
+                                                                        {Step::INTA, 0, 0x2008},
+                                                                        {Step::OUT, A0_0, 0x20},
+                                                                        {Step::INT, 0, 0},
+                                                                        {Step::LINE_LOW, 2, 0},
+                                                                        {Step::LINE_HIGH, 2, 0},
+                                                                        {Step::INT, 0, 1}})},
         {"level: a line that stays high asks again after the EOI",
-         after(LEVEL_AT_2000, {{Step::LINE_HIGH, 2, 0}, {Step::INTA, 0, 0x2008}, {Step::INT, 0, 0},
-                               {Step::OUT, A0_0, 0x20}, {Step::INT, 0, 1}, {Step::LINE_LOW, 2, 0}, {Step::INT, 0, 0}})},
-        {"set priority: IR4 lowest makes IR5 first",
-         after(EDGE_AT_2000, {{Step::OUT, A0_0, 0xC4}, {Step::LINE_HIGH, 0, 0}, {Step::LINE_HIGH, 6, 0},
-                              {Step::INTA, 0, 0x2018}})},
+         after(LEVEL_AT_2000, {{Step::LINE_HIGH, 2, 0},
+                               {Step::INTA, 0, 0x2008},
+                               {Step::INT, 0, 0},
+                               {Step::OUT, A0_0, 0x20},
+                               {Step::INT, 0, 1},
+                               {Step::LINE_LOW, 2, 0},
+                               {Step::INT, 0, 0}})},
+        {"set priority: IR4 lowest makes IR5 first", after(EDGE_AT_2000, {{Step::OUT, A0_0, 0xC4},
+                                                                          {Step::LINE_HIGH, 0, 0},
+                                                                          {Step::LINE_HIGH, 6, 0},
+                                                                          {Step::INTA, 0, 0x2018}})},
         {"rotate on non-specific EOI: the level served ranks last",
-         after(EDGE_AT_2000, {{Step::LINE_HIGH, 1, 0}, {Step::INTA, 0, 0x2004}, {Step::OUT, A0_0, 0xA0},
-                              {Step::LINE_HIGH, 0, 0}, {Step::LINE_LOW, 1, 0}, {Step::LINE_HIGH, 1, 0},
-                              {Step::LINE_HIGH, 2, 0}, {Step::INTA, 0, 0x2008}})},
-        {"not initialised: no INT, no answer", {{Step::LINE_HIGH, 0, 0}, {Step::INT, 0, 0}, {Step::INTA, 0, 0}}},
+         after(EDGE_AT_2000, {{Step::LINE_HIGH, 1, 0},
+                              {Step::INTA, 0, 0x2004},
+                              {Step::OUT, A0_0, 0xA0},
+                              {Step::LINE_HIGH, 0, 0},
+                              {Step::LINE_LOW, 1, 0},
+                              {Step::LINE_HIGH, 1, 0},
+                              {Step::LINE_HIGH, 2, 0},
+                              {Step::INTA, 0, 0x2008}})},
+        {"not initialised: no INT, no answer",
+         {{Step::LINE_HIGH, 0, 0}, {Step::INT, 0, 0}, {Step::INTA, 0, 0}}},
     };
     for (const Case& each : CASES) {
         Intel8259 chip(A0_0);
@@ -79,13 +111,18 @@ TEST(Chip8259, RegistersPriorityAndEndOfInterrupt) {
         for (const Step& step : each.steps) {
             ++number;
             switch (step.kind) {
-            case Step::OUT: chip.out(static_cast<std::uint8_t>(step.port), static_cast<std::uint8_t>(step.value)); break;
+            case Step::OUT:
+                chip.out(static_cast<std::uint8_t>(step.port), static_cast<std::uint8_t>(step.value));
+                break;
             case Step::LINE_HIGH: chip.setInput(step.port, true); break;
             case Step::LINE_LOW: chip.setInput(step.port, false); break;
             case Step::IN:
-                EXPECT_EQ(chip.in(static_cast<std::uint8_t>(step.port)), step.value) << each.name << ", step " << number;
+                EXPECT_EQ(chip.in(static_cast<std::uint8_t>(step.port)), step.value)
+                    << each.name << ", step " << number;
                 break;
-            case Step::INT: EXPECT_EQ(chip.interruptOutput(), step.value != 0) << each.name << ", step " << number; break;
+            case Step::INT:
+                EXPECT_EQ(chip.interruptOutput(), step.value != 0) << each.name << ", step " << number;
+                break;
             case Step::INTA: {
                 const auto answer = chip.acknowledge();
                 if (step.value == 0) {
@@ -127,9 +164,10 @@ TEST(Intr, TheEightTwoFiftyNineAnswersInta) {
     Machine m;
     auto& chip = static_cast<Intel8259&>(
         m.machine.attachDevice(std::make_unique<Intel8259>(A0_0), {A0_0, 2, 0, 0, InterruptLine::INTR}));
-    m.load({"ORG 0", "LXI SP, 3000H", "MVI A, 16H", "OUT 20H", "MVI A, 20H", "OUT 21H", "MVI A, 0FH", "SIM", "EI", "HLT",
-            "HLT", "ORG 2004H", "MVI B, 1", "MVI A, 20H", "OUT 20H", "EI", "RET", "ORG 200CH", "MVI C, 3",
-            "MVI A, 20H", "OUT 20H", "EI", "RET"});
+    m.load({"ORG 0",      "LXI SP, 3000H", "MVI A, 16H", "OUT 20H", "MVI A, 20H", "OUT 21H",
+            "MVI A, 0FH", "SIM",           "EI",         "HLT",     "HLT",        "ORG 2004H",
+            "MVI B, 1",   "MVI A, 20H",    "OUT 20H",    "EI",      "RET",        "ORG 200CH",
+            "MVI C, 3",   "MVI A, 20H",    "OUT 20H",    "EI",      "RET"});
     m.stepUntilHalted();
     chip.setInput(3, true);
     chip.setInput(1, true);
