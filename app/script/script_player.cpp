@@ -96,7 +96,7 @@ void ScriptPlayer::run(const std::string& line) {
     } else if (command == "interrupt") {
         const std::optional<InterruptLine> raised = interruptLineNamed(argument);
         if (!raised)
-            throw DriverError("LINE must be trap, 7.5, 6.5 or 5.5, not \"" + excerpt(argument) + "\"");
+            throw DriverError("LINE must be trap, 7.5, 6.5, 5.5 or intr, not \"" + excerpt(argument) + "\"");
         if (application.simulator.rules() != CpuRules::INTEL_8085)
             throw DriverError("interrupt lines need the Intel 8085 rules (click ##rules-intel first)");
         application.gui.state.requests.raiseInterrupt(*raised);

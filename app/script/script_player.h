@@ -16,10 +16,13 @@
 //   save-as [PATH]       the next save-file dialog (Ctrl+S) answers PATH; no PATH: Cancel
 //   state                print the STATE line of the window's machine on standard output
 //   memory ADDR COUNT    print "MEMORY aaaa: xx xx ..." (ADDR hexadecimal, COUNT decimal)
-//   interrupt LINE       raise trap, 7.5, 6.5 or 5.5 until taken (Intel 8085 rules only)
+//   interrupt LINE       raise trap, 7.5, 6.5, 5.5 or intr until taken (Intel 8085 rules only)
 //   in PORT VALUE        set an input port's switches (two hex digits each)
 //   ports                print "PORTS 01=0F ..." for the window's machine, as kestrin-run --ports
 //   sid 0|1              set the SID pin that RIM reads
+//   device SPEC          put a chip on the board, KIND@ADDRESS[,option=value...] as kestrin-run
+//                        --device (the Intel rules come with it); its port activity is recorded
+//   port-log FILE        write the port activity so far as CSV, as kestrin-run --port-log
 //   shot PATH            save a screenshot (BMP)
 //   # ...                a comment; blank lines are skipped too
 //

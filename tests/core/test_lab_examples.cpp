@@ -52,8 +52,8 @@ LabRun runExample(const std::string& name, const std::string& input = "") {
         if (line.rfind("; run: kestrin-run ", 0) == 0) options = line.substr(19, line.find(" docs/") - 19);
     EXPECT_FALSE(options.empty()) << name << " has no run line";
     folder.write("input.txt", input);
-    const std::string command = "cd '" + folder.path().string() + "' && '" + KESTRIN_RUNNER + "' " + options + " '" +
-                                LAB + name + "' < input.txt > out.txt 2> err.txt";
+    const std::string command = "cd '" + folder.path().string() + "' && '" + KESTRIN_RUNNER + "' " + options +
+                                " '" + LAB + name + "' < input.txt > out.txt 2> err.txt";
     const int raw = std::system(command.c_str());
     LabRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
