@@ -17,6 +17,10 @@ const std::array KINDS{
     DeviceKind{"8253", "interval timer: counters 0-2, control (options clock=HZ, cpu=HZ, out0= out1= out2=)",
                buildIntel8253},
     DeviceKind{"8254", "interval timer with read-back: as the 8253", buildIntel8254},
+    DeviceKind{"8155",
+               "RAM, ports and timer: command/status, A, B, C, timer low, high (options ram=ADDRESS, "
+               "clock=HZ, cpu=HZ, timer=)",
+               buildIntel8155},
     DeviceKind{"8251", "serial interface: data, control/status (options clock=HZ, cpu=HZ, txrdy=, rxrdy=)",
                buildIntel8251},
     DeviceKind{"8259", "interrupt controller: A0=0, A0=1; INT to INTR (option int=)", buildIntel8259},

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "io/chips/intel8155.h"
 #include "io/chips/intel8251.h"
 #include "io/chips/intel8253.h"
 #include "io/chips/intel8255.h"
@@ -126,4 +127,27 @@ std::optional<PlacedDevice> buildIntel8251(const DeviceSpec& spec, std::string& 
     const auto cpu = clock ? hertz(spec, "cpu", KIT_CPU_HZ, error) : std::nullopt;
     if (!cpu || !wireOutputs(spec, {"txrdy", "rxrdy"}, *placement, error)) return std::nullopt;
     return PlacedDevice{std::make_unique<Intel8251>(placement->firstPort, *clock, *cpu), *placement};
+}
+
+// ram=ADDRESS (hexadecimal) places the 256 bytes of RAM; TIMER IN runs at the CPU's clock unless
+// clock= says otherwise; timer= wires the inverted TIMER OUT (trap on the kits).
+std::optional<PlacedDevice> buildIntel8155(const DeviceSpec& spec, std::string& error) {
+    if (!onlyOptions(spec, {"ram", "clock", "cpu", "timer"}, error)) return std::nullopt;
+    auto placement = portsFrom(spec, 6, error);
+    const auto cpu = placement ? hertz(spec, "cpu", KIT_CPU_HZ, error) : std::nullopt;
+    const auto clock = cpu ? hertz(spec, "clock", *cpu, error) : std::nullopt;
+    if (!clock || !wireOutputs(spec, {"timer"}, *placement, error)) return std::nullopt;
+    if (const auto ram = spec.value("ram")) {
+        std::string ignored;
+        const auto address = parseDeviceSpec("RAM@" + std::string(*ram), ignored);
+        if (!address || address->address > 0xFF00) {
+            error = "8155: ram is the hexadecimal address of its 256 bytes, 0000 to FF00, not \"" +
+                    std::string(*ram) + "\"";
+            return std::nullopt;
+        }
+        placement->firstAddress = address->address;
+        placement->addressCount = 256;
+    }
+    return PlacedDevice{
+        std::make_unique<Intel8155>(placement->firstPort, placement->firstAddress, *clock, *cpu), *placement};
 }
