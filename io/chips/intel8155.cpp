@@ -8,7 +8,8 @@ constexpr unsigned MODE_CONTINUOUS = 1, MODE_PULSE = 2;
 
 } // namespace
 
-Intel8155::Intel8155(std::uint8_t firstPort, std::uint16_t ramAddress, std::uint64_t clockHz, std::uint64_t cpuHz)
+Intel8155::Intel8155(std::uint8_t firstPort, std::uint16_t ramAddress, std::uint64_t clockHz,
+                     std::uint64_t cpuHz)
     : base(firstPort), chipHz(clockHz), cpuHz(cpuHz == 0 ? 1 : cpuHz) {
     static_cast<void>(ramAddress);
     reset();
@@ -33,7 +34,8 @@ std::uint8_t Intel8155::in(std::uint8_t port) {
     }
     case 1: return (command & PORT_A_OUT) ? latch[0] : pins[0];
     case 2: return (command & PORT_B_OUT) ? latch[1] : pins[1];
-    case 3: return (command & PORT_C_BITS) == PORT_C_ALT2 ? latch[2] : static_cast<std::uint8_t>(pins[2] & 0x3F);
+    case 3:
+        return (command & PORT_C_BITS) == PORT_C_ALT2 ? latch[2] : static_cast<std::uint8_t>(pins[2] & 0x3F);
     case 4: return static_cast<std::uint8_t>(remaining);
     case 5: return static_cast<std::uint8_t>((countRegister >> 8 & 0xC0) | (remaining >> 8 & 0x3F));
     default: return 0xFF;
