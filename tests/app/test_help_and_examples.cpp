@@ -22,8 +22,9 @@ const std::filesystem::path SOURCE_EXAMPLES = std::filesystem::path(KESTRIN_SOUR
 
 TEST(Examples, TheFolderHoldsExactlyTheMenusProgramsAndEachAssemblesAndRunsToItsHlt) {
     std::set<std::string> files, listed;
+    // The lab/ folder beside them holds the chip examples, which need a board (docs/devices.md).
     for (const auto& entry : std::filesystem::directory_iterator(SOURCE_EXAMPLES))
-        files.insert(entry.path().filename().string());
+        if (entry.is_regular_file()) files.insert(entry.path().filename().string());
     for (const Example& example : EXAMPLES)
         listed.insert(example.file);
     EXPECT_EQ(files, listed);
