@@ -6,15 +6,29 @@
 #include <stdexcept>
 
 #include "board/intel8279_kind.h"
+#include "board/lab_chips.h"
 #include "sim/cpu.h"
 
 namespace {
 
 // One row per chip kind. A new chip adds its row here and its class beside the others.
-const std::array<DeviceKind, 1> KINDS{{
-    {"8279", "keyboard/display interface: 8-key FIFO, 16-digit display RAM (select=A0 bit, irq=LINE)",
-     buildIntel8279},
-}};
+const std::array KINDS{
+    DeviceKind{"8279",
+               "keyboard/display interface: 8-key FIFO, 16-digit display RAM (select=A0 bit, irq=LINE)",
+               buildIntel8279},
+    DeviceKind{"8255", "programmable peripheral interface: ports A, B, C, control (options intra=, intrb=)",
+               buildIntel8255},
+    DeviceKind{"8253", "interval timer: counters 0-2, control (options clock=HZ, cpu=HZ, out0= out1= out2=)",
+               buildIntel8253},
+    DeviceKind{"8254", "interval timer with read-back: as the 8253", buildIntel8254},
+    DeviceKind{"8155",
+               "RAM, ports and timer: command/status, A, B, C, timer low, high (options ram=ADDRESS, "
+               "clock=HZ, cpu=HZ, timer=)",
+               buildIntel8155},
+    DeviceKind{"8251", "serial interface: data, control/status (options clock=HZ, cpu=HZ, txrdy=, rxrdy=)",
+               buildIntel8251},
+    DeviceKind{"8259", "interrupt controller: A0=0, A0=1; INT to INTR (option int=)", buildIntel8259},
+};
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -123,7 +137,7 @@ bool attachDevice(Cpu& machine, const DeviceSpec& spec, std::string& error) {
         return false;
     }
     auto placed = kind->build(spec, error);
-    if (!placed) return false;
+    if (!placed || !resolveChipInputs(machine, placed->placement, error)) return false;
     try {
         machine.attachDevice(std::move(placed->device), placed->placement);
     } catch (const std::exception& fault) {

@@ -10,9 +10,21 @@
 //   writeMemory       registers, or memory of its own)
 //   tick              its clock: the T-states the processor spent since the last tick
 //   interruptOutput   its interrupt request line, sampled after every instruction
+//   output            a chip with several output pins (a timer's OUT0-OUT2, a PPI's INTRA and
+//                     INTRB): pin 0 is interruptOutput unless the chip says otherwise
+//   drivePins         the board outside sets the pins of one of its ports (switches on an input)
+//   acknowledge       INTA: the chip that answers the 8085's interrupt acknowledge puts an
+//                     instruction on the bus (an 8259's CALL and vector); none: it does not answer
 //   reset             RESET IN (the kit's reset key, a new program)
 
 #include <cstdint>
+#include <optional>
+
+// The instruction a chip puts on the data bus during INTA: one byte (RST n) or three (CALL a16).
+struct InterruptAcknowledge {
+    std::uint8_t bytes[3] = {};
+    unsigned size = 0;
+};
 
 class Device {
   public:
@@ -40,5 +52,22 @@ class Device {
     }
     virtual void tick(std::uint64_t tStates) { static_cast<void>(tStates); }
     virtual bool interruptOutput() const { return false; }
+    virtual bool output(unsigned pin) const { return pin == 0 && interruptOutput(); }
+    // Whether the output rose since the board last looked, however briefly (a timer's one-clock
+    // pulse between two instructions); looking clears it. Edge-triggered inputs count such pulses.
+    virtual bool roseSinceLastLook(unsigned pin) {
+        static_cast<void>(pin);
+        return false;
+    }
+    virtual void drivePins(std::uint8_t port, std::uint8_t value) {
+        static_cast<void>(port);
+        static_cast<void>(value);
+    }
+    // Another chip's output wired to one of this chip's inputs (an 8259's IR0-IR7).
+    virtual void setInput(unsigned pin, bool high) {
+        static_cast<void>(pin);
+        static_cast<void>(high);
+    }
+    virtual std::optional<InterruptAcknowledge> acknowledge() { return std::nullopt; }
     virtual void reset() {}
 };

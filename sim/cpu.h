@@ -12,6 +12,7 @@
 #include "sim/device_board.h"
 #include "sim/flags.h"
 #include "sim/memory.h"
+#include "sim/port_activity.h"
 #include "sim/registers.h"
 
 // Which flag rule the last instruction ran, for the debugger's explanations.
@@ -119,7 +120,11 @@ class Cpu : public RegisterFile {
     // outputs, which are the machine's own state.
 
     // The switches on an input port, which IN reads; none: IN reads the unconnected port.
-    void setInputPort(std::uint8_t port, std::optional<std::uint8_t> value) { latches.inputs[port] = value; }
+    // A chip on that port sees the switches on its pins.
+    void setInputPort(std::uint8_t port, std::optional<std::uint8_t> value) {
+        latches.inputs[port] = value;
+        if (Device* device = board.atPort(port); device && value) device->drivePins(port, *value);
+    }
     // A key pressed: the line is raised until its interrupt is taken (a rising edge for RST 7.5).
     // Only the Intel 8085's rules have the lines; under the others nothing happens.
     void raise(InterruptLine line);
@@ -129,10 +134,14 @@ class Cpu : public RegisterFile {
     // RST n (0-7) ends the program for good, as lab kits whose monitor takes RST 1 or RST 5 for
     // "program done"; none: every RST is a call.
     void setStopAtRestart(std::optional<std::uint8_t> number) { wiring.stopAtRestart = number; }
+    // The RST n (0-7) the board puts on the bus when INTR is acknowledged and no chip answers INTA.
+    void setIntrRestart(std::uint8_t number) { wiring.intrRestart = number & 7; }
+    std::uint8_t intrRestart() const { return wiring.intrRestart; }
     // A device wired to the board at its ports, memory range and interrupt input.
     Device& attachDevice(std::unique_ptr<Device> device, const DevicePlacement& placement) {
         return board.attach(std::move(device), placement, ram);
     }
+    const DeviceBoard& devices() const { return board; }
 
     // Every device off the board and every ROM range gone: the bare machine again.
     void detachDevices() {
@@ -154,6 +163,8 @@ class Cpu : public RegisterFile {
 
     Memory ram;
     IO io{"New Port"};
+    // Every IN and OUT with its T-state, when recording (a reset empties it).
+    PortActivity portActivity;
 
   protected:
     // The flags byte a reset leaves: no flag set, and the bits that always read 1.
@@ -170,10 +181,16 @@ class Cpu : public RegisterFile {
     // What OUT latched on each port: the machine's state, which a reset clears and Step Back puts
     // back. The inputs beside them are the bench's switches.
     PortLatches latches;
-    // The clock ran since `before` (an instruction, an interrupt's entry, a wait in HLT): the
-    // devices tick and their outputs reach the interrupt inputs.
+    // The clock ran (an instruction, an interrupt's entry, a wait in HLT): the devices tick up to
+    // the T-state count and their outputs reach the interrupt inputs. IN and OUT bring the devices
+    // up to the end of their instruction first, so that a chip sees the access when it happens.
+    // Step Back sets the count back; the devices' clocks do not run backwards.
     void clockDevices(std::uint64_t before) {
-        if (!board.empty()) board.tick(tStateCount - before, [this](InterruptLine line) { raise(line); });
+        static_cast<void>(before);
+        if (board.empty()) return;
+        if (tStateCount > devicesClockedTo)
+            board.tick(tStateCount - devicesClockedTo, [this](InterruptLine line) { raise(line); });
+        devicesClockedTo = tStateCount;
     }
     void resetDevices() { board.reset(); }
     // Whether a run may take the bare path: no device, whose clock ticks and whose memory answers
@@ -183,6 +200,14 @@ class Cpu : public RegisterFile {
     // to maxSteps of them, until HLT or an instruction outside range; lastPc is set to the
     // address of each instruction executed. Returns how many it executed.
     std::uint64_t runBare(std::uint64_t maxSteps, CodeRange range, std::uint16_t& lastPc);
+    void catchUpDevices() { clockDevices(tStateCount); }
+    void resetDevices() {
+        board.reset();
+        devicesClockedTo = 0;
+    }
+    // INTR taken: INTA cycles fetch the instruction a chip (or the board) puts on the bus, and the
+    // processor carries out its CALL or RST.
+    void acknowledgeIntr();
 
   private:
     bool intel() const { return ruleSet != CpuRules::KESTRIN; }
@@ -281,7 +306,9 @@ class Cpu : public RegisterFile {
         bool held6_5 = false;
         bool held5_5 = false;
         std::optional<std::uint8_t> stopAtRestart;
+        std::uint8_t intrRestart = 7;
     };
     LabWiring wiring;
     DeviceBoard board;
+    std::uint64_t devicesClockedTo = 0;
 };

@@ -13,14 +13,40 @@ Device& DeviceBoard::attach(std::unique_ptr<Device> device, const DevicePlacemen
     for (unsigned port = placement.firstPort; port < placement.firstPort + placement.portCount; ++port)
         ports[port] = &placed;
     if (placement.addressCount > 0) memory.mapDevice(placement.firstAddress, placement.addressCount, placed);
-    attached.push_back({std::move(device), placement.interrupt, false});
+    // An output already high when the chip is wired is no rising edge.
+    Attached entry{std::move(device), {}};
+    if (placement.interrupt) entry.wires.push_back({{0, placement.interrupt, nullptr, 0}, placed.output(0)});
+    for (const OutputWire& wire : placement.wires)
+        entry.wires.push_back({wire, placed.output(wire.pin)});
+    attached.push_back(std::move(entry));
     return placed;
+}
+
+std::optional<InterruptAcknowledge> DeviceBoard::acknowledge() {
+    for (Attached& each : attached)
+        if (auto answer = each.device->acknowledge()) return answer;
+    return std::nullopt;
+}
+
+std::vector<Device*> DeviceBoard::devices() const {
+    std::vector<Device*> list;
+    for (const Attached& each : attached)
+        list.push_back(each.device.get());
+    return list;
 }
 
 void DeviceBoard::reset() {
     for (Attached& each : attached) {
         each.device->reset();
-        each.outputWas = false;
+        for (Wire& wire : each.wires)
+            wire.outputWas = each.device->output(wire.to.pin);
     }
     heldLevels = {};
+}
+
+bool DeviceBoard::canWake(bool interruptsEnabled) const {
+    for (const Attached& each : attached)
+        for (const Wire& wire : each.wires)
+            if (wire.to.line && (interruptsEnabled || *wire.to.line == InterruptLine::TRAP)) return true;
+    return false;
 }

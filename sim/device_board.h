@@ -14,15 +14,25 @@
 #include "sim/interrupts.h"
 #include "sim/memory.h"
 
+// One output pin of a chip wired to an interrupt input of the processor, or to an input pin of
+// another chip on the board (a timer's OUT to an 8259's IR3).
+struct OutputWire {
+    unsigned pin = 0;
+    std::optional<InterruptLine> line;
+    Device* device = nullptr;
+    unsigned input = 0;
+};
+
 // Where a device sits on the board: its ports (portCount from firstPort, none when 0), its memory
-// range (addressCount bytes from firstAddress, none when 0; it may not wrap past FFFFH), and the
-// interrupt input its output drives, if any.
+// range (addressCount bytes from firstAddress, none when 0; it may not wrap past FFFFH), the
+// interrupt input its output (pin 0) drives, if any, and the wires of its other outputs.
 struct DevicePlacement {
     std::uint8_t firstPort = 0;
     unsigned portCount = 0;
     std::uint16_t firstAddress = 0;
     std::uint32_t addressCount = 0;
     std::optional<InterruptLine> interrupt;
+    std::vector<OutputWire> wires{};
 };
 
 class DeviceBoard {
@@ -42,32 +52,56 @@ class DeviceBoard {
             each.device->tick(tStates);
         sampleOutputs(raise);
     }
-    // RST 6.5 and 5.5 as the devices' outputs hold them now.
+    // RST 6.5, 5.5 and INTR as the devices' outputs hold them now.
     InterruptPins levels() const { return heldLevels; }
     // RESET IN reaches every chip on the board.
     void reset();
+    // INTA: the first chip that answers puts its instruction on the bus.
+    std::optional<InterruptAcknowledge> acknowledge();
+    // Whether an output is wired where it could wake a halted processor: to TRAP, or with
+    // interrupts enabled to any input.
+    bool canWake(bool interruptsEnabled) const;
+    // The chips in the order they were attached.
+    std::vector<Device*> devices() const;
 
   private:
+    struct Wire {
+        OutputWire to;
+        bool outputWas = false; // the output at the last sample, for the edge-triggered inputs
+    };
     struct Attached {
         std::unique_ptr<Device> device;
-        std::optional<InterruptLine> interrupt;
-        bool outputWas = false; // the output at the last sample, for the edge-triggered inputs
+        std::vector<Wire> wires;
     };
     template <typename Raise> void sampleOutputs(Raise& raise) {
         heldLevels = {};
-        for (Attached& each : attached) {
-            if (!each.interrupt) continue;
-            const bool output = each.device->interruptOutput();
-            const bool risen = output && !each.outputWas;
-            each.outputWas = output;
-            switch (*each.interrupt) {
-            case InterruptLine::TRAP:
-            case InterruptLine::RST7_5:
-                if (risen) raise(*each.interrupt);
-                break;
-            case InterruptLine::RST6_5: heldLevels.high6_5 = heldLevels.high6_5 || output; break;
-            case InterruptLine::RST5_5: heldLevels.high5_5 = heldLevels.high5_5 || output; break;
+        for (Attached& each : attached)
+            for (Wire& wire : each.wires) {
+                const bool output = each.device->output(wire.to.pin);
+                const bool pulsed = each.device->roseSinceLastLook(wire.to.pin);
+                const bool risen = (output && !wire.outputWas) || pulsed;
+                wire.outputWas = output;
+                if (wire.to.device) passOn(*wire.to.device, wire.to.input, output, risen);
+                if (wire.to.line) reach(*wire.to.line, output, risen, raise);
             }
+    }
+    // Another chip's input sees the level, and a pulse it missed as a low-high edge.
+    static void passOn(Device& target, unsigned input, bool output, bool risen) {
+        if (risen) {
+            target.setInput(input, false);
+            target.setInput(input, true);
+        }
+        target.setInput(input, output);
+    }
+    template <typename Raise> void reach(InterruptLine line, bool output, bool risen, Raise& raise) {
+        switch (line) {
+        case InterruptLine::TRAP:
+        case InterruptLine::RST7_5:
+            if (risen) raise(line);
+            break;
+        case InterruptLine::RST6_5: heldLevels.high6_5 = heldLevels.high6_5 || output; break;
+        case InterruptLine::RST5_5: heldLevels.high5_5 = heldLevels.high5_5 || output; break;
+        case InterruptLine::INTR: heldLevels.highIntr = heldLevels.highIntr || output; break;
         }
     }
 

@@ -18,6 +18,7 @@ void InterruptState::raise(InterruptLine line) {
     case InterruptLine::RST7_5: latch7_5 = true; break;
     case InterruptLine::RST6_5: line6_5 = true; break;
     case InterruptLine::RST5_5: line5_5 = true; break;
+    case InterruptLine::INTR: intr = true; break;
     }
 }
 
@@ -27,6 +28,7 @@ bool InterruptState::isRaised(InterruptLine line, InterruptPins pins) const {
     case InterruptLine::RST7_5: return latch7_5;
     case InterruptLine::RST6_5: return line6_5 || pins.high6_5;
     case InterruptLine::RST5_5: return line5_5 || pins.high5_5;
+    case InterruptLine::INTR: return intr || pins.highIntr;
     }
     return false;
 }
@@ -48,6 +50,7 @@ void InterruptState::taken(InterruptLine line) {
     case InterruptLine::RST7_5: latch7_5 = false; break;
     case InterruptLine::RST6_5: line6_5 = false; break;
     case InterruptLine::RST5_5: line5_5 = false; break;
+    case InterruptLine::INTR: intr = false; break;
     }
 }
 

@@ -20,6 +20,12 @@
 // the next interrupt is taken. That delay is IE's own: TRAP, which the data sheet has "unaffected
 // by any mask or Interrupt Enable", is taken right after EI as after any other instruction.
 //
+// INTR, the fifth input, is the lowest in priority and the general-purpose one: level-sensitive,
+// let in by IE alone (no SIM mask), and it has no restart address of its own. The processor
+// answers it with INTA cycles in which an outside chip puts an instruction on the data bus: an
+// 8259 a CALL with its vector (three INTA cycles, eighteen T-states in all), a plain board an RST n
+// (one cycle, twelve T-states; with nothing driving the bus the pull-ups read FFH, RST 7).
+//
 // RESET IN (the kit's reset key) clears IE and the RST 7.5 flip-flop: Intel's 8080/8085 Assembly
 // Language Programming Manual has the flip-flop "set until reset by 1) issuing a RESET to the
 // 8085, 2) recognizing the interrupt, or 3) setting accumulator bit 4 and executing a SIM".
@@ -29,23 +35,24 @@
 #include <optional>
 #include <string_view>
 
-enum class InterruptLine : std::uint8_t { TRAP, RST7_5, RST6_5, RST5_5 };
+enum class InterruptLine : std::uint8_t { TRAP, RST7_5, RST6_5, RST5_5, INTR };
 
 struct InterruptLineFacts {
     InterruptLine line;
     std::string_view name;   // as the narration and the window say it: "RST 7.5"
     std::string_view option; // as kestrin-run's --interrupt takes it: "7.5"
-    std::uint16_t vector;    // the restart address
+    std::uint16_t vector;    // the restart address (INTR's comes from the bus: RST 7's by default)
     std::uint8_t maskBit;    // SIM/RIM bit of its mask (0 for TRAP, which has none)
     std::uint8_t pendingBit; // RIM bit that shows it waiting (0 for TRAP)
 };
 
 // In priority order, highest first.
-inline constexpr std::array<InterruptLineFacts, 4> INTERRUPT_LINES = {{
+inline constexpr std::array<InterruptLineFacts, 5> INTERRUPT_LINES = {{
     {InterruptLine::TRAP, "TRAP", "trap", 0x0024, 0x00, 0x00},
     {InterruptLine::RST7_5, "RST 7.5", "7.5", 0x003C, 0x04, 0x40},
     {InterruptLine::RST6_5, "RST 6.5", "6.5", 0x0034, 0x02, 0x20},
     {InterruptLine::RST5_5, "RST 5.5", "5.5", 0x002C, 0x01, 0x10},
+    {InterruptLine::INTR, "INTR", "intr", 0x0038, 0x00, 0x00},
 }};
 
 inline constexpr const InterruptLineFacts& factsOf(InterruptLine line) {
@@ -58,9 +65,10 @@ inline constexpr std::uint8_t INTERRUPT_T_STATES = 12;
 // What the wiring outside the processor holds on its input pins now: switches and devices, not the
 // processor's state, so Step Back leaves it as it is.
 struct InterruptPins {
-    bool sid = false;     // the serial input pin that RIM reads
-    bool high6_5 = false; // RST 6.5 held high
-    bool high5_5 = false; // RST 5.5 held high
+    bool sid = false;      // the serial input pin that RIM reads
+    bool high6_5 = false;  // RST 6.5 held high
+    bool high5_5 = false;  // RST 5.5 held high
+    bool highIntr = false; // INTR held high (an 8259's INT)
 };
 
 // The interrupt logic's state: part of the machine, saved and restored by Step Back. A raised line
@@ -72,6 +80,7 @@ struct InterruptState {
     bool latch7_5 : 1 = false;        // RST 7.5's edge latch
     bool line6_5 : 1 = false;         // RST 6.5 raised until taken
     bool line5_5 : 1 = false;         // RST 5.5 raised until taken
+    bool intr : 1 = false;            // INTR raised until taken
     bool sod : 1 = false;             // the serial output pin that SIM sets
     bool enableDelay : 1 = false;     // EI was the last instruction: no maskable line before the next
     bool trapSavedEnable : 1 = false; // TRAP was taken: IE as it was, for the next RIM

@@ -182,6 +182,7 @@ void kestrin::reset() {
     interrupts.resetIn();
     latches.outputs.fill(std::nullopt);
     resetDevices();
+    portActivity.clear();
     ram.forgetWrites();
     clearJournal();
 }

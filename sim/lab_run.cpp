@@ -49,6 +49,14 @@ class InterruptQueue {
     std::size_t due = 0; // the entries before it are raised
 };
 
+// A halted processor waiting for a chip: the T-states of one step of the wait.
+constexpr std::uint64_t IDLE_SLICE_T_STATES = 100;
+
+bool deviceMayWake(const kestrin& machine) {
+    return !machine.endedAtRestart && machine.rules() == CpuRules::INTEL_8085 &&
+           machine.devices().canWake(machine.interruptsEnabled != 0);
+}
+
 } // namespace
 
 std::uint64_t runToHalt(kestrin& machine, std::uint64_t maxSteps, std::vector<ScheduledInterrupt> schedule) {
@@ -58,8 +66,15 @@ std::uint64_t runToHalt(kestrin& machine, std::uint64_t maxSteps, std::vector<Sc
         queue.raiseDue(machine);
         if (machine.isHalted() && !machine.interruptWaiting()) {
             const std::optional<std::uint64_t> wakeUp = queue.nextWakeUp(machine);
-            if (!wakeUp) break;
-            machine.idleUntil(*wakeUp);
+            if (wakeUp) {
+                machine.idleUntil(*wakeUp);
+                continue;
+            }
+            // A chip's output may yet wake the processor (a timer's OUT): the clock runs on in
+            // slices, each counted as a step, so that a wait that never ends meets the limit.
+            if (!deviceMayWake(machine) || steps >= maxSteps) break;
+            machine.idleUntil(machine.tStates() + IDLE_SLICE_T_STATES);
+            ++steps;
             continue;
         }
         if (steps >= maxSteps) break;

@@ -23,7 +23,8 @@ std::optional<InterruptLine> interruptLineNamed(std::string_view name);
 // stop RST), or maxSteps steps (instructions and interrupts taken) have run, or the machine's
 // watcher asked to stop; returns the steps.
 // While halted, the clock jumps ahead to the next line that will be taken, as the processor would
-// wait for it.
+// wait for it; with a chip on the board whose output could wake it, the clock runs on in slices of
+// 100 T-states, each counted as a step.
 std::uint64_t runToHalt(kestrin& machine, std::uint64_t maxSteps, std::vector<ScheduledInterrupt> schedule);
 
 // "PORTS 80=01 83=83": every port OUT wrote, ascending, with its last value; "PORTS" alone when none.

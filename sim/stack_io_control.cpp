@@ -94,11 +94,14 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeStackIoControl()
     case 0xDB: { // IN port: a device on the board, else the bench's switches, else the port device
         const std::uint8_t port = fetchByte<PATH>();
         if (Device* device = board.atPort(port)) {
+            catchUpDevices();
             a = io.readSet(port, device->in(port));
+            portActivity.record(tStateCount, false, port, a);
             return;
         }
         if (const std::optional<std::uint8_t> set = latches.inputs[port]) {
             a = io.readSet(port, *set);
+            portActivity.record(tStateCount, false, port, a);
             return;
         }
         // The simulator's port device is never connected, so a read fails. The program goes on:
@@ -113,7 +116,11 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeStackIoControl()
     case 0xD3: { // OUT port: narrated, and latched for the lab bench's LEDs
         const std::uint8_t port = fetchByte<PATH>();
         latches.outputs[port] = a;
-        if (Device* device = board.atPort(port)) device->out(port, a);
+        portActivity.record(tStateCount, true, port, a);
+        if (Device* device = board.atPort(port)) {
+            catchUpDevices();
+            device->out(port, a);
+        }
         if (narrating<PATH>()) logDisplay("OUT executed. [Port] <- [A]: ", port, a, BYTE_BYTE);
         return;
     }
@@ -178,9 +185,13 @@ std::optional<InterruptLine> Cpu::enterInterrupt() {
     // A HLT waits for an interrupt: the routine returns to the instruction after it.
     halted = false;
     note = {0, FlagRule::NONE, 0, 0, 0, 0, 0};
-    if (console::narrating())
+    if (*line != InterruptLine::INTR && console::narrating())
         logAccess(std::string(facts.name) + " interrupt taken. Interrupts disabled, call to:", facts.vector,
                   0, INFO);
+    if (*line == InterruptLine::INTR) {
+        acknowledgeIntr();
+        return line;
+    }
     pushWord<Path::CHECKED>(pc);
     pc = facts.vector;
     chargeTStates(INTERRUPT_T_STATES);
@@ -212,7 +223,8 @@ bool Cpu::held(InterruptLine line) const {
 
 InterruptPins Cpu::interruptPins() const {
     const InterruptPins devices = board.levels();
-    return {wiring.sid, wiring.held6_5 || devices.high6_5, wiring.held5_5 || devices.high5_5};
+    return {wiring.sid, wiring.held6_5 || devices.high6_5, wiring.held5_5 || devices.high5_5,
+            devices.highIntr};
 }
 
 std::uint8_t Cpu::previewRim() const {

@@ -23,6 +23,8 @@
 #include "asm/listing.h"
 #include "asm/program_loader.h"
 #include "asm/source_file.h"
+#include "board/device_catalog.h"
+#include "io/chips/intel8251.h"
 #include "io/file_writer.h"
 #include "io/same_file.h"
 #include "log/console_log.h"
@@ -61,18 +63,20 @@ void refuseToOverwriteInputs(const Options& options) {
                                             {"--hex", options.hex},
                                             {"--trace", options.trace},
                                             {"--record", options.record}};
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const NamedFile& output = outputs[i];
-        if (!output.path) continue;
-        for (const NamedFile& input : inputs)
-            if (input.path && sameFile(*output.path, *input.path))
-                throw UsageError(output.option + " " + excerpt(*output.path) + " would overwrite " +
-                                 input.option + " " + excerpt(*input.path));
-        for (std::size_t j = i + 1; j < outputs.size(); ++j)
-            if (outputs[j].path && sameFile(*output.path, *outputs[j].path))
-                throw UsageError(output.option + " " + excerpt(*output.path) + " and " + outputs[j].option +
-                                 " " + excerpt(*outputs[j].path) + " name the same file");
-    }
+    { "--port-log", options.portLog }
+};
+for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const NamedFile& output = outputs[i];
+    if (!output.path) continue;
+    for (const NamedFile& input : inputs)
+        if (input.path && sameFile(*output.path, *input.path))
+            throw UsageError(output.option + " " + excerpt(*output.path) + " would overwrite " +
+                             input.option + " " + excerpt(*input.path));
+    for (std::size_t j = i + 1; j < outputs.size(); ++j)
+        if (outputs[j].path && sameFile(*output.path, *outputs[j].path))
+            throw UsageError(output.option + " " + excerpt(*output.path) + " and " + outputs[j].option + " " +
+                             excerpt(*outputs[j].path) + " name the same file");
+}
 }
 
 // A reader that closes the pipe early (kestrin-run ... | head) ends the run the way it ends any
@@ -236,8 +240,33 @@ Outcome execute(kestrin& simulator, const Options& options, std::size_t cpmSize,
     return outcome;
 }
 
-// The lab bench as the options wire it: switches on input ports, the SID pin, RST n as the end.
+// --serial: the 8251's line is standard input and output, a character at a time. Standard input
+// is read when the program looks for a character, so a terminal waits for a line there.
+void connectSerial(kestrin& simulator) {
+    for (Device* device : simulator.devices().devices())
+        if (auto* usart = dynamic_cast<Intel8251*>(device)) {
+            usart->connect(
+                [](std::uint8_t character) { std::cout.put(static_cast<char>(character)).flush(); },
+                []() -> std::optional<std::uint8_t> {
+                    const int character = std::cin.get();
+                    if (character == std::char_traits<char>::eof()) return std::nullopt;
+                    return static_cast<std::uint8_t>(character);
+                });
+            return;
+        }
+}
+
+// The lab bench as the options wire it: the chips on the board, switches on input ports (which
+// reach a chip's pins), the SID pin, RST n as the end, the RST that answers INTR.
 void wireLabBench(kestrin& simulator, const Options& options) {
+    for (const DeviceSpec& spec : options.devices) {
+        std::string error;
+        if (!attachDevice(simulator, spec, error))
+            throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
+    }
+    if (options.intrRst) simulator.setIntrRestart(*options.intrRst);
+    if (options.serial) connectSerial(simulator);
+    simulator.portActivity.setRecording(options.portLog.has_value());
     for (const auto& [port, value] : options.inputs)
         simulator.setInputPort(port, value);
     simulator.setSid(options.sid);
@@ -316,6 +345,14 @@ int run(const Options& options) {
     const bool filesWritten =
         !inspector || writeInspectionFiles(*inspector, simulator, options, steps,
                                            resultText(simulator, inspector.get(), halted, steps));
+    if (options.portLog) {
+        try {
+            writeOutputFile(portActivityCsv(simulator.portActivity.events()), *options.portLog,
+                            "the port log");
+        } catch (const LoadError&) {
+            return EXIT_ERROR;
+        }
+    }
     if (options.ports) std::cout << portsLine(simulator.ports()) << std::endl;
     if (options.cycles) std::cout << "CYCLES=" << std::to_string(simulator.tStates()) << std::endl;
     if (kit && options.display) std::cout << kit->displayLine() << std::endl;

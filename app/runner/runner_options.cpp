@@ -1,5 +1,6 @@
 #include "app/runner/runner_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <sstream>
@@ -7,6 +8,7 @@
 
 #include "board/kit.h"
 #include "log/excerpt.h"
+#include "sim/cpu.h"
 
 const char* const USAGE =
     "Usage: kestrin-run [--editor] [--syntax standard|extended] [--listing FILE] [--max-steps N] [--state]\n"
@@ -15,6 +17,8 @@ const char* const USAGE =
     "                   [--hex FILE] [--interrupt LINE@T] [--in PORT=VALUE] [--ports] [--sid 0|1]\n"
     "                   [--stop-at-rst N] [--watch KIND:WHAT] [--teach] [--teach-off NAME]\n"
     "                   [--profile] [--trace FILE] [--record FILE] [--aim TEXT] PROGRAM\n"
+    "                   [--stop-at-rst N] [--device KIND@ADDRESS[,OPTION=VALUE...]] [--port-log FILE]\n"
+    "                   [--intr-rst N] [--serial] PROGRAM\n"
     "Assembles the 8085 program PROGRAM at address 0 (or where its ORG says) and runs it until HLT,\n"
     "narrating every step.\n"
     "\n"
@@ -44,7 +48,8 @@ const char* const USAGE =
     "                      one CYCLES=<decimal> line (just before the STATE line)\n"
     "  --load-memory FILE  fill memory from the memory file FILE before loading the program\n"
     "  --save-memory FILE  write the non-zero memory bytes to the memory file FILE after the run\n"
-    "  --interrupt LINE@T  (with --cpu intel) raise the interrupt line LINE (trap, 7.5, 6.5 or 5.5) when\n"
+    "  --interrupt LINE@T  (with --cpu intel) raise the interrupt line LINE (trap, 7.5, 6.5, 5.5 or intr) "
+    "when\n"
     "                      the T-state count reaches T; it stays high until taken. Repeatable\n"
     "  --in PORT=VALUE     IN from PORT reads VALUE (two hex digits each, e.g. --in 81=3F). Repeatable\n"
     "  --ports             print every port OUT wrote with its last value, as one PORTS line\n"
@@ -76,6 +81,14 @@ const char* const USAGE =
     "                      printable HTML page to FILE\n"
     "  --aim TEXT          the aim the lab record states (default: the comment lines at the top of\n"
     "                      PROGRAM)\n"
+    "  --device SPEC       put a chip on the board: KIND@ADDRESS[,OPTION=VALUE...], e.g. 8255@40,\n"
+    "                      8253@48,clock=1536000,out0=7.5 or 8259@20 (docs/devices.md lists the kinds\n"
+    "                      and their options). Repeatable; a device implies --cpu intel\n"
+    "  --port-log FILE     write every IN and OUT with its T-state to FILE as CSV\n"
+    "                      (t_states,direction,port,value)\n"
+    "  --intr-rst N        the RST N (0-7) the board answers INTR's acknowledge with when no 8259 does\n"
+    "                      (default 7: the data bus's pull-ups read FFH)\n"
+    "  --serial            connect the 8251 on the board to standard input and output\n"
     "  --help              print this text and exit\n"
     "  --version           print the version (kestrin VERSION) and exit\n"
     "\n"
@@ -218,127 +231,158 @@ bool loadAddress(std::string_view text, std::optional<std::uint16_t>& into) {
         return false;
     into = static_cast<std::uint16_t>(value);
     return true;
-}
-
-// One option of the command line: its name, the name of its value in the usage text (none for a
-// switch), what a value must be (said when it is not), and what it sets. The handler answers
-// false for a value that does not fit.
-struct OptionRow {
-    std::string_view name;
-    std::string_view argument;
-    std::string_view expected;
-    bool (*apply)(Options& options, std::string_view value);
-};
-
-// In the order of the usage text.
-constexpr OptionRow OPTIONS[] = {
-    {"--editor", "", "", [](Options& o, std::string_view) { return on(o.editor); }},
-    {"--syntax", "S", "is standard or extended",
-     [](Options& o, std::string_view v) { return chooseWord(SYNTAXES, v, o.syntax); }},
-    {"--listing", "FILE", "", [](Options& o, std::string_view v) { return path(o.listing, v); }},
-    {"--radix", "R", "is 10 or 16",
-     [](Options& o, std::string_view v) { return chooseWord(RADIXES, v, o.radix); }},
-    {"--warnings", "", "", [](Options& o, std::string_view) { return on(o.warnings); }},
-    {"--format", "F", "is hex, bin or asm",
-     [](Options& o, std::string_view v) { return chooseWord(FORMATS, v, o.format); }},
-    {"--hex", "FILE", "", [](Options& o, std::string_view v) { return path(o.hex, v); }},
-    {"--quiet", "", "", [](Options& o, std::string_view) { return on(o.quiet); }},
-    {"--cpu", "RULES", "needs kestrin, intel, intel8080 or intel-undocumented",
-     [](Options& o, std::string_view v) { return chooseWord(RULES, v, o.rules); }},
-    {"--cpm", "", "", [](Options& o, std::string_view) { return on(o.cpm); }},
-    {"--max-steps", "N", "needs a whole number of instructions",
-     [](Options& o, std::string_view v) { return stepCount(v, o.maxSteps); }},
-    {"--state", "", "", [](Options& o, std::string_view) { return on(o.state); }},
-    {"--cycles", "", "", [](Options& o, std::string_view) { return on(o.cycles); }},
-    {"--load-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.loadMemory, v); }},
-    {"--save-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.saveMemory, v); }},
-    {"--interrupt", "LINE@T", "takes LINE@T (LINE trap, 7.5, 6.5 or 5.5, T a T-state count)",
-     [](Options& o, std::string_view v) { return scheduledInterrupt(v, o.interrupts); }},
-    {"--in", "PORT=VALUE", "takes PORT=VALUE in two hexadecimal digits each (--in 81=3F)",
-     [](Options& o, std::string_view v) { return portInput(v, o.inputs); }},
-    {"--ports", "", "", [](Options& o, std::string_view) { return on(o.ports); }},
-    {"--sid", "0|1", "is 0 or 1",
-     [](Options& o, std::string_view v) { return chooseWord(LEVELS, v, o.sid); }},
-    {"--stop-at-rst", "N", "takes a restart number from 0 to 7",
-     [](Options& o, std::string_view v) { return restartNumber(v, o.stopAtRst); }},
-    {"--board", "NAME|FILE", "", [](Options& o, std::string_view v) { return path(o.board, v); }},
-    {"--print-board", "", "", [](Options& o, std::string_view) { return on(o.printBoard); }},
-    {"--keys", "KEYS", "takes the pad's keys: 0-F NEXT EXEC GO SUBST EXREG STEP RESET VECT",
-     [](Options& o, std::string_view v) { return padKeyWords(v, o.keys); }},
-    {"--display", "", "", [](Options& o, std::string_view) { return on(o.display); }},
-    {"--load-at", "ADDRESS", "takes a hexadecimal address, 0000-FFFF",
-     [](Options& o, std::string_view v) { return loadAddress(v, o.loadAt); }},
-    {"--watch", "KIND:WHAT", "", [](Options& o, std::string_view v) { return watchpoint(v, o.watchpoints); }},
-    {"--teach", "", "", [](Options& o, std::string_view) { return on(o.teach); }},
-    {"--teach-off", "NAME",
-     "names a warning: run-off-end, write-into-code, stack-mismatch, sp-not-set, mid-instruction, "
-     "endless-loop or unset-flag",
-     [](Options& o, std::string_view v) { return lessonOff(v, o.teachOff); }},
-    {"--profile", "", "", [](Options& o, std::string_view) { return on(o.profile); }},
-    {"--trace", "FILE", "", [](Options& o, std::string_view v) { return path(o.trace, v); }},
-    {"--record", "FILE", "", [](Options& o, std::string_view v) { return path(o.record, v); }},
-    {"--aim", "TEXT", "", [](Options& o, std::string_view v) { return text(o.aim, v); }},
-    {"--help", "", "", [](Options& o, std::string_view) { return on(o.help); }},
-    {"-h", "", "", [](Options& o, std::string_view) { return on(o.help); }},
-    {"--version", "", "", [](Options& o, std::string_view) { return on(o.version); }},
-};
-
-const OptionRow* optionNamed(std::string_view name) {
-    for (const OptionRow& row : OPTIONS)
-        if (row.name == name) return &row;
-    return nullptr;
-}
-
-// The names of the options given, for the checks of what goes together.
-using GivenOptions = std::set<std::string_view>;
-
-// A board is a kit with an Intel 8085: the options of the pad and display need one, and another
-// processor's rules or a CP/M run do not go with one.
-void refuseKitOptionsThatCannotAct(Options& options, const GivenOptions& given) {
-    if (!options.board) {
-        for (const char* option : {"--print-board", "--keys", "--display"})
-            if (given.count(option) != 0) throw UsageError(std::string(option) + " needs --board");
-        return;
+    // KIND@ADDRESS[,option=value...], read here; built on a trial board once all are read.
+    bool deviceSpec(std::string_view text, std::vector<DeviceSpec> & into) {
+        std::string error;
+        auto spec = parseDeviceSpec(text, error);
+        if (!spec) throw UsageError("--device " + excerpt(text) + ": " + error);
+        into.push_back(std::move(*spec));
+        return true;
     }
-    if (given.count("--cpu") != 0 && !isIntel8085Chip(options.rules))
-        throw UsageError("--board runs an Intel 8085 kit: --cpu can only be intel or intel-undocumented");
-    if (options.cpm) throw UsageError("--cpm and --board do not go together: a kit has no CP/M");
-    if (given.count("--cpu") == 0) options.rules = CpuRules::INTEL_8085;
-}
 
-// Options that would be read and then have no effect are refused, so that a grader's typo or a
-// wrong assumption about the machine is told instead of passing silently.
-void refuseOptionsThatCannotAct(Options& options, const GivenOptions& given) {
-    if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD ||
-                        options.radix != NumberRadix::DECIMAL || options.warnings))
-        throw UsageError(
-            "--cpm runs machine code: --editor, --syntax, --radix, --warnings and --listing do not apply");
-    if (options.cpm && (options.format || options.hex))
-        throw UsageError("--cpm loads a .COM file at 0100H: --format and --hex do not apply");
-    const bool image = options.programFormat() != ProgramFormat::ASSEMBLY;
-    if (image &&
-        (options.editor || options.syntax != Syntax::STANDARD || options.radix != NumberRadix::DECIMAL))
-        throw UsageError("--editor, --syntax and --radix read assembly source, and " +
-                         excerpt(options.program) + " is an image");
-    if (image && options.warnings)
-        throw UsageError("--warnings are the assembler's, and " + excerpt(options.program) + " is an image");
-    refuseKitOptionsThatCannotAct(options, given);
-    if (!options.interrupts.empty() && !isIntel8085Chip(options.rules))
-        throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
-    if (given.count("--sid") != 0 && !isIntel8085Chip(options.rules))
-        throw UsageError("--sid needs --cpu intel: only the Intel 8085 has the SID pin that RIM reads");
-    // A CP/M program succeeds only by jumping to 0000H: a stop at RST would be a halt, which CP/M
-    // counts as a failure, and the CP/M run raises no interrupt lines.
-    if (options.cpm &&
-        (!options.watchpoints.empty() || options.teach || options.profile || options.trace || options.record))
-        throw UsageError("--cpm runs a CP/M binary: --watch, --teach, --profile, --trace and --record do not "
-                         "apply");
-    if (!options.teachOff.empty() && !options.teach) throw UsageError("--teach-off needs --teach");
-    if (given.count("--aim") != 0 && !options.record) throw UsageError("--aim needs --record");
-    if (options.cpm && (!options.interrupts.empty() || options.stopAtRst))
-        throw UsageError(
-            "--cpm ends when the program jumps to 0000H: --interrupt and --stop-at-rst do not apply");
-}
+    // The chips are built on a trial board in their order, so that a kind, an option or a wire the
+    // catalog cannot make is bad usage, told before anything runs.
+    void tryDevices(const std::vector<DeviceSpec>& devices) {
+        Cpu trial;
+        for (const DeviceSpec& spec : devices) {
+            std::string error;
+            if (!attachDevice(trial, spec, error))
+                throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
+        }
+    }
+
+    // One option of the command line: its name, the name of its value in the usage text (none for a
+    // switch), what a value must be (said when it is not), and what it sets. The handler answers
+    // false for a value that does not fit.
+    struct OptionRow {
+        std::string_view name;
+        std::string_view argument;
+        std::string_view expected;
+        bool (*apply)(Options& options, std::string_view value);
+    };
+
+    // In the order of the usage text.
+    constexpr OptionRow OPTIONS[] = {
+        {"--editor", "", "", [](Options& o, std::string_view) { return on(o.editor); }},
+        {"--syntax", "S", "is standard or extended",
+         [](Options& o, std::string_view v) { return chooseWord(SYNTAXES, v, o.syntax); }},
+        {"--listing", "FILE", "", [](Options& o, std::string_view v) { return path(o.listing, v); }},
+        {"--radix", "R", "is 10 or 16",
+         [](Options& o, std::string_view v) { return chooseWord(RADIXES, v, o.radix); }},
+        {"--warnings", "", "", [](Options& o, std::string_view) { return on(o.warnings); }},
+        {"--format", "F", "is hex, bin or asm",
+         [](Options& o, std::string_view v) { return chooseWord(FORMATS, v, o.format); }},
+        {"--hex", "FILE", "", [](Options& o, std::string_view v) { return path(o.hex, v); }},
+        {"--quiet", "", "", [](Options& o, std::string_view) { return on(o.quiet); }},
+        {"--cpu", "RULES", "needs kestrin, intel, intel8080 or intel-undocumented",
+         [](Options& o, std::string_view v) { return chooseWord(RULES, v, o.rules); }},
+        {"--cpm", "", "", [](Options& o, std::string_view) { return on(o.cpm); }},
+        {"--max-steps", "N", "needs a whole number of instructions",
+         [](Options& o, std::string_view v) { return stepCount(v, o.maxSteps); }},
+        {"--state", "", "", [](Options& o, std::string_view) { return on(o.state); }},
+        {"--cycles", "", "", [](Options& o, std::string_view) { return on(o.cycles); }},
+        {"--load-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.loadMemory, v); }},
+        {"--save-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.saveMemory, v); }},
+        {"--interrupt", "LINE@T", "takes LINE@T (LINE trap, 7.5, 6.5, 5.5 or intr, T a T-state count)",
+         [](Options& o, std::string_view v) { return scheduledInterrupt(v, o.interrupts); }},
+        {"--in", "PORT=VALUE", "takes PORT=VALUE in two hexadecimal digits each (--in 81=3F)",
+         [](Options& o, std::string_view v) { return portInput(v, o.inputs); }},
+        {"--ports", "", "", [](Options& o, std::string_view) { return on(o.ports); }},
+        {"--sid", "0|1", "is 0 or 1",
+         [](Options& o, std::string_view v) { return chooseWord(LEVELS, v, o.sid); }},
+        {"--stop-at-rst", "N", "takes a restart number from 0 to 7",
+         [](Options& o, std::string_view v) { return restartNumber(v, o.stopAtRst); }},
+        {"--board", "NAME|FILE", "", [](Options& o, std::string_view v) { return path(o.board, v); }},
+        {"--print-board", "", "", [](Options& o, std::string_view) { return on(o.printBoard); }},
+        {"--keys", "KEYS", "takes the pad's keys: 0-F NEXT EXEC GO SUBST EXREG STEP RESET VECT",
+         [](Options& o, std::string_view v) { return padKeyWords(v, o.keys); }},
+        {"--display", "", "", [](Options& o, std::string_view) { return on(o.display); }},
+        {"--load-at", "ADDRESS", "takes a hexadecimal address, 0000-FFFF",
+         [](Options& o, std::string_view v) { return loadAddress(v, o.loadAt); }},
+        {"--watch", "KIND:WHAT", "",
+         [](Options& o, std::string_view v) { return watchpoint(v, o.watchpoints); }},
+        {"--teach", "", "", [](Options& o, std::string_view) { return on(o.teach); }},
+        {"--teach-off", "NAME",
+         "names a warning: run-off-end, write-into-code, stack-mismatch, sp-not-set, mid-instruction, "
+         "endless-loop or unset-flag",
+         [](Options& o, std::string_view v) { return lessonOff(v, o.teachOff); }},
+        {"--profile", "", "", [](Options& o, std::string_view) { return on(o.profile); }},
+        {"--trace", "FILE", "", [](Options& o, std::string_view v) { return path(o.trace, v); }},
+        {"--record", "FILE", "", [](Options& o, std::string_view v) { return path(o.record, v); }},
+        {"--aim", "TEXT", "", [](Options& o, std::string_view v) { return text(o.aim, v); }},
+        {"--device", "SPEC", "", [](Options& o, std::string_view v) { return deviceSpec(v, o.devices); }},
+        {"--port-log", "FILE", "", [](Options& o, std::string_view v) { return path(o.portLog, v); }},
+        {"--intr-rst", "N", "takes a restart number from 0 to 7",
+         [](Options& o, std::string_view v) { return restartNumber(v, o.intrRst); }},
+        {"--serial", "", "", [](Options& o, std::string_view) { return on(o.serial); }},
+        {"--help", "", "", [](Options& o, std::string_view) { return on(o.help); }},
+        {"-h", "", "", [](Options& o, std::string_view) { return on(o.help); }},
+        {"--version", "", "", [](Options& o, std::string_view) { return on(o.version); }},
+    };
+
+    const OptionRow* optionNamed(std::string_view name) {
+        for (const OptionRow& row : OPTIONS)
+            if (row.name == name) return &row;
+        return nullptr;
+    }
+
+    // The names of the options given, for the checks of what goes together.
+    using GivenOptions = std::set<std::string_view>;
+
+    // A board is a kit with an Intel 8085: the options of the pad and display need one, and another
+    // processor's rules or a CP/M run do not go with one.
+    void refuseKitOptionsThatCannotAct(Options & options, const GivenOptions& given) {
+        if (!options.board) {
+            for (const char* option : {"--print-board", "--keys", "--display"})
+                if (given.count(option) != 0) throw UsageError(std::string(option) + " needs --board");
+            return;
+        }
+        if (given.count("--cpu") != 0 && !isIntel8085Chip(options.rules))
+            throw UsageError("--board runs an Intel 8085 kit: --cpu can only be intel or intel-undocumented");
+        if (options.cpm) throw UsageError("--cpm and --board do not go together: a kit has no CP/M");
+        if (given.count("--cpu") == 0) options.rules = CpuRules::INTEL_8085;
+    }
+
+    // Options that would be read and then have no effect are refused, so that a grader's typo or a
+    // wrong assumption about the machine is told instead of passing silently.
+    void refuseOptionsThatCannotAct(Options & options, const GivenOptions& given) {
+        if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD ||
+                            options.radix != NumberRadix::DECIMAL || options.warnings))
+            throw UsageError("--cpm runs machine code: --editor, --syntax, --radix, --warnings and --listing "
+                             "do not apply");
+        if (options.cpm && (options.format || options.hex))
+            throw UsageError("--cpm loads a .COM file at 0100H: --format and --hex do not apply");
+        const bool image = options.programFormat() != ProgramFormat::ASSEMBLY;
+        if (image &&
+            (options.editor || options.syntax != Syntax::STANDARD || options.radix != NumberRadix::DECIMAL))
+            throw UsageError("--editor, --syntax and --radix read assembly source, and " +
+                             excerpt(options.program) + " is an image");
+        if (image && options.warnings)
+            throw UsageError("--warnings are the assembler's, and " + excerpt(options.program) +
+                             " is an image");
+        refuseKitOptionsThatCannotAct(options, given);
+        if (!options.devices.empty() && options.cpm)
+            throw UsageError("--cpm runs a CP/M program without a board: --device does not apply");
+        if (options.serial && std::none_of(options.devices.begin(), options.devices.end(),
+                                           [](const DeviceSpec& each) { return each.kind == "8251"; }))
+            throw UsageError("--serial connects an 8251: add one with --device 8251@ADDRESS");
+        if (!options.interrupts.empty() && !isIntel8085Chip(options.rules))
+            throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
+        if (given.count("--sid") != 0 && !isIntel8085Chip(options.rules))
+            throw UsageError("--sid needs --cpu intel: only the Intel 8085 has the SID pin that RIM reads");
+        // A CP/M program succeeds only by jumping to 0000H: a stop at RST would be a halt, which CP/M
+        // counts as a failure, and the CP/M run raises no interrupt lines.
+        if (options.cpm && (!options.watchpoints.empty() || options.teach || options.profile ||
+                            options.trace || options.record))
+            throw UsageError(
+                "--cpm runs a CP/M binary: --watch, --teach, --profile, --trace and --record do not "
+                "apply");
+        if (!options.teachOff.empty() && !options.teach) throw UsageError("--teach-off needs --teach");
+        if (given.count("--aim") != 0 && !options.record) throw UsageError("--aim needs --record");
+        if (options.cpm && (!options.interrupts.empty() || options.stopAtRst))
+            throw UsageError(
+                "--cpm ends when the program jumps to 0000H: --interrupt and --stop-at-rst do not apply");
+    }
 
 } // namespace
 
@@ -373,6 +417,14 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     // A kit runs its monitor without a program, from RESET.
     if (!havePrograms && !options.help && !options.version && !options.board)
         throw UsageError("no PROGRAM given");
+    // The chips are the Intel 8085's: its interrupt inputs and its bus.
+    tryDevices(options.devices);
+    if (!options.devices.empty()) {
+        if (given.count("--cpu") != 0 && !isIntel8085Chip(options.rules))
+            throw UsageError(
+                "--device puts a chip on an Intel 8085's board: --cpu must be intel or intel-undocumented");
+        if (given.count("--cpu") == 0) options.rules = CpuRules::INTEL_8085;
+    }
     refuseOptionsThatCannotAct(options, given);
     return options;
 }

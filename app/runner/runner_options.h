@@ -10,6 +10,7 @@
 
 #include "asm/program_image.h"
 #include "asm/syntax.h"
+#include "board/device_catalog.h"
 #include "debug/teach.h"
 #include "debug/watch.h"
 #include "sim/kestrin.h"
@@ -53,6 +54,10 @@ struct Options {
     std::optional<std::string> trace;
     std::optional<std::string> record;
     std::string aim;
+    std::vector<DeviceSpec> devices;     // --device, in the order given
+    std::optional<std::string> portLog;  // --port-log FILE
+    std::optional<std::uint8_t> intrRst; // --intr-rst N: the RST the board answers INTA with
+    bool serial = false;                 // --serial: the 8251 on standard input and output
     std::string program;
 
     ProgramFormat programFormat() const { return format.value_or(formatByExtension(program)); }

@@ -4,11 +4,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <system_error>
 
 #include "app/control/state_line.h"
 #include "app/host.h"
+#include "board/device_catalog.h"
 #include "board/kit.h"
 #include "log/excerpt.h"
 #include "log/stream_check.h"
@@ -95,7 +97,7 @@ void ScriptPlayer::run(const std::string& line) {
     } else if (command == "interrupt") {
         const std::optional<InterruptLine> raised = interruptLineNamed(argument);
         if (!raised)
-            throw DriverError("LINE must be trap, 7.5, 6.5 or 5.5, not \"" + excerpt(argument) + "\"");
+            throw DriverError("LINE must be trap, 7.5, 6.5, 5.5 or intr, not \"" + excerpt(argument) + "\"");
         if (!isIntel8085Chip(application.simulator.rules()))
             throw DriverError("interrupt lines need the Intel 8085 rules (click ##rules-intel first)");
         application.gui.state.requests.raiseInterrupt(*raised);
@@ -108,6 +110,22 @@ void ScriptPlayer::run(const std::string& line) {
         application.gui.state.requests.setInputPort(
             port, static_cast<std::uint8_t>(parseNumber(value, 16, 0, 0xFF, "VALUE")));
         driver.pass();
+    } else if (command == "device") { // KIND@ADDRESS[,option=value...]: a chip on the board
+        std::string error;
+        const auto spec = parseDeviceSpec(argument, error);
+        if (!spec) throw DriverError(error);
+        if (!isIntel8085Chip(application.simulator.rules())) { // the chips are the 8085's
+            application.gui.state.requests.setRules(CpuRules::INTEL_8085);
+            driver.pass();
+        }
+        if (!attachDevice(application.simulator, *spec, error)) throw DriverError(error);
+        application.simulator.portActivity.setRecording(true);
+        driver.pass();
+    } else if (command == "port-log") { // FILE: the port activity so far, as CSV
+        needArgument();
+        std::ofstream file(argument, std::ios::binary);
+        file << portActivityCsv(application.simulator.portActivity.events());
+        if (!file.flush()) throw DriverError("cannot write the port log " + excerpt(argument));
     } else if (command == "ports") {
         print(portsLine(application.simulator.ports()));
     } else if (command == "sid") {

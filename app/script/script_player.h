@@ -16,13 +16,16 @@
 //   save-as [PATH]       the next save-file dialog (Ctrl+S) answers PATH; no PATH: Cancel
 //   state                print the STATE line of the window's machine on standard output
 //   memory ADDR COUNT    print "MEMORY aaaa: xx xx ..." (ADDR hexadecimal, COUNT decimal)
-//   interrupt LINE       raise trap, 7.5, 6.5 or 5.5 until taken (Intel 8085 rules only)
+//   interrupt LINE       raise trap, 7.5, 6.5, 5.5 or intr until taken (Intel 8085 rules only)
 //   in PORT VALUE        set an input port's switches (two hex digits each)
 //   ports                print "PORTS 01=0F ..." for the window's machine, as kestrin-run --ports
 //   sid 0|1              set the SID pin that RIM reads
 //   board NAME|FILE      the Kit tab's board: kit, lab, a board file, or none
 //   pad KEY              press a key of the kit's pad: 0-F NEXT EXEC GO SUBST EXREG STEP RESET VECT
 //   display              print the kit's six digits: "DISPLAY 1234 42", as kestrin-run --display
+//   device SPEC          put a chip on the board, KIND@ADDRESS[,option=value...] as kestrin-run
+//                        --device (the Intel rules come with it); its port activity is recorded
+//   port-log FILE        write the port activity so far as CSV, as kestrin-run --port-log
 //   shot PATH            save a screenshot (BMP)
 //   # ...                a comment; blank lines are skipped too
 //

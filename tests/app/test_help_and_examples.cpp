@@ -22,8 +22,9 @@ const std::filesystem::path SOURCE_EXAMPLES = std::filesystem::path(KESTRIN_SOUR
 
 TEST(Examples, TheFolderHoldsExactlyTheMenusProgramsAndEachAssemblesAndRunsToItsHlt) {
     std::set<std::string> files, listed;
-    // The folders beside them hold examples of their own (kit/: programs for a board, with their
-    // scripts, which tests/app/test_kit_window.cpp plays).
+    // The folders beside them hold examples of their own: kit/ (programs for a board, with their
+    // scripts, which tests/app/test_kit_window.cpp plays) and lab/ (the chip examples, which need
+    // a board: docs/devices.md).
     for (const auto& entry : std::filesystem::directory_iterator(SOURCE_EXAMPLES))
         if (entry.is_regular_file()) files.insert(entry.path().filename().string());
     for (const Example& example : EXAMPLES)

@@ -201,7 +201,7 @@ TEST(Script, LabBenchCommandErrors) {
     };
     const Case cases[] = {
         {"interrupt 7.5\n", "interrupt lines need the Intel 8085 rules (click ##rules-intel first)"},
-        {"click ##rules-intel\ninterrupt 8.5\n", "LINE must be trap, 7.5, 6.5 or 5.5, not \"8.5\""},
+        {"click ##rules-intel\ninterrupt 8.5\n", "LINE must be trap, 7.5, 6.5, 5.5 or intr, not \"8.5\""},
         {"in 81\n", "VALUE must be hexadecimal from 0 to 255, not \"\""},
         {"in 100 00\n", "PORT must be hexadecimal from 0 to 255, not \"100\""},
         {"sid on\n", "sid takes 0 or 1, not \"on\""},

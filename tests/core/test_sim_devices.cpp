@@ -105,7 +105,7 @@ TEST(Devices, ClockAndInterruptOutputReachTheProcessor) {
 TEST(Devices, LevelOutputsResetAndStepBack) {
     Board board(InterruptLine::RST6_5);
     board.machine.setJournal(true);
-    board.run({"MVI A, 0FH", "SIM", "MVI A, 10", "OUT 40H", "HLT"});
+    board.run({"MVI A, 0FH", "SIM", "MVI A, 4", "OUT 40H", "HLT"}); // the count runs from the end of OUT
     EXPECT_TRUE(board.timer->request);
     EXPECT_EQ(board.machine.previewRim() & 0x20, 0x20); // RST 6.5 pending: the timer holds it high
     board.machine.idleUntil(5000);
