@@ -22,6 +22,8 @@ constexpr SDL_DialogFileFilter MEMORY_FILTERS[] = {
 // Assignment files (File > Open Assignment...), as kestrin-grade reads them.
 constexpr SDL_DialogFileFilter ASSIGNMENT_FILTERS[] = {
     {"Assignments", "toml"},
+    {"All files", "*"},
+};
 constexpr SDL_DialogFileFilter TRACE_FILTERS[] = {
     {"Trace (CSV)", "csv"},
     {"All files", "*"},

@@ -368,7 +368,7 @@ void pauseDuringNarratedExecuteAll(benchmark::State& state) {
         gui.state.requests.executeAllPressed();
         const auto start = Clock::now();
         SDL_AddTimer(300 + static_cast<Uint32>(presses * 37 % 200), pressF5, &press);
-        while (!gui.state.controls.paused || press.pushedAtNs == 0) {
+        while (!gui.state.report.runState.paused || press.pushedAtNs == 0) {
             application->runPass();
             if (Clock::now() - start > std::chrono::seconds(5)) break;
         }

@@ -103,11 +103,11 @@ std::string memoryTable(const Memory& memory,
     return out + "</table>\n";
 }
 
-std::string portLog(const std::vector<PortEvent>& events) {
+std::string portLog(const std::vector<PortUse>& events) {
     if (events.empty()) return "<h3>Ports</h3><p>The program used no port.</p>\n";
     std::string out = "<h3>Ports</h3><table class=\"code\"><tr><th>Step</th><th>PC</th><th>Instruction</th>"
                       "<th>Port</th><th>Value</th></tr>\n";
-    for (const PortEvent& event : events)
+    for (const PortUse& event : events)
         out += "<tr>" + cell(std::to_string(event.step)) + cell(hex(event.pc, 4)) +
                cell(event.out ? "OUT" : "IN") + cell(hex(event.port, 2)) + cell(hex(event.value, 2)) +
                "</tr>\n";

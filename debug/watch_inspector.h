@@ -17,7 +17,7 @@
 #include "sim/step_observer.h"
 
 // One IN or OUT of the run, for the lab record's port log.
-struct PortEvent {
+struct PortUse {
     std::uint64_t step;
     std::uint16_t pc;
     bool out;
@@ -50,7 +50,7 @@ class RunInspector : public StepObserver {
 
     // The watchpoint the last step hit (none once the run goes on).
     const std::optional<WatchHit>& hit() const { return lastHit; }
-    const std::vector<PortEvent>& portLog() const { return ports; }
+    const std::vector<PortUse>& portLog() const { return ports; }
     const std::bitset<65536>& written() const { return writtenBytes; }
 
     void beforeStep(const kestrin& machine) override;
@@ -60,7 +60,7 @@ class RunInspector : public StepObserver {
   private:
     StepWatch stepWatch;
     std::optional<WatchHit> lastHit;
-    std::vector<PortEvent> ports;
+    std::vector<PortUse> ports;
     std::bitset<65536> writtenBytes;
     std::uint64_t stepsSeen = 0;
 };

@@ -192,7 +192,6 @@ class Cpu : public RegisterFile {
             board.tick(tStateCount - devicesClockedTo, [this](InterruptLine line) { raise(line); });
         devicesClockedTo = tStateCount;
     }
-    void resetDevices() { board.reset(); }
     // Whether a run may take the bare path: no device, whose clock ticks and whose memory answers
     // for the cells, and no interrupt lines to look at before each instruction.
     bool bareMachine() const { return board.empty() && ruleSet == CpuRules::KESTRIN; }

@@ -32,7 +32,7 @@ void Cpu::acknowledgeIntr() {
     const std::uint16_t target = targetOf(answer);
     if (console::narrating())
         logAccess("INTR interrupt taken. Interrupts disabled, call to:", target, 0, INFO);
-    pushWord(pc);
+    pushWord<Path::CHECKED>(pc);
     pc = target;
     chargeTStates(answer.size == 3 && answer.bytes[0] == CALL ? CALL_ACKNOWLEDGE_T_STATES
                                                               : RST_ACKNOWLEDGE_T_STATES);

@@ -108,7 +108,7 @@ void Cpu::executeUndocumented(std::uint8_t opcode) {
     case 0x28:   // LDHI byte: DE = HL + byte
     case 0x38: { // LDSI byte: DE = SP + byte
         const std::uint16_t base = opcode == 0x28 ? hl.get() : sp.get();
-        de.set(static_cast<std::uint16_t>(base + fetchByte()));
+        de.set(static_cast<std::uint16_t>(base + fetchByte<Path::CHECKED>()));
         if (console::narrating())
             logDisplay(opcode == 0x28 ? "LDHI executed. [DE] <- [HL] + byte"
                                       : "LDSI executed. [DE] <- [SP] + byte",
@@ -119,7 +119,7 @@ void Cpu::executeUndocumented(std::uint8_t opcode) {
         ++pc;
         if (flags & UNDOCUMENTED_FLAG_V) {
             chargeTStates(instruction.tStatesTaken - instruction.tStates);
-            pushWord(pc);
+            pushWord<Path::CHECKED>(pc);
             pc = RSTV_ADDRESS;
         }
         if (console::narrating())
@@ -141,7 +141,7 @@ void Cpu::executeUndocumented(std::uint8_t opcode) {
         return;
     case 0xDD:   // JNK addr
     case 0xFD: { // JK addr
-        const std::uint16_t target = fetchAddress();
+        const std::uint16_t target = fetchAddress<Path::CHECKED>();
         const bool k = (flags & UNDOCUMENTED_FLAG_K) != 0;
         const bool taken = opcode == 0xFD ? k : !k;
         if (taken) {

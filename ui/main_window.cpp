@@ -86,6 +86,38 @@ void drawWindowNotices(std::vector<std::string>& notices) {
     }
 }
 
+// The tabs under the Controls (on a narrow screen, beside the other panels' tabs): the Console,
+// the Lab, the debugger's Watch, Trace and Profile, and the trainer Kit.
+void drawBenchTabs(GuiState& gui, const kestrin& machine) {
+    const LoopReport& report = gui.report;
+    if (ImGui::BeginTabItem("Console")) {
+        drawConsole(gui.console, machine, gui.requests);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Lab")) {
+        drawLabPanel(gui.lab, machine, gui.requests);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Watch")) {
+        drawWatchPanel(gui.debug, report, gui.requests);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Trace")) {
+        drawTracePanel(gui.debug, report, gui.windowRequests);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Profile")) {
+        drawProfilePanel(gui.debug, report.inspector);
+        ImGui::EndTabItem();
+    }
+    const ImGuiTabItemFlags kitFlags =
+        std::exchange(gui.kit.bringToFront, false) ? ImGuiTabItemFlags_SetSelected : 0;
+    if (ImGui::BeginTabItem("Kit", nullptr, kitFlags)) {
+        drawKitPanel(gui.kit, report.kit, gui.requests);
+        ImGui::EndTabItem();
+    }
+}
+
 void drawWidePanels(GuiState& gui, const kestrin& machine) {
     const LoopReport& report = gui.report;
     const float halfHeight = ImGui::GetContentRegionAvail().y * 0.5f;
@@ -113,34 +145,9 @@ void drawWidePanels(GuiState& gui, const kestrin& machine) {
     drawControls(gui.controls, report, machine, gui.requests);
     drawMemoryEditor(gui.memoryPanel, machine.memory(), gui.requests);
     ImGui::EndChild();
-    // The Console and the Lab panel share the place under the Controls, as tabs.
+    // The Console, the Lab, the debugger's tabs and the Kit share the place under the Controls.
     if (ImGui::BeginTabBar("ConsoleTabs")) {
-        if (ImGui::BeginTabItem("Console")) {
-            drawConsole(gui.console, machine, gui.requests);
-            ImGui::EndTabItem();
-        }
-        if (ImGui::BeginTabItem("Lab")) {
-            drawLabPanel(gui.lab, machine, gui.requests);
-            ImGui::EndTabItem();
-        }
-        if (ImGui::BeginTabItem("Watch")) {
-            drawWatchPanel(gui.debug, report, gui.requests);
-            ImGui::EndTabItem();
-        }
-        if (ImGui::BeginTabItem("Trace")) {
-            drawTracePanel(gui.debug, report, gui.windowRequests);
-            ImGui::EndTabItem();
-        }
-        if (ImGui::BeginTabItem("Profile")) {
-            drawProfilePanel(gui.debug, report.inspector);
-            ImGui::EndTabItem();
-        }
-        const ImGuiTabItemFlags kitFlags =
-            std::exchange(gui.kit.bringToFront, false) ? ImGuiTabItemFlags_SetSelected : 0;
-        if (ImGui::BeginTabItem("Kit", nullptr, kitFlags)) {
-            drawKitPanel(gui.kit, report.kit, gui.requests);
-            ImGui::EndTabItem();
-        }
+        drawBenchTabs(gui, machine);
         ImGui::EndTabBar();
     }
     ImGui::NextColumn();
@@ -174,17 +181,11 @@ void drawNarrowPanels(GuiState& gui, const kestrin& machine) {
     }
     if (ImGui::BeginTabItem("Memory")) {
         drawMemoryEditor(gui.memoryPanel, machine.memory(), gui.requests);
-        drawMemoryView(gui.memoryPanel, report.memoryFile, machine, gui.requests, gui.windowRequests);
+        drawMemoryView(gui.memoryPanel, report.memoryFile, machine, report.inspector.watchlist, gui.requests,
+                       gui.windowRequests);
         ImGui::EndTabItem();
     }
-    if (ImGui::BeginTabItem("Console")) {
-        drawConsole(gui.console, machine, gui.requests);
-        ImGui::EndTabItem();
-    }
-    if (ImGui::BeginTabItem("Lab")) {
-        drawLabPanel(gui.lab, machine, gui.requests);
-        ImGui::EndTabItem();
-    }
+    drawBenchTabs(gui, machine);
     ImGui::EndTabBar();
 }
 

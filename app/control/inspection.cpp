@@ -41,7 +41,7 @@ bool stopForWatch(GuiState& gui) {
     const std::optional<WatchHit>& hit = gui.report.inspector.hit();
     if (!hit) return false;
     gui.report.watchStop = "Watchpoint " + hit->watchpoint.text() + ": " + hit->sentence();
-    gui.controls.pause();
+    gui.report.runState.pause();
     return true;
 }
 

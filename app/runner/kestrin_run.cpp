@@ -58,25 +58,22 @@ void refuseToOverwriteInputs(const Options& options) {
     };
     const std::vector<NamedFile> inputs = {{"the program", options.program},
                                            {"the memory file of --load-memory", options.loadMemory}};
-    const std::vector<NamedFile> outputs = {{"--listing", options.listing},
-                                            {"--save-memory", options.saveMemory},
-                                            {"--hex", options.hex},
-                                            {"--trace", options.trace},
-                                            {"--record", options.record}};
-    { "--port-log", options.portLog }
-};
-for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const NamedFile& output = outputs[i];
-    if (!output.path) continue;
-    for (const NamedFile& input : inputs)
-        if (input.path && sameFile(*output.path, *input.path))
-            throw UsageError(output.option + " " + excerpt(*output.path) + " would overwrite " +
-                             input.option + " " + excerpt(*input.path));
-    for (std::size_t j = i + 1; j < outputs.size(); ++j)
-        if (outputs[j].path && sameFile(*output.path, *outputs[j].path))
-            throw UsageError(output.option + " " + excerpt(*output.path) + " and " + outputs[j].option + " " +
-                             excerpt(*outputs[j].path) + " name the same file");
-}
+    const std::vector<NamedFile> outputs = {
+        {"--listing", options.listing}, {"--save-memory", options.saveMemory},
+        {"--hex", options.hex},         {"--trace", options.trace},
+        {"--record", options.record},   {"--port-log", options.portLog}};
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedFile& output = outputs[i];
+        if (!output.path) continue;
+        for (const NamedFile& input : inputs)
+            if (input.path && sameFile(*output.path, *input.path))
+                throw UsageError(output.option + " " + excerpt(*output.path) + " would overwrite " +
+                                 input.option + " " + excerpt(*input.path));
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (outputs[j].path && sameFile(*output.path, *outputs[j].path))
+                throw UsageError(output.option + " " + excerpt(*output.path) + " and " + outputs[j].option +
+                                 " " + excerpt(*outputs[j].path) + " name the same file");
+    }
 }
 
 // A reader that closes the pipe early (kestrin-run ... | head) ends the run the way it ends any

@@ -231,158 +231,157 @@ bool loadAddress(std::string_view text, std::optional<std::uint16_t>& into) {
         return false;
     into = static_cast<std::uint16_t>(value);
     return true;
-    // KIND@ADDRESS[,option=value...], read here; built on a trial board once all are read.
-    bool deviceSpec(std::string_view text, std::vector<DeviceSpec> & into) {
+}
+
+// KIND@ADDRESS[,option=value...], read here; built on a trial board once all are read.
+bool deviceSpec(std::string_view text, std::vector<DeviceSpec>& into) {
+    std::string error;
+    auto spec = parseDeviceSpec(text, error);
+    if (!spec) throw UsageError("--device " + excerpt(text) + ": " + error);
+    into.push_back(std::move(*spec));
+    return true;
+}
+
+// The chips are built on a trial board in their order, so that a kind, an option or a wire the
+// catalog cannot make is bad usage, told before anything runs.
+void tryDevices(const std::vector<DeviceSpec>& devices) {
+    Cpu trial;
+    for (const DeviceSpec& spec : devices) {
         std::string error;
-        auto spec = parseDeviceSpec(text, error);
-        if (!spec) throw UsageError("--device " + excerpt(text) + ": " + error);
-        into.push_back(std::move(*spec));
-        return true;
+        if (!attachDevice(trial, spec, error))
+            throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
     }
+}
 
-    // The chips are built on a trial board in their order, so that a kind, an option or a wire the
-    // catalog cannot make is bad usage, told before anything runs.
-    void tryDevices(const std::vector<DeviceSpec>& devices) {
-        Cpu trial;
-        for (const DeviceSpec& spec : devices) {
-            std::string error;
-            if (!attachDevice(trial, spec, error))
-                throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
-        }
+// One option of the command line: its name, the name of its value in the usage text (none for a
+// switch), what a value must be (said when it is not), and what it sets. The handler answers
+// false for a value that does not fit.
+struct OptionRow {
+    std::string_view name;
+    std::string_view argument;
+    std::string_view expected;
+    bool (*apply)(Options& options, std::string_view value);
+};
+
+// In the order of the usage text.
+constexpr OptionRow OPTIONS[] = {
+    {"--editor", "", "", [](Options& o, std::string_view) { return on(o.editor); }},
+    {"--syntax", "S", "is standard or extended",
+     [](Options& o, std::string_view v) { return chooseWord(SYNTAXES, v, o.syntax); }},
+    {"--listing", "FILE", "", [](Options& o, std::string_view v) { return path(o.listing, v); }},
+    {"--radix", "R", "is 10 or 16",
+     [](Options& o, std::string_view v) { return chooseWord(RADIXES, v, o.radix); }},
+    {"--warnings", "", "", [](Options& o, std::string_view) { return on(o.warnings); }},
+    {"--format", "F", "is hex, bin or asm",
+     [](Options& o, std::string_view v) { return chooseWord(FORMATS, v, o.format); }},
+    {"--hex", "FILE", "", [](Options& o, std::string_view v) { return path(o.hex, v); }},
+    {"--quiet", "", "", [](Options& o, std::string_view) { return on(o.quiet); }},
+    {"--cpu", "RULES", "needs kestrin, intel, intel8080 or intel-undocumented",
+     [](Options& o, std::string_view v) { return chooseWord(RULES, v, o.rules); }},
+    {"--cpm", "", "", [](Options& o, std::string_view) { return on(o.cpm); }},
+    {"--max-steps", "N", "needs a whole number of instructions",
+     [](Options& o, std::string_view v) { return stepCount(v, o.maxSteps); }},
+    {"--state", "", "", [](Options& o, std::string_view) { return on(o.state); }},
+    {"--cycles", "", "", [](Options& o, std::string_view) { return on(o.cycles); }},
+    {"--load-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.loadMemory, v); }},
+    {"--save-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.saveMemory, v); }},
+    {"--interrupt", "LINE@T", "takes LINE@T (LINE trap, 7.5, 6.5, 5.5 or intr, T a T-state count)",
+     [](Options& o, std::string_view v) { return scheduledInterrupt(v, o.interrupts); }},
+    {"--in", "PORT=VALUE", "takes PORT=VALUE in two hexadecimal digits each (--in 81=3F)",
+     [](Options& o, std::string_view v) { return portInput(v, o.inputs); }},
+    {"--ports", "", "", [](Options& o, std::string_view) { return on(o.ports); }},
+    {"--sid", "0|1", "is 0 or 1",
+     [](Options& o, std::string_view v) { return chooseWord(LEVELS, v, o.sid); }},
+    {"--stop-at-rst", "N", "takes a restart number from 0 to 7",
+     [](Options& o, std::string_view v) { return restartNumber(v, o.stopAtRst); }},
+    {"--board", "NAME|FILE", "", [](Options& o, std::string_view v) { return path(o.board, v); }},
+    {"--print-board", "", "", [](Options& o, std::string_view) { return on(o.printBoard); }},
+    {"--keys", "KEYS", "takes the pad's keys: 0-F NEXT EXEC GO SUBST EXREG STEP RESET VECT",
+     [](Options& o, std::string_view v) { return padKeyWords(v, o.keys); }},
+    {"--display", "", "", [](Options& o, std::string_view) { return on(o.display); }},
+    {"--load-at", "ADDRESS", "takes a hexadecimal address, 0000-FFFF",
+     [](Options& o, std::string_view v) { return loadAddress(v, o.loadAt); }},
+    {"--watch", "KIND:WHAT", "", [](Options& o, std::string_view v) { return watchpoint(v, o.watchpoints); }},
+    {"--teach", "", "", [](Options& o, std::string_view) { return on(o.teach); }},
+    {"--teach-off", "NAME",
+     "names a warning: run-off-end, write-into-code, stack-mismatch, sp-not-set, mid-instruction, "
+     "endless-loop or unset-flag",
+     [](Options& o, std::string_view v) { return lessonOff(v, o.teachOff); }},
+    {"--profile", "", "", [](Options& o, std::string_view) { return on(o.profile); }},
+    {"--trace", "FILE", "", [](Options& o, std::string_view v) { return path(o.trace, v); }},
+    {"--record", "FILE", "", [](Options& o, std::string_view v) { return path(o.record, v); }},
+    {"--aim", "TEXT", "", [](Options& o, std::string_view v) { return text(o.aim, v); }},
+    {"--device", "SPEC", "", [](Options& o, std::string_view v) { return deviceSpec(v, o.devices); }},
+    {"--port-log", "FILE", "", [](Options& o, std::string_view v) { return path(o.portLog, v); }},
+    {"--intr-rst", "N", "takes a restart number from 0 to 7",
+     [](Options& o, std::string_view v) { return restartNumber(v, o.intrRst); }},
+    {"--serial", "", "", [](Options& o, std::string_view) { return on(o.serial); }},
+    {"--help", "", "", [](Options& o, std::string_view) { return on(o.help); }},
+    {"-h", "", "", [](Options& o, std::string_view) { return on(o.help); }},
+    {"--version", "", "", [](Options& o, std::string_view) { return on(o.version); }},
+};
+
+const OptionRow* optionNamed(std::string_view name) {
+    for (const OptionRow& row : OPTIONS)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+// The names of the options given, for the checks of what goes together.
+using GivenOptions = std::set<std::string_view>;
+
+// A board is a kit with an Intel 8085: the options of the pad and display need one, and another
+// processor's rules or a CP/M run do not go with one.
+void refuseKitOptionsThatCannotAct(Options& options, const GivenOptions& given) {
+    if (!options.board) {
+        for (const char* option : {"--print-board", "--keys", "--display"})
+            if (given.count(option) != 0) throw UsageError(std::string(option) + " needs --board");
+        return;
     }
+    if (given.count("--cpu") != 0 && !isIntel8085Chip(options.rules))
+        throw UsageError("--board runs an Intel 8085 kit: --cpu can only be intel or intel-undocumented");
+    if (options.cpm) throw UsageError("--cpm and --board do not go together: a kit has no CP/M");
+    if (given.count("--cpu") == 0) options.rules = CpuRules::INTEL_8085;
+}
 
-    // One option of the command line: its name, the name of its value in the usage text (none for a
-    // switch), what a value must be (said when it is not), and what it sets. The handler answers
-    // false for a value that does not fit.
-    struct OptionRow {
-        std::string_view name;
-        std::string_view argument;
-        std::string_view expected;
-        bool (*apply)(Options& options, std::string_view value);
-    };
-
-    // In the order of the usage text.
-    constexpr OptionRow OPTIONS[] = {
-        {"--editor", "", "", [](Options& o, std::string_view) { return on(o.editor); }},
-        {"--syntax", "S", "is standard or extended",
-         [](Options& o, std::string_view v) { return chooseWord(SYNTAXES, v, o.syntax); }},
-        {"--listing", "FILE", "", [](Options& o, std::string_view v) { return path(o.listing, v); }},
-        {"--radix", "R", "is 10 or 16",
-         [](Options& o, std::string_view v) { return chooseWord(RADIXES, v, o.radix); }},
-        {"--warnings", "", "", [](Options& o, std::string_view) { return on(o.warnings); }},
-        {"--format", "F", "is hex, bin or asm",
-         [](Options& o, std::string_view v) { return chooseWord(FORMATS, v, o.format); }},
-        {"--hex", "FILE", "", [](Options& o, std::string_view v) { return path(o.hex, v); }},
-        {"--quiet", "", "", [](Options& o, std::string_view) { return on(o.quiet); }},
-        {"--cpu", "RULES", "needs kestrin, intel, intel8080 or intel-undocumented",
-         [](Options& o, std::string_view v) { return chooseWord(RULES, v, o.rules); }},
-        {"--cpm", "", "", [](Options& o, std::string_view) { return on(o.cpm); }},
-        {"--max-steps", "N", "needs a whole number of instructions",
-         [](Options& o, std::string_view v) { return stepCount(v, o.maxSteps); }},
-        {"--state", "", "", [](Options& o, std::string_view) { return on(o.state); }},
-        {"--cycles", "", "", [](Options& o, std::string_view) { return on(o.cycles); }},
-        {"--load-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.loadMemory, v); }},
-        {"--save-memory", "FILE", "", [](Options& o, std::string_view v) { return path(o.saveMemory, v); }},
-        {"--interrupt", "LINE@T", "takes LINE@T (LINE trap, 7.5, 6.5, 5.5 or intr, T a T-state count)",
-         [](Options& o, std::string_view v) { return scheduledInterrupt(v, o.interrupts); }},
-        {"--in", "PORT=VALUE", "takes PORT=VALUE in two hexadecimal digits each (--in 81=3F)",
-         [](Options& o, std::string_view v) { return portInput(v, o.inputs); }},
-        {"--ports", "", "", [](Options& o, std::string_view) { return on(o.ports); }},
-        {"--sid", "0|1", "is 0 or 1",
-         [](Options& o, std::string_view v) { return chooseWord(LEVELS, v, o.sid); }},
-        {"--stop-at-rst", "N", "takes a restart number from 0 to 7",
-         [](Options& o, std::string_view v) { return restartNumber(v, o.stopAtRst); }},
-        {"--board", "NAME|FILE", "", [](Options& o, std::string_view v) { return path(o.board, v); }},
-        {"--print-board", "", "", [](Options& o, std::string_view) { return on(o.printBoard); }},
-        {"--keys", "KEYS", "takes the pad's keys: 0-F NEXT EXEC GO SUBST EXREG STEP RESET VECT",
-         [](Options& o, std::string_view v) { return padKeyWords(v, o.keys); }},
-        {"--display", "", "", [](Options& o, std::string_view) { return on(o.display); }},
-        {"--load-at", "ADDRESS", "takes a hexadecimal address, 0000-FFFF",
-         [](Options& o, std::string_view v) { return loadAddress(v, o.loadAt); }},
-        {"--watch", "KIND:WHAT", "",
-         [](Options& o, std::string_view v) { return watchpoint(v, o.watchpoints); }},
-        {"--teach", "", "", [](Options& o, std::string_view) { return on(o.teach); }},
-        {"--teach-off", "NAME",
-         "names a warning: run-off-end, write-into-code, stack-mismatch, sp-not-set, mid-instruction, "
-         "endless-loop or unset-flag",
-         [](Options& o, std::string_view v) { return lessonOff(v, o.teachOff); }},
-        {"--profile", "", "", [](Options& o, std::string_view) { return on(o.profile); }},
-        {"--trace", "FILE", "", [](Options& o, std::string_view v) { return path(o.trace, v); }},
-        {"--record", "FILE", "", [](Options& o, std::string_view v) { return path(o.record, v); }},
-        {"--aim", "TEXT", "", [](Options& o, std::string_view v) { return text(o.aim, v); }},
-        {"--device", "SPEC", "", [](Options& o, std::string_view v) { return deviceSpec(v, o.devices); }},
-        {"--port-log", "FILE", "", [](Options& o, std::string_view v) { return path(o.portLog, v); }},
-        {"--intr-rst", "N", "takes a restart number from 0 to 7",
-         [](Options& o, std::string_view v) { return restartNumber(v, o.intrRst); }},
-        {"--serial", "", "", [](Options& o, std::string_view) { return on(o.serial); }},
-        {"--help", "", "", [](Options& o, std::string_view) { return on(o.help); }},
-        {"-h", "", "", [](Options& o, std::string_view) { return on(o.help); }},
-        {"--version", "", "", [](Options& o, std::string_view) { return on(o.version); }},
-    };
-
-    const OptionRow* optionNamed(std::string_view name) {
-        for (const OptionRow& row : OPTIONS)
-            if (row.name == name) return &row;
-        return nullptr;
-    }
-
-    // The names of the options given, for the checks of what goes together.
-    using GivenOptions = std::set<std::string_view>;
-
-    // A board is a kit with an Intel 8085: the options of the pad and display need one, and another
-    // processor's rules or a CP/M run do not go with one.
-    void refuseKitOptionsThatCannotAct(Options & options, const GivenOptions& given) {
-        if (!options.board) {
-            for (const char* option : {"--print-board", "--keys", "--display"})
-                if (given.count(option) != 0) throw UsageError(std::string(option) + " needs --board");
-            return;
-        }
-        if (given.count("--cpu") != 0 && !isIntel8085Chip(options.rules))
-            throw UsageError("--board runs an Intel 8085 kit: --cpu can only be intel or intel-undocumented");
-        if (options.cpm) throw UsageError("--cpm and --board do not go together: a kit has no CP/M");
-        if (given.count("--cpu") == 0) options.rules = CpuRules::INTEL_8085;
-    }
-
-    // Options that would be read and then have no effect are refused, so that a grader's typo or a
-    // wrong assumption about the machine is told instead of passing silently.
-    void refuseOptionsThatCannotAct(Options & options, const GivenOptions& given) {
-        if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD ||
-                            options.radix != NumberRadix::DECIMAL || options.warnings))
-            throw UsageError("--cpm runs machine code: --editor, --syntax, --radix, --warnings and --listing "
-                             "do not apply");
-        if (options.cpm && (options.format || options.hex))
-            throw UsageError("--cpm loads a .COM file at 0100H: --format and --hex do not apply");
-        const bool image = options.programFormat() != ProgramFormat::ASSEMBLY;
-        if (image &&
-            (options.editor || options.syntax != Syntax::STANDARD || options.radix != NumberRadix::DECIMAL))
-            throw UsageError("--editor, --syntax and --radix read assembly source, and " +
-                             excerpt(options.program) + " is an image");
-        if (image && options.warnings)
-            throw UsageError("--warnings are the assembler's, and " + excerpt(options.program) +
-                             " is an image");
-        refuseKitOptionsThatCannotAct(options, given);
-        if (!options.devices.empty() && options.cpm)
-            throw UsageError("--cpm runs a CP/M program without a board: --device does not apply");
-        if (options.serial && std::none_of(options.devices.begin(), options.devices.end(),
-                                           [](const DeviceSpec& each) { return each.kind == "8251"; }))
-            throw UsageError("--serial connects an 8251: add one with --device 8251@ADDRESS");
-        if (!options.interrupts.empty() && !isIntel8085Chip(options.rules))
-            throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
-        if (given.count("--sid") != 0 && !isIntel8085Chip(options.rules))
-            throw UsageError("--sid needs --cpu intel: only the Intel 8085 has the SID pin that RIM reads");
-        // A CP/M program succeeds only by jumping to 0000H: a stop at RST would be a halt, which CP/M
-        // counts as a failure, and the CP/M run raises no interrupt lines.
-        if (options.cpm && (!options.watchpoints.empty() || options.teach || options.profile ||
-                            options.trace || options.record))
-            throw UsageError(
-                "--cpm runs a CP/M binary: --watch, --teach, --profile, --trace and --record do not "
-                "apply");
-        if (!options.teachOff.empty() && !options.teach) throw UsageError("--teach-off needs --teach");
-        if (given.count("--aim") != 0 && !options.record) throw UsageError("--aim needs --record");
-        if (options.cpm && (!options.interrupts.empty() || options.stopAtRst))
-            throw UsageError(
-                "--cpm ends when the program jumps to 0000H: --interrupt and --stop-at-rst do not apply");
-    }
+// Options that would be read and then have no effect are refused, so that a grader's typo or a
+// wrong assumption about the machine is told instead of passing silently.
+void refuseOptionsThatCannotAct(Options& options, const GivenOptions& given) {
+    if (options.cpm && (options.editor || options.listing || options.syntax != Syntax::STANDARD ||
+                        options.radix != NumberRadix::DECIMAL || options.warnings))
+        throw UsageError("--cpm runs machine code: --editor, --syntax, --radix, --warnings and --listing "
+                         "do not apply");
+    if (options.cpm && (options.format || options.hex))
+        throw UsageError("--cpm loads a .COM file at 0100H: --format and --hex do not apply");
+    const bool image = options.programFormat() != ProgramFormat::ASSEMBLY;
+    if (image &&
+        (options.editor || options.syntax != Syntax::STANDARD || options.radix != NumberRadix::DECIMAL))
+        throw UsageError("--editor, --syntax and --radix read assembly source, and " +
+                         excerpt(options.program) + " is an image");
+    if (image && options.warnings)
+        throw UsageError("--warnings are the assembler's, and " + excerpt(options.program) + " is an image");
+    refuseKitOptionsThatCannotAct(options, given);
+    if (!options.devices.empty() && options.cpm)
+        throw UsageError("--cpm runs a CP/M program without a board: --device does not apply");
+    if (options.serial && std::none_of(options.devices.begin(), options.devices.end(),
+                                       [](const DeviceSpec& each) { return each.kind == "8251"; }))
+        throw UsageError("--serial connects an 8251: add one with --device 8251@ADDRESS");
+    if (!options.interrupts.empty() && !isIntel8085Chip(options.rules))
+        throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");
+    if (given.count("--sid") != 0 && !isIntel8085Chip(options.rules))
+        throw UsageError("--sid needs --cpu intel: only the Intel 8085 has the SID pin that RIM reads");
+    // A CP/M program succeeds only by jumping to 0000H: a stop at RST would be a halt, which CP/M
+    // counts as a failure, and the CP/M run raises no interrupt lines.
+    if (options.cpm &&
+        (!options.watchpoints.empty() || options.teach || options.profile || options.trace || options.record))
+        throw UsageError("--cpm runs a CP/M binary: --watch, --teach, --profile, --trace and --record do not "
+                         "apply");
+    if (!options.teachOff.empty() && !options.teach) throw UsageError("--teach-off needs --teach");
+    if (given.count("--aim") != 0 && !options.record) throw UsageError("--aim needs --record");
+    if (options.cpm && (!options.interrupts.empty() || options.stopAtRst))
+        throw UsageError(
+            "--cpm ends when the program jumps to 0000H: --interrupt and --stop-at-rst do not apply");
+}
 
 } // namespace
 

@@ -41,9 +41,9 @@ class DebuggerWatch : public ::testing::Test {
     }
     void executeAll() {
         ui.click("Execute All");
-        for (int pass = 0; pass < 100 && !ui.gui().state.controls.paused; ++pass)
+        for (int pass = 0; pass < 100 && !ui.gui().state.report.runState.paused; ++pass)
             ui.pass();
-        ASSERT_TRUE(ui.gui().state.controls.paused);
+        ASSERT_TRUE(ui.gui().state.report.runState.paused);
     }
 
     StreamCapture capture;
