@@ -13,9 +13,6 @@ namespace {
 
 // One row per chip kind. A new chip adds its row here and its class beside the others.
 const std::array KINDS{
-    DeviceKind{"8279",
-               "keyboard/display interface: 8-key FIFO, 16-digit display RAM (select=A0 bit, irq=LINE)",
-               buildIntel8279},
     DeviceKind{"8255", "programmable peripheral interface: ports A, B, C, control (options intra=, intrb=)",
                buildIntel8255},
     DeviceKind{"8253", "interval timer: counters 0-2, control (options clock=HZ, cpu=HZ, out0= out1= out2=)",
@@ -28,6 +25,9 @@ const std::array KINDS{
     DeviceKind{"8251", "serial interface: data, control/status (options clock=HZ, cpu=HZ, txrdy=, rxrdy=)",
                buildIntel8251},
     DeviceKind{"8259", "interrupt controller: A0=0, A0=1; INT to INTR (option int=)", buildIntel8259},
+    DeviceKind{"8279",
+               "keyboard/display interface: 8-key FIFO, 16-digit display RAM (select=A0 bit, irq=LINE)",
+               buildIntel8279},
 };
 
 std::string_view trimmed(std::string_view text) {

@@ -1,7 +1,7 @@
 #include "app/control/main_loop.h"
 
-#include "app/control/kit_control.h"
 #include "app/control/inspection.h"
+#include "app/control/kit_control.h"
 #include "app/control/take_requests.h"
 
 #include <algorithm>

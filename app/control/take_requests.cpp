@@ -4,8 +4,8 @@
 #include <new>
 #include <utility>
 
-#include "app/control/kit_control.h"
 #include "app/control/inspection.h"
+#include "app/control/kit_control.h"
 #include "app/control/register_fields.h"
 #include "asm/listing.h"
 #include "asm/source_file.h"

@@ -200,11 +200,17 @@ TEST(TeachingWarnings, CorrectProgramsRaiseNone) {
 TEST(TeachingWarnings, TheExamplesAndTestProgramsRaiseNone) {
     namespace fs = std::filesystem;
     const fs::path root(KESTRIN_SOURCE_DIR);
+    // The kit's and the lab's examples run on their board (docs/kit.md, docs/devices.md), not on
+    // a bare machine.
+    const auto needsABoard = [&root](const fs::path& file) {
+        return file.parent_path() == root / "docs/examples/kit" ||
+               file.parent_path() == root / "docs/examples/lab";
+    };
     std::size_t checked = 0;
     for (const fs::path& folder :
          {root / "docs/examples", root / "tests/programs", root / "docs/assignments"}) {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-            if (entry.path().extension() != ".asm") continue;
+            if (entry.path().extension() != ".asm" || needsABoard(entry.path())) continue;
             for (const CpuRules rules : {CpuRules::KESTRIN, CpuRules::INTEL_8085}) {
                 kestrin machine;
                 machine.setNarration(false);
