@@ -50,8 +50,11 @@ async function shareRoundTrip(browser, url) {
 
   const second = await freshPage(browser, link, []);
   const after = await runEditorProgram(second.page);
-  const rules = await second.page.evaluate(() => localStorage.getItem('kestrin.settings') || '');
-  if (!rules.includes('CpuRules=intel')) fail('the shared program did not bring its CPU rules (Intel 8085)');
+  // The window keeps its settings a few seconds after they change (Dear ImGui's saving rate).
+  const keptRules = await second.page.waitForFunction(
+      () => (localStorage.getItem('kestrin.settings') || '').includes('CpuRules=intel'),
+      {timeout: 20000, polling: 100}).then(() => true, () => false);
+  if (!keptRules) fail('the shared program did not bring its CPU rules (Intel 8085)');
   if (after !== before) fail(`the shared program ran to "${after}", the sharer's to "${before}"`);
   else say(`share link round trip (${link.length} characters): ${after}`);
   await frames(second.page, 1);
