@@ -86,28 +86,21 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 fuzz-long:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_LONG_SECONDS)
 
-# The packages a student installs: a Windows zip (cross-compiled with MinGW-w64) and a Debian
-# package, in dist/. dist-test runs them as a user would: the Windows programs under Wine, the
-# package installed into clean Debian 12 and 13 roots (all cached in KESTRIN_DEPS).
-deps-dist:
-	@bash scripts/install-deps.sh dist
+# Two further builds, each with its own dependencies, build script and test script:
+#  - dist: the packages a student installs, a Windows zip (cross-compiled with MinGW-w64) and a
+#    Debian package, in dist/. dist-test runs them as a user would: the Windows programs under
+#    Wine, the package installed into clean Debian 12 and 13 roots.
+#  - web: the window in the browser (dist/web/), built with Debian 13's Emscripten in a root of its
+#    own. web-test tests it in Debian's headless Chromium.
+# All of it is cached in KESTRIN_DEPS.
+deps-dist deps-web: deps-%:
+	@bash scripts/install-deps.sh $*
 
-dist: deps-dist
-	@JOBS=$(JOBS) bash scripts/dist.sh
+dist web: %: deps-%
+	@JOBS=$(JOBS) bash scripts/$@.sh
 
-dist-test: dist
-	@bash scripts/dist-test.sh
-
-# The window in the browser (dist/web/), built with Debian 13's Emscripten in a root of its own,
-# and tested in Debian's headless Chromium (all cached in KESTRIN_DEPS).
-deps-web:
-	@bash scripts/install-deps.sh web
-
-web: deps-web
-	@JOBS=$(JOBS) bash scripts/web.sh
-
-web-test: web
-	@bash scripts/web-test.sh
+dist-test web-test: %-test: %
+	@bash scripts/$@.sh
 
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
 format:

@@ -8,48 +8,40 @@
 
 namespace {
 
-// Program sources are plain text; hex and bin are the names students often give them.
-constexpr SDL_DialogFileFilter PROGRAM_FILTERS[] = {
-    {"Program files", "asm;hex;bin"},
-    {"All files", "*"},
-};
-// Memory files (kestrin-run --load-memory/--save-memory) are text records, usually .csv.
-constexpr SDL_DialogFileFilter MEMORY_FILTERS[] = {
-    {"Memory files", "csv;txt"},
-    {"All files", "*"},
-};
+using Files = FileChoice::Files;
+constexpr SDL_DialogFileFilter ALL_FILES = {"All files", "*"};
 
-// Assignment files (File > Open Assignment...), as kestrin-grade reads them.
-constexpr SDL_DialogFileFilter ASSIGNMENT_FILTERS[] = {
-    {"Assignments", "toml"},
-    {"All files", "*"},
+// One row a kind of file, in the order of Files: the dialog's titles and the filter that shows
+// that kind (with "All files" after it).
+struct FileKind {
+    const char* openTitle;
+    const char* saveTitle;
+    SDL_DialogFileFilter filters[2];
 };
-constexpr SDL_DialogFileFilter TRACE_FILTERS[] = {
-    {"Trace (CSV)", "csv"},
-    {"All files", "*"},
+constexpr FileKind FILE_KINDS[] = {
+    // Program sources are plain text; hex and bin are the names students often give them.
+    {"Select Program File", "Save Program As", {{"Program files", "asm;hex;bin"}, ALL_FILES}},
+    // Memory files (kestrin-run --load-memory/--save-memory) are text records, usually .csv.
+    {"Load Memory File", "Save Memory File", {{"Memory files", "csv;txt"}, ALL_FILES}},
+    // Assignment files (File > Open Assignment...), as kestrin-grade reads them.
+    {"Open Assignment", "Open Assignment", {{"Assignments", "toml"}, ALL_FILES}},
+    {"Export Trace", "Export Trace", {{"Trace (CSV)", "csv"}, ALL_FILES}},
+    {"Save Lab Record", "Save Lab Record", {{"Lab record (HTML)", "html;htm"}, ALL_FILES}},
 };
-constexpr SDL_DialogFileFilter RECORD_FILTERS[] = {
-    {"Lab record (HTML)", "html;htm"},
-    {"All files", "*"},
-};
+static_assert(std::size(FILE_KINDS) == static_cast<std::size_t>(Files::RECORD) + 1);
+
+const FileKind& kindOf(Files files) {
+    return FILE_KINDS[static_cast<std::size_t>(files)];
+}
 
 } // namespace
 
 const char* FileChoice::title(Purpose purpose, Files files) {
-    const bool save = purpose == Purpose::SAVE;
-    if (files == Files::MEMORY) return save ? "Save Memory File" : "Load Memory File";
-    if (files == Files::ASSIGNMENTS) return "Open Assignment";
-    if (files == Files::TRACE) return "Export Trace";
-    if (files == Files::RECORD) return "Save Lab Record";
-    return save ? "Save Program As" : "Select Program File";
+    return purpose == Purpose::SAVE ? kindOf(files).saveTitle : kindOf(files).openTitle;
 }
 
 std::span<const SDL_DialogFileFilter> FileChoice::filters(Files files) {
-    if (files == Files::MEMORY) return MEMORY_FILTERS;
-    if (files == Files::ASSIGNMENTS) return ASSIGNMENT_FILTERS;
-    if (files == Files::TRACE) return TRACE_FILTERS;
-    if (files == Files::RECORD) return RECORD_FILTERS;
-    return PROGRAM_FILTERS;
+    return kindOf(files).filters;
 }
 
 void FileChoice::ask(SDL_Window& window, Purpose purpose, Files files) {

@@ -57,25 +57,29 @@ class Expression {
         return value;
     }
 
-    std::int64_t sum() {
-        std::int64_t value = product();
-        while (current().type == TokenType::PLUS || current().type == TokenType::MINUS) {
-            const bool plus = advance().type == TokenType::PLUS;
-            const std::int64_t right = product();
-            value = checked(plus ? value + right : value - right);
+    std::int64_t sum() { return level(TokenType::PLUS, TokenType::MINUS, &Expression::product); }
+    std::int64_t product() { return level(TokenType::STAR, TokenType::SLASH, &Expression::unary); }
+
+    // One precedence level, taken left to right: operands of the level above between its two
+    // operators.
+    std::int64_t level(TokenType first, TokenType second, std::int64_t (Expression::*operand)()) {
+        std::int64_t value = (this->*operand)();
+        while (current().type == first || current().type == second) {
+            const TokenType op = advance().type;
+            value = apply(op, value, (this->*operand)());
         }
         return value;
     }
 
-    std::int64_t product() {
-        std::int64_t value = unary();
-        while (current().type == TokenType::STAR || current().type == TokenType::SLASH) {
-            const bool times = advance().type == TokenType::STAR;
-            const std::int64_t right = unary();
-            if (!times && right == 0) throw std::runtime_error("Division by zero");
-            value = checked(times ? value * right : value / right);
+    static std::int64_t apply(TokenType op, std::int64_t left, std::int64_t right) {
+        switch (op) {
+        case TokenType::PLUS: return checked(left + right);
+        case TokenType::MINUS: return checked(left - right);
+        case TokenType::STAR: return checked(left * right);
+        default:
+            if (right == 0) throw std::runtime_error("Division by zero");
+            return checked(left / right);
         }
-        return value;
     }
 
     // Signs are counted, not recursed into: a line of a million minus signs is just long.

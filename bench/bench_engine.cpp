@@ -49,8 +49,8 @@ void loadLoop(kestrin& sim) {
     sim.pc = 0;
 }
 
-void BM_Quiet(benchmark::State& state) {
-    kestrin sim;
+// The loop run without narration, one instruction an iteration: the instructions per second.
+void runQuietLoop(benchmark::State& state, kestrin& sim) {
     sim.setNarration(false);
     loadLoop(sim);
     for (auto _ : state)
@@ -59,19 +59,18 @@ void BM_Quiet(benchmark::State& state) {
     state.counters["instructions/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_Quiet(benchmark::State& state) {
+    kestrin sim;
+    runQuietLoop(state, sim);
+}
 // Wall-clock time: the rate is what a waiting user or grader sees.
 BENCHMARK(BM_Quiet)->UseRealTime();
 
 void BM_QuietJournal(benchmark::State& state) {
     kestrin sim;
-    sim.setNarration(false);
     sim.setJournal(true);
-    loadLoop(sim);
-    for (auto _ : state)
-        sim.executeNext();
-    sim.setNarration(true);
-    state.counters["instructions/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    runQuietLoop(state, sim);
     state.counters["undoable"] = static_cast<double>(sim.undoableSteps());
 }
 BENCHMARK(BM_QuietJournal)->UseRealTime();

@@ -32,6 +32,7 @@
 #include <imgui.h>
 
 #include "app/application.h"
+#include "bench/window_bench.h"
 #include "log/console_log.h"
 
 namespace {
@@ -45,42 +46,6 @@ double windowIntoFileRate = 0, runnerIntoFileRate = 0;
 // The same per second of processor time the run used: what the machine's other load leaves alone.
 double windowIntoFileCpuRate = 0, runnerIntoFileCpuRate = 0;
 double longestPauseMs = -1, meanPauseMs = -1, pausedRunRate = 0;
-
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// Standard output goes to /dev/null while it lives: the narration is not what is measured.
-class Silenced {
-  public:
-    Silenced() : saved(dup(STDOUT_FILENO)) {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~Silenced() {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-
-  private:
-    int saved;
-};
-
-std::unique_ptr<Application> startWindow(benchmark::State& state) {
-    std::unique_ptr<Application> application = Application::start();
-    if (!application) {
-        state.SkipWithError("no window");
-        return nullptr;
-    }
-    ImGui::GetIO().IniFilename = nullptr;
-    application->runPass(); // the first frame builds the font atlas
-    return application;
-}
 
 void mainWindowFrames(benchmark::State& state) {
     const bool listEveryRow = state.range(0) != 0;
@@ -106,10 +71,6 @@ struct IdleReadings {
 
 Uint32 SDLCALL startReading(void* readings, SDL_TimerID, Uint32) {
     static_cast<IdleReadings*>(readings)->cpuStart = processCpuSeconds();
-    if (longestPauseMs >= 0)
-        std::printf("Pause (F5) during narrated Execute All (%.0f instructions/s): answered within %.0f ms "
-                    "at the longest, %.0f ms on average\n",
-                    pausedRunRate, longestPauseMs, meanPauseMs);
     return 0;
 }
 
@@ -118,10 +79,6 @@ Uint32 SDLCALL endReading(void* readings, SDL_TimerID, Uint32) {
     SDL_Event quit{};
     quit.type = SDL_EVENT_QUIT;
     SDL_PushEvent(&quit);
-    if (longestPauseMs >= 0)
-        std::printf("Pause (F5) during narrated Execute All (%.0f instructions/s): answered within %.0f ms "
-                    "at the longest, %.0f ms on average\n",
-                    pausedRunRate, longestPauseMs, meanPauseMs);
     return 0;
 }
 
@@ -341,10 +298,6 @@ Uint32 SDLCALL pressF5(void* context, SDL_TimerID, Uint32) {
                 std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
         SDL_PushEvent(&event);
     }
-    if (longestPauseMs >= 0)
-        std::printf("Pause (F5) during narrated Execute All (%.0f instructions/s): answered within %.0f ms "
-                    "at the longest, %.0f ms on average\n",
-                    pausedRunRate, longestPauseMs, meanPauseMs);
     return 0;
 }
 

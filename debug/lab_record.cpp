@@ -10,17 +10,24 @@ std::string hex(unsigned value, int digits) {
     return text;
 }
 
+// The characters that would start markup or end an attribute's value, as HTML writes them.
+const char* entityOf(char c) {
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    default: return nullptr;
+    }
+}
+
 std::string escaped(const std::string& text) {
     std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
+    for (const char c : text)
+        if (const char* entity = entityOf(c))
+            out += entity;
+        else
+            out += c;
     return out;
 }
 

@@ -66,18 +66,11 @@ ParsedWatchpoint parseCondition(std::string_view text) {
 
 // The value a condition compares, in the registers given.
 std::uint16_t watchedValue(std::size_t target, const RegisterValues& r, const std::uint8_t (&flagBits)[5]) {
-    const std::uint16_t values[] = {r.a,
-                                    r.b,
-                                    r.c,
-                                    r.d,
-                                    r.e,
-                                    r.h,
-                                    r.l,
-                                    static_cast<std::uint16_t>(r.b << 8 | r.c),
-                                    static_cast<std::uint16_t>(r.d << 8 | r.e),
-                                    static_cast<std::uint16_t>(r.h << 8 | r.l),
-                                    r.sp,
-                                    r.pc};
+    const auto pair = [](std::uint8_t high, std::uint8_t low) {
+        return static_cast<std::uint16_t>(high << 8 | low);
+    };
+    const std::uint16_t values[] = {
+        r.a, r.b, r.c, r.d, r.e, r.h, r.l, pair(r.b, r.c), pair(r.d, r.e), pair(r.h, r.l), r.sp, r.pc};
     if (target < FIRST_FLAG) return values[target];
     return (r.flags & flagBits[target - FIRST_FLAG]) != 0 ? 1 : 0;
 }

@@ -199,19 +199,31 @@ ensure_sdl3() {
     say "replacing the cached SDL ($(cat "$prefix/.complete" 2>/dev/null || echo unfinished)) with SDL $SDL_VERSION"
     rm -rf "$prefix"
   fi
+  build_sdl3 sdl3 "from Debian's libsdl3 source package" -DSDL_WAYLAND=OFF -DSDL_STATIC=OFF -DSDL_SHARED=ON
+}
+
+# SDL 3.2.10 from Debian's libsdl3 source package, built and installed into the cache folder of
+# that name with the options every build of it shares and then the caller's; the source and build
+# folders go once it is installed.
+build_sdl3() { # cache-folder-name description cmake-options...
+  local name=$1 what=$2
+  shift 2
+  local prefix=$CACHE/$name
   private_apt_update
   local version
-  version=$(fetch_pinned_source libsdl3 $SDL_VERSION "$CACHE/sdl3-src")
-  say "building SDL $version from Debian's libsdl3 source package (a few minutes, once)"
-  logged "configuring SDL" "$CACHE/sdl3-configure.log" \
-    cmake -S "$CACHE/sdl3-src" -B "$CACHE/sdl3-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF \
-    -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_WAYLAND=OFF -DSDL_VULKAN=OFF -DSDL_STATIC=OFF \
-    -DSDL_SHARED=ON "${CCACHE_LAUNCHER[@]}" || exit 1
-  logged "building SDL" "$CACHE/sdl3-build.log" cmake --build "$CACHE/sdl3-build" || exit 1
-  logged "installing SDL into $prefix" "$CACHE/sdl3-install.log" cmake --install "$CACHE/sdl3-build" || exit 1
+  version=$(fetch_pinned_source libsdl3 $SDL_VERSION "$CACHE/$name-src")
+  say "building SDL $version $what (a few minutes, once)"
+  logged "configuring SDL $what" "$CACHE/$name-configure.log" \
+    cmake -S "$CACHE/$name-src" -B "$CACHE/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF \
+    -DSDL_GPU=OFF -DSDL_VULKAN=OFF "${CCACHE_LAUNCHER[@]}" "$@" || exit 1
+  logged "building SDL $what" "$CACHE/$name-build.log" cmake --build "$CACHE/$name-build" || exit 1
+  logged "installing SDL $what into $prefix" "$CACHE/$name-install.log" \
+    cmake --install "$CACHE/$name-build" || exit 1
+  # The licence text travels with the packages.
+  cp "$CACHE/$name-src/LICENSE.txt" "$prefix/LICENSE-SDL.txt"
   echo "$version" >"$prefix/.complete"
-  rm -rf "$CACHE/sdl3-build" "$CACHE/sdl3-src"
+  rm -rf "$CACHE/$name-build" "$CACHE/$name-src"
 }
 
 ensure_imgui() {
@@ -290,22 +302,7 @@ build_static_sdl3() { # cache-folder-name description cmake-options...
     return
   fi
   rm -rf "$prefix"
-  private_apt_update
-  local version
-  version=$(fetch_pinned_source libsdl3 $SDL_VERSION "$CACHE/$name-src")
-  say "building SDL $version $what (a few minutes, once)"
-  logged "configuring SDL $what" "$CACHE/$name-configure.log" \
-    cmake -S "$CACHE/$name-src" -B "$CACHE/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TESTS=OFF \
-    -DSDL_EXAMPLES=OFF -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF -DSDL_VULKAN=OFF "${CCACHE_LAUNCHER[@]}" "$@" ||
-    exit 1
-  logged "building SDL $what" "$CACHE/$name-build.log" cmake --build "$CACHE/$name-build" || exit 1
-  logged "installing SDL $what into $prefix" "$CACHE/$name-install.log" \
-    cmake --install "$CACHE/$name-build" || exit 1
-  # The licence text travels with the packages.
-  cp "$CACHE/$name-src/LICENSE.txt" "$prefix/LICENSE-SDL.txt"
-  echo "$version" >"$prefix/.complete"
-  rm -rf "$CACHE/$name-build" "$CACHE/$name-src"
+  build_sdl3 "$name" "$what" -DSDL_STATIC=ON -DSDL_SHARED=OFF "$@"
 }
 
 # For Windows, cross-built with MinGW-w64. Debian's source package is a "+ds" one without the

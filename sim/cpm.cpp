@@ -7,11 +7,9 @@ namespace cpm {
 
 namespace {
 
-constexpr std::uint8_t JMP = 0xC3;
-constexpr std::uint8_t RET = 0xC9;
-constexpr std::uint8_t CALL = 0xCD;
-constexpr std::uint8_t PRINT_CHARACTER = 2;
-constexpr std::uint8_t PRINT_STRING = 9;
+enum Opcode : std::uint8_t { JMP = 0xC3, RET = 0xC9, CALL = 0xCD };
+// The BDOS functions a program names in C: the two that print.
+enum BdosFunction : std::uint8_t { PRINT_CHARACTER = 2, PRINT_STRING = 9 };
 // A text without its "$" would otherwise run round memory for ever.
 constexpr std::size_t MAX_STRING = 0x10000;
 

@@ -2,24 +2,31 @@
 
 namespace {
 
-constexpr std::uint8_t SIM_SOD = 0x80;
-constexpr std::uint8_t SIM_SOE = 0x40;
-constexpr std::uint8_t SIM_RESET_7_5 = 0x10;
-constexpr std::uint8_t SIM_MSE = 0x08;
-constexpr std::uint8_t MASK_BITS = 0x07;
-constexpr std::uint8_t RIM_SID = 0x80;
-constexpr std::uint8_t RIM_IE = 0x08;
+// The accumulator's bits as SIM reads them, and as RIM sets them (the header's maps).
+enum SimBits : std::uint8_t {
+    SIM_SOD = 0x80,
+    SIM_SOE = 0x40,
+    SIM_RESET_7_5 = 0x10,
+    SIM_MSE = 0x08,
+    MASK_BITS = 0x07
+};
+enum RimBits : std::uint8_t { RIM_SID = 0x80, RIM_IE = 0x08 };
+
+// A line's request, raised or spent.
+void setRequest(InterruptState& state, InterruptLine line, bool raised) {
+    switch (line) {
+    case InterruptLine::TRAP: state.trap = raised; break;
+    case InterruptLine::RST7_5: state.latch7_5 = raised; break;
+    case InterruptLine::RST6_5: state.line6_5 = raised; break;
+    case InterruptLine::RST5_5: state.line5_5 = raised; break;
+    case InterruptLine::INTR: state.intr = raised; break;
+    }
+}
 
 } // namespace
 
 void InterruptState::raise(InterruptLine line) {
-    switch (line) {
-    case InterruptLine::TRAP: trap = true; break;
-    case InterruptLine::RST7_5: latch7_5 = true; break;
-    case InterruptLine::RST6_5: line6_5 = true; break;
-    case InterruptLine::RST5_5: line5_5 = true; break;
-    case InterruptLine::INTR: intr = true; break;
-    }
+    setRequest(*this, line, true);
 }
 
 bool InterruptState::isRaised(InterruptLine line, InterruptPins pins) const {
@@ -45,13 +52,7 @@ std::optional<InterruptLine> InterruptState::next(bool interruptsEnabled, Interr
 }
 
 void InterruptState::taken(InterruptLine line) {
-    switch (line) {
-    case InterruptLine::TRAP: trap = false; break;
-    case InterruptLine::RST7_5: latch7_5 = false; break;
-    case InterruptLine::RST6_5: line6_5 = false; break;
-    case InterruptLine::RST5_5: line5_5 = false; break;
-    case InterruptLine::INTR: intr = false; break;
-    }
+    setRequest(*this, line, false);
 }
 
 void InterruptState::setInterruptMask(std::uint8_t accumulator) {

@@ -145,8 +145,9 @@ void drawAssignmentPanel(AssignmentCheck& assignment, Requests& requests) {
             ImGui::Text("Checking case %zu of %zu...", assignment.checking->casesJudged() + 1,
                         assignment.checking->caseCount());
         } else {
-            if (ImGui::Button("Check")) requests.checkPressed();
-            ImGui::SetItemTooltip("Runs the code editor's program on the visible cases, as the grader will");
+            if (buttonWithTooltip("Check",
+                                  "Runs the code editor's program on the visible cases, as the grader will"))
+                requests.checkPressed();
         }
         if (assignment.lastResult) drawResults(*assignment.lastResult);
     }

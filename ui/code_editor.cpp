@@ -199,11 +199,11 @@ void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requ
                                                   : "Saves the editor's text to %s again (Ctrl+S)",
                           editor.filePath.c_str());
     ImGui::SameLine();
-    if (ImGui::Button("Save As...")) window.saveAsDialog = true;
-    ImGui::SetItemTooltip("Saves the editor's text to a file you choose (Ctrl+Shift+S)");
+    if (buttonWithTooltip("Save As...", "Saves the editor's text to a file you choose (Ctrl+Shift+S)"))
+        window.saveAsDialog = true;
     ImGui::SameLine();
-    if (ImGui::Button("Share Link")) window.shareLink = true;
-    ImGui::SetItemTooltip("A link that holds the editor's program, its syntax and CPU rules");
+    if (buttonWithTooltip("Share Link", "A link that holds the editor's program, its syntax and CPU rules"))
+        window.shareLink = true;
     ImGui::SameLine();
     if (ImGui::Button("Close")) editor.showCodeEditor = false;
     ImGui::SameLine();
@@ -278,10 +278,8 @@ void drawAssembledCode(CodeEditor& editor, const AssemblyReport& assembly) {
             ImGui::Text("%s", assembly.assembledLines[static_cast<std::size_t>(i)].c_str());
     ImGui::EndChild();
     ImGui::Separator();
-    if (ImGui::Button("Load into Memory")) editor.showAssembledCode = false;
-    ImGui::SetItemTooltip("Load into Memory (Enter)");
+    if (buttonWithTooltip("Load into Memory", "Load into Memory (Enter)")) editor.showAssembledCode = false;
     ImGui::SameLine();
-    if (ImGui::Button("Cancel")) editor.showAssembledCode = false;
-    ImGui::SetItemTooltip("Closes this window (Escape)");
+    if (buttonWithTooltip("Cancel", "Closes this window (Escape)")) editor.showAssembledCode = false;
     ImGui::End();
 }

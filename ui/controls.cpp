@@ -84,17 +84,14 @@ void drawControls(RunControls& controls, const LoopReport& report, const kestrin
     helpMarker("Runs the program at full speed until a breakpoint or HLT; Pause (F5) stops it.");
     drawRunFigures(controls, report, machine);
 
-    if (ImGui::Button("Step")) requests.stepPressed();
-    ImGui::SetItemTooltip("Step (F10)");
+    if (buttonWithTooltip("Step", "Step (F10)")) requests.stepPressed();
     helpMarker("Executes the instruction on the marked line and marks the next one to execute. (F10)");
     ImGui::SameLine();
-    if (ImGui::Button("Step Over")) requests.stepOverPressed();
-    ImGui::SetItemTooltip("Step Over (F8)");
+    if (buttonWithTooltip("Step Over", "Step Over (F8)")) requests.stepOverPressed();
     helpMarker("A CALL, a conditional call that is taken or an RST runs at full speed until its routine has "
                "returned to the next line; any other instruction is one Step. Stops at breakpoints. (F8)");
     ImGui::SameLine();
-    if (ImGui::Button("Step Out")) requests.stepOutPressed();
-    ImGui::SetItemTooltip("Step Out (Shift+F8)");
+    if (buttonWithTooltip("Step Out", "Step Out (Shift+F8)")) requests.stepOutPressed();
     helpMarker(
         "Runs at full speed until the routine the marked line is in returns (its RET), and stops at the "
         "instruction after the call. Stops at breakpoints. (Shift+F8)");

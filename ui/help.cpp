@@ -53,12 +53,7 @@ void drawExamplesMenu(GuiState& gui) {
 // One row a mnemonic; the one asked for (F1) is selected and scrolled to.
 void drawInstructionReference(HelpPanel& help, CpuRules rules) {
     if (!help.showReference) return;
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowSize(ImVec2(display.x * 0.7f, display.y * 0.6f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver,
-                            ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowBgAlpha(1.0f);
-    if (ImGui::Begin("Instruction Reference", &help.showReference)) {
+    if (beginCentredWindow("Instruction Reference", &help.showReference, ImVec2(0.7f, 0.6f))) {
         ImGui::TextWrapped(
             "Opcodes (hex), bytes, T-states (as the data sheet counts them) and the flags each "
             "instruction changes under %s (switch them in the Register View).",

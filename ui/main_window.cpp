@@ -86,36 +86,27 @@ void drawWindowNotices(std::vector<std::string>& notices) {
     }
 }
 
+// A tab whose panel is drawn while it is the tab shown.
+template <typename DrawPanel>
+void panelTab(const char* name, DrawPanel drawPanel, ImGuiTabItemFlags flags = 0) {
+    if (!ImGui::BeginTabItem(name, nullptr, flags)) return;
+    drawPanel();
+    ImGui::EndTabItem();
+}
+
 // The tabs under the Controls (on a narrow screen, beside the other panels' tabs): the Console,
 // the Lab, the debugger's Watch, Trace and Profile, and the trainer Kit.
 void drawBenchTabs(GuiState& gui, const kestrin& machine) {
     const LoopReport& report = gui.report;
-    if (ImGui::BeginTabItem("Console")) {
-        drawConsole(gui.console, machine, gui.requests);
-        ImGui::EndTabItem();
-    }
-    if (ImGui::BeginTabItem("Lab")) {
-        drawLabPanel(gui.lab, machine, gui.requests);
-        ImGui::EndTabItem();
-    }
-    if (ImGui::BeginTabItem("Watch")) {
-        drawWatchPanel(gui.debug, report, gui.requests);
-        ImGui::EndTabItem();
-    }
-    if (ImGui::BeginTabItem("Trace")) {
-        drawTracePanel(gui.debug, report, gui.windowRequests);
-        ImGui::EndTabItem();
-    }
-    if (ImGui::BeginTabItem("Profile")) {
-        drawProfilePanel(gui.debug, report.inspector);
-        ImGui::EndTabItem();
-    }
-    const ImGuiTabItemFlags kitFlags =
-        std::exchange(gui.kit.bringToFront, false) ? ImGuiTabItemFlags_SetSelected : 0;
-    if (ImGui::BeginTabItem("Kit", nullptr, kitFlags)) {
-        drawKitPanel(gui.kit, report.kit, gui.requests);
-        ImGui::EndTabItem();
-    }
+    panelTab("Console", [&] { drawConsole(gui.console, machine, gui.requests); });
+    panelTab("Lab", [&] { drawLabPanel(gui.lab, machine, gui.requests); });
+    panelTab("Watch", [&] { drawWatchPanel(gui.debug, report, gui.requests); });
+    panelTab("Trace", [&] { drawTracePanel(gui.debug, report, gui.windowRequests); });
+    panelTab("Profile", [&] { drawProfilePanel(gui.debug, report.inspector); });
+    const bool kitToFront = std::exchange(gui.kit.bringToFront, false);
+    panelTab(
+        "Kit", [&] { drawKitPanel(gui.kit, report.kit, gui.requests); },
+        kitToFront ? ImGuiTabItemFlags_SetSelected : 0);
 }
 
 void drawWidePanels(GuiState& gui, const kestrin& machine) {

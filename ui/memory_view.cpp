@@ -16,14 +16,16 @@ constexpr const char* CLEAR_MEMORY_POPUP = "Clear Memory?";
 // Clear Memory, Load Memory... and Save Memory..., and what the last of them did. Clearing asks
 // first: it takes the program in memory with it.
 void drawMemoryFileButtons(const OutcomeMessage& outcome, Requests& requests, WindowRequests& window) {
-    if (ImGui::Button("Clear Memory")) ImGui::OpenPopup(CLEAR_MEMORY_POPUP);
-    ImGui::SetItemTooltip("Sets all 64 KB to 00 (asks first)");
+    if (buttonWithTooltip("Clear Memory", "Sets all 64 KB to 00 (asks first)"))
+        ImGui::OpenPopup(CLEAR_MEMORY_POPUP);
     ImGui::SameLine();
-    if (ImGui::Button("Load Memory...")) window.loadMemoryDialog = true;
-    ImGui::SetItemTooltip("Reads a memory file (as kestrin-run --load-memory does) into memory");
+    if (buttonWithTooltip("Load Memory...",
+                          "Reads a memory file (as kestrin-run --load-memory does) into memory"))
+        window.loadMemoryDialog = true;
     ImGui::SameLine();
-    if (ImGui::Button("Save Memory...")) window.saveMemoryDialog = true;
-    ImGui::SetItemTooltip("Writes every non-zero byte to a memory file (as kestrin-run --save-memory does)");
+    if (buttonWithTooltip("Save Memory...",
+                          "Writes every non-zero byte to a memory file (as kestrin-run --save-memory does)"))
+        window.saveMemoryDialog = true;
     if (!outcome.message.empty()) {
         ImGui::SameLine();
         if (outcome.failed)

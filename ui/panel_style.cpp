@@ -27,3 +27,19 @@ void textKeepingEnd(const std::string& text) {
     ImGui::TextUnformatted(("..." + text.substr(start)).c_str());
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text.c_str());
 }
+
+bool beginCentredWindow(const char* title, bool* open, ImVec2 displayShare) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowSize(ImVec2(display.x * displayShare.x, display.y * displayShare.y),
+                             ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(1.0f);
+    return ImGui::Begin(title, open);
+}
+
+bool buttonWithTooltip(const char* label, const char* tooltip) {
+    const bool pressed = ImGui::Button(label);
+    ImGui::SetItemTooltip("%s", tooltip);
+    return pressed;
+}

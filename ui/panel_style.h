@@ -45,3 +45,8 @@ void settingsChanged();
 // A path or name on one line: when it is wider than the space left on the line, its start gives
 // way to "..." so that its end (the file's name) stays in view, and hovering shows it whole.
 void textKeepingEnd(const std::string& text);
+// A window that a menu opens: opaque, and on first use centred on the display at the given share
+// of its width and height. As with ImGui::Begin, ImGui::End follows whatever it returns.
+bool beginCentredWindow(const char* title, bool* open, ImVec2 displayShare);
+// A button with the tooltip that says what it does; true when it was pressed.
+bool buttonWithTooltip(const char* label, const char* tooltip);

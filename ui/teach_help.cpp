@@ -20,12 +20,7 @@ void paragraph(const char* heading, std::string_view text) {
 
 void drawWarningsHelp(DebugPanel& debug, const Teacher& teacher, Requests& requests) {
     if (!debug.showWarnings) return;
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowSize(ImVec2(display.x * 0.6f, display.y * 0.7f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_FirstUseEver,
-                            ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowBgAlpha(1.0f);
-    if (ImGui::Begin("Warnings", &debug.showWarnings)) {
+    if (beginCentredWindow("Warnings", &debug.showWarnings, ImVec2(0.6f, 0.7f))) {
         ImGui::TextWrapped(
             "While a program runs, Kestrin watches for mistakes the assembler cannot see. Each "
             "warning is told once per place in the Console and marked on its line in the File "

@@ -49,6 +49,19 @@ void GuiHarness::enterProgram(const std::string& text) {
     click("Assemble");
 }
 
+void GuiHarness::loadFile(const std::string& path) {
+    gui().fileChoice.answerNextWith(path);
+    click("Load File");
+    ASSERT_TRUE(gui().state.report.program.fileLoaded);
+}
+
+void GuiHarness::executeAllUntilPaused() {
+    click("Execute All");
+    for (int frame = 0; frame < 100 && !gui().state.report.runState.paused; ++frame)
+        pass();
+    ASSERT_TRUE(gui().state.report.runState.paused);
+}
+
 void GuiHarness::type(const std::string& text) {
     orFail([&] { driver->type(text); });
 }

@@ -31,6 +31,10 @@ class GuiHarness {
     std::string frameText();
     // Opens the code editor if needed, replaces its text with text and presses Assemble.
     void enterProgram(const std::string& text);
+    // Load File of the program at path, chosen as the student chooses it; the test fails unless it loads.
+    void loadFile(const std::string& path);
+    // Execute All, then frames until a breakpoint or a watchpoint pauses the run; failing after 100.
+    void executeAllUntilPaused();
 
     Gui& gui() { return application->gui; }
     kestrin& simulator() { return application->simulator; }

@@ -73,6 +73,15 @@ pid_t startRealProgram(const char* setting = "SDL_VIDEODRIVER", const char* valu
     return child;
 }
 
+// SDL turns SIGTERM into its quit event: the window closes as when the user closes it.
+void quitAndExpectNormalEnd(pid_t child) {
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // The real program: SDL turns SIGTERM into its quit event, so the window closes normally.
 TEST(Application, RealProgramClosesOnQuitAndSaysFarewell) {
     const std::string out = OUT_FILE, err = ERR_FILE;
@@ -81,11 +90,7 @@ TEST(Application, RealProgramClosesOnQuitAndSaysFarewell) {
     for (int i = 0; i < 200 && readFile(out).empty(); ++i)
         usleep(50 * 1000);
     usleep(200 * 1000);
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_NO_FATAL_FAILURE(quitAndExpectNormalEnd(child));
     EXPECT_EQ(readFile(out), "[INFO] Insert data in Memory ...\n\n");
     EXPECT_EQ(readFile(err), "kestrin instance deconstructed\n");
 }
@@ -99,11 +104,7 @@ TEST(Application, AProgramNamedOnTheCommandLineOrDroppedOnTheWindowLoads) {
     ASSERT_GE(child, 0);
     for (int i = 0; i < 200 && readFile(OUT_FILE).find("Loaded at") == std::string::npos; ++i)
         usleep(50 * 1000);
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_NO_FATAL_FAILURE(quitAndExpectNormalEnd(child));
     EXPECT_NE(readFile(OUT_FILE).find("Loaded at"), std::string::npos) << readFile(OUT_FILE);
 
     setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);

@@ -37,17 +37,10 @@ class Debugger : public ::testing::Test {
 
     void load(const std::string& text = COUNTDOWN) {
         std::ofstream(programPath) << text;
-        ui.gui().fileChoice.answerNextWith(programPath);
-        ui.click("Load File");
-        ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
+        ui.loadFile(programPath);
     }
 
-    void playUntilPaused() {
-        ui.click("Execute All");
-        for (int pass = 0; pass < 100 && !ui.gui().state.report.runState.paused; ++pass)
-            ui.pass();
-        ASSERT_TRUE(ui.gui().state.report.runState.paused);
-    }
+    void playUntilPaused() { ui.executeAllUntilPaused(); }
 
     // The text a widget shows, before its "##".
     std::string shown(const std::string& id) {

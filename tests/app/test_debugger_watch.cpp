@@ -33,18 +33,8 @@ constexpr const char* FILL = "LXI SP, 3000H\n" // 1  0000
 
 class DebuggerWatch : public ::testing::Test {
   protected:
-    void load(const std::string& text) {
-        temp.write("program.asm", text);
-        ui.gui().fileChoice.answerNextWith((temp / "program.asm").string());
-        ui.click("Load File");
-        ASSERT_TRUE(ui.gui().state.report.program.fileLoaded);
-    }
-    void executeAll() {
-        ui.click("Execute All");
-        for (int pass = 0; pass < 100 && !ui.gui().state.report.runState.paused; ++pass)
-            ui.pass();
-        ASSERT_TRUE(ui.gui().state.report.runState.paused);
-    }
+    void load(const std::string& text) { ui.loadFile((temp / temp.write("program.asm", text)).string()); }
+    void executeAll() { ui.executeAllUntilPaused(); }
 
     StreamCapture capture;
     TempFolder temp{"kestrin_watch"};

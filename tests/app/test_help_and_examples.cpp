@@ -13,6 +13,7 @@
 
 #include "app/control/examples.h"
 #include "tests/app/gui_harness.h"
+#include "tests/app/window_script.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
 
@@ -172,19 +173,9 @@ TEST(Reference, TheSearchFieldFiltersByMnemonicOrDescription) {
 // Runs the window program on a script from the source folder, headless; its STATE and MEMORY
 // lines.
 std::vector<std::string> playScript(const std::string& script, int& status) {
-    const std::string path = tempPath("new_buttons.script"), out = tempPath("new_buttons.out");
-    std::ofstream(path) << script;
-    const std::string command = "cd '" KESTRIN_SOURCE_DIR "' && SDL_VIDEODRIVER=dummy '" KESTRIN_APP
-                                "' --script '" +
-                                path + "' >'" + out + "' 2>/dev/null";
-    const int result = std::system(command.c_str());
-    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    std::vector<std::string> lines;
-    for (const std::string& line : StreamCapture::splitLines(readFile(out)))
-        if (line.rfind("STATE ", 0) == 0 || line.rfind("MEMORY ", 0) == 0) lines.push_back(line);
-    std::remove(path.c_str());
-    std::remove(out.c_str());
-    return lines;
+    ScriptedWindow played = playWindowScript(script, "", {"STATE ", "MEMORY "});
+    status = played.status;
+    return played.lines;
 }
 
 TEST(Script, ClicksStepOverStepOutAndClearMemoryByTheirLabels) {

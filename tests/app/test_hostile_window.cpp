@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/app/gui_harness.h"
+#include "tests/app/window_process.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
 
@@ -112,29 +113,10 @@ TEST(HostileWindow, AFifoOrADeviceChosenAsTheProgramIsRefusedWithItsCause) {
 
 namespace {
 
-// The real window with its settings under configHome, closed by SIGTERM (SDL's quit event) once
-// it has drawn a few frames. Returns its standard error.
+// The real window with its settings under configHome, closed once it has drawn a few frames.
+// Returns its standard error.
 std::string runWindowWithSettings(const TempFolder& folder, const std::filesystem::path& configHome) {
-    const std::filesystem::path out = folder / "out.txt", err = folder / "err.txt";
-    std::filesystem::remove(out);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.path().c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr ||
-            std::freopen(err.c_str(), "w", stderr) == nullptr)
-            _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-        execl(KESTRIN_APP, KESTRIN_APP, static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    for (int i = 0; i < 200 && readFile(out).empty(); ++i)
-        usleep(50 * 1000);
-    usleep(500 * 1000);
-    kill(child, SIGTERM);
-    int status = -1;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(err);
-    return readFile(err);
+    return runWindowIn(folder, configHome).err;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {

@@ -130,6 +130,8 @@ TEST(InstructionReference, RowsAgreeWithTheGridTheTimingsAndTheRules) {
         {"POP", "C1, D1, E1, F1", 1, "10", "S Z AC P CY (POP PSW only)", "S Z AC P CY (POP PSW only)"},
         {"RST", "C7, CF, D7, DF, E7, EF, F7, FF", 1, "12", "none", "none"},
         {"LDA", "3A", 3, "13", "none", "none"},
+        {"XCHG", "EB", 1, "4", "none", "none"},
+        {"HLT", "76", 1, "5", "none", "none"},
     };
     for (const Case& c : cases) {
         const ReferenceRow& row = rowOf(kestrin, c.mnemonic);

@@ -22,6 +22,10 @@ const std::string LOOPING = "MVI A, 1\nLOOP:\nINR A\nJMP LOOP\n; never reached\n
 class NothingLost : public ::testing::Test {
   public:
     std::string path(const std::string& name) const { return (folder / name).string(); }
+    // A file in the test's folder holding text; its path.
+    std::string file(const std::string& name, const std::string& text) const {
+        return path(folder.write(name, text));
+    }
 
     void loadFile(const std::string& file) {
         ui.gui().fileChoice.answerNextWith(file);
@@ -67,12 +71,7 @@ struct Case {
 TEST_F(NothingLost, CancelAndEveryFailedLoadLeaveTheRunningProgramAsItWas) {
     using R = Case::Reported;
     const std::vector<Case> cases = {
-        {"Cancel in Load File",
-         [](NothingLost&, GuiHarness& ui) {
-             ui.gui().fileChoice.answerNextWith("");
-             ui.click("Load File");
-         },
-         R::NOWHERE, ""},
+        {"Cancel in Load File", [](NothingLost& test, GuiHarness&) { test.loadFile(""); }, R::NOWHERE, ""},
         {"Cancel in the editor's Save",
          [](NothingLost&, GuiHarness& ui) {
              ui.click("Open Code Editor");
@@ -87,30 +86,20 @@ TEST_F(NothingLost, CancelAndEveryFailedLoadLeaveTheRunningProgramAsItWas) {
          },
          R::NOWHERE, ""},
         {"Load File of a program with an error",
-         [](NothingLost& test, GuiHarness& ui) {
-             test.folder.write("broken.asm", "NOP\nJMP NOWHERE\n");
-             ui.gui().fileChoice.answerNextWith(test.path("broken.asm"));
-             ui.click("Load File");
-         },
+         [](NothingLost& test, GuiHarness&) { test.loadFile(test.file("broken.asm", "NOP\nJMP NOWHERE\n")); },
          R::FILE_VIEW, "Undefined symbol: NOWHERE"},
         {"Load File of a missing file",
-         [](NothingLost& test, GuiHarness& ui) {
-             ui.gui().fileChoice.answerNextWith(test.path("missing.asm"));
-             ui.click("Load File");
-         },
-         R::FILE_VIEW, "Cannot open the file: "},
+         [](NothingLost& test, GuiHarness&) { test.loadFile(test.path("missing.asm")); }, R::FILE_VIEW,
+         "Cannot open the file: "},
         {"Load File of a folder",
-         [](NothingLost& test, GuiHarness& ui) {
+         [](NothingLost& test, GuiHarness&) {
              std::filesystem::create_directories(test.folder / "folder.asm");
-             ui.gui().fileChoice.answerNextWith(test.path("folder.asm"));
-             ui.click("Load File");
+             test.loadFile(test.path("folder.asm"));
          },
          R::FILE_VIEW, "Cannot open the file: "},
         {"Load File of a broken HEX record",
-         [](NothingLost& test, GuiHarness& ui) {
-             test.folder.write("broken.hex", ":030010003E057600\n:00000001FF\n");
-             ui.gui().fileChoice.answerNextWith(test.path("broken.hex"));
-             ui.click("Load File");
+         [](NothingLost& test, GuiHarness&) {
+             test.loadFile(test.file("broken.hex", ":030010003E057600\n:00000001FF\n"));
          },
          R::FILE_VIEW, "bad checksum"},
         {"Reload of the file broken on disk",

@@ -149,6 +149,14 @@ TEST(Script, FailingLineIsReportedWithItsNumberAndText) {
          "ADDR must be hexadecimal from 0 to 65535, not \"10000\""},
         {"memory 0\n", "script line 1: memory 0", "COUNT must be a whole number from 1 to 65536, not \"\""},
         {"click\n", "script line 1: click", "click needs an argument"},
+        // The lab bench's commands.
+        {"interrupt 7.5\n", "script line 1: interrupt 7.5",
+         "interrupt lines need the Intel 8085 rules (click ##rules-intel first)"},
+        {"click ##rules-intel\ninterrupt 8.5\n", "script line 2: interrupt 8.5",
+         "LINE must be trap, 7.5, 6.5, 5.5 or intr, not \"8.5\""},
+        {"in 81\n", "script line 1: in 81", "VALUE must be hexadecimal from 0 to 255, not \"\""},
+        {"in 100 00\n", "script line 1: in 100 00", "PORT must be hexadecimal from 0 to 255, not \"100\""},
+        {"sid on\n", "script line 1: sid on", "sid takes 0 or 1, not \"on\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -192,27 +200,6 @@ TEST(Script, LabBenchCommands) {
         "STATE A=5A B=80 C=00 D=00 E=00 H=00 L=00 PC=0007 SP=FFFF FLAGS=02 HALTED=1 STEPS=5",
     };
     EXPECT_EQ(run.output, expected);
-}
-
-TEST(Script, LabBenchCommandErrors) {
-    struct Case {
-        const char* script;
-        const char* reason; // the second line on standard error
-    };
-    const Case cases[] = {
-        {"interrupt 7.5\n", "interrupt lines need the Intel 8085 rules (click ##rules-intel first)"},
-        {"click ##rules-intel\ninterrupt 8.5\n", "LINE must be trap, 7.5, 6.5, 5.5 or intr, not \"8.5\""},
-        {"in 81\n", "VALUE must be hexadecimal from 0 to 255, not \"\""},
-        {"in 100 00\n", "PORT must be hexadecimal from 0 to 255, not \"100\""},
-        {"sid on\n", "sid takes 0 or 1, not \"on\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        const ProgramRun run = playScript(c.script);
-        EXPECT_EQ(run.status, 1);
-        ASSERT_GE(run.errors.size(), 2u);
-        EXPECT_EQ(run.errors[1], c.reason);
-    }
 }
 
 TEST(Script, ScreenshotMemoryAndAFileChosenWithoutADialog) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/platform/settings_folder.h"
+#include "tests/app/window_process.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -62,36 +63,11 @@ std::string readText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The real program in a working directory of its own, its settings under configHome, its output
-// in the folder. With a script it plays the script; without, it is closed by SIGTERM (SDL's quit
-// event) once a few frames have run. Returns the standard output.
+// The real program in folder, its settings under configHome, playing script (or closed after a
+// few frames without one). Returns the standard output.
 std::string runKestrin(const TempFolder& folder, const std::filesystem::path& configHome,
                        const std::string& script = "") {
-    const std::filesystem::path out = folder / "out.txt";
-    std::filesystem::remove(out);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.path().c_str()) != 0 || std::freopen(out.c_str(), "w", stdout) == nullptr ||
-            std::freopen((folder / "err.txt").c_str(), "w", stderr) == nullptr)
-            _exit(99);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-        if (script.empty())
-            execl(KESTRIN_APP, KESTRIN_APP, static_cast<char*>(nullptr));
-        else
-            execl(KESTRIN_APP, KESTRIN_APP, "--script", script.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    if (script.empty()) {
-        for (int i = 0; i < 200 && readText(out).empty(); ++i)
-            usleep(50 * 1000);
-        usleep(500 * 1000);
-        kill(child, SIGTERM);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readText(folder / "err.txt");
-    return readText(out);
+    return runWindowIn(folder, configHome, script).out;
 }
 
 const std::string INTEL_SETTINGS = "[Kestrin][Settings]\nExtendedSyntax=1\nCpuRules=intel\nZoom=1.00\n";

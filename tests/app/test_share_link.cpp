@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/control/share_link.h"
+#include "tests/app/window_script.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
 
@@ -95,19 +96,9 @@ TEST(ShareLink, DamagedLinksAreRefusedWithAReason) {
 // The real window: share prints the link, and `kestrin LINK` opens its program in the editor under
 // its CPU rules.
 std::vector<std::string> playWindow(const std::string& script, const std::string& argument) {
-    const std::string path = tempPath("share.script"), out = tempPath("share_out.txt");
-    std::ofstream(path) << script;
-    const std::string command = "cd '" KESTRIN_SOURCE_DIR "' && SDL_VIDEODRIVER=dummy '" KESTRIN_APP
-                                "' --script '" +
-                                path + "' " + argument + " >'" + out + "' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;
-    std::vector<std::string> lines;
-    for (const std::string& line : StreamCapture::splitLines(readFile(out)))
-        if (line.rfind("LINK ", 0) == 0 || line.rfind("STATE ", 0) == 0) lines.push_back(line);
-    std::remove(path.c_str());
-    std::remove(out.c_str());
-    return lines;
+    ScriptedWindow played = playWindowScript(script, argument, {"LINK ", "STATE "});
+    EXPECT_EQ(played.status, 0) << script;
+    return played.lines;
 }
 
 TEST(ShareLink, TheWindowSharesAndOpensLinks) {

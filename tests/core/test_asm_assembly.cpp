@@ -8,6 +8,7 @@
 #include "asm/editor_lines.h"
 #include "asm/program_loader.h"
 #include "sim/kestrin.h"
+#include "tests/core/assembly_cases.h"
 #include "tests/stream_capture.h"
 
 namespace {
@@ -15,8 +16,6 @@ namespace {
 const std::string EXTENDED =
     "the extended syntax (kestrin-run --syntax extended, or \"Extended syntax\" in the code editor)";
 
-using Bytes = std::vector<std::uint8_t>;
-using Lines = std::vector<std::string>;
 using Addresses = std::vector<std::optional<std::uint16_t>>;
 
 Bytes memoryAt(const kestrin& sim, std::size_t address, std::size_t count) {
@@ -53,13 +52,6 @@ const std::vector<AssemblyCase> assemblyCases = {
     {"lines of registers or numbers only write nothing", {"A, B", "5", "HLT"}, {0x76, 0x00}},
     {"blank and comment lines", {"", "   ", "; only a comment", "\tNOP\r"}, {0x00}},
 };
-
-Bytes bytesOf(const Assembly& assembly) {
-    Bytes bytes;
-    for (const PlacedByte& byte : assembly.bytes)
-        bytes.push_back(byte.value);
-    return bytes;
-}
 
 TEST(Assembly, TwoPassesPlaceLabelsAndBytes) {
     for (const auto& c : assemblyCases) {
@@ -372,6 +364,8 @@ TEST(Warnings, PortsAndNumbersEndingInBOrD) {
         {STANDARD, HEX, "MVI A, 2B", ""},
         {STANDARD, HEX, "IN 80", ""},
         {STANDARD, HEX, "LXI H, 0x1B", ""},
+        {STANDARD, HEX, "MVI A, 1D", "1D is hexadecimal (1DH) in radix 16; write 01H for decimal 1"},
+        {STANDARD, DEC, "OUT 0FEH", ""},
     };
     for (const Row& row : rows) {
         AssemblyOptions options;

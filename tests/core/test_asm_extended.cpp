@@ -3,22 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "asm/assembly.h"
+#include "tests/core/assembly_cases.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-using Lines = std::vector<std::string>;
-
-Bytes bytesOf(const Assembly& assembly) {
-    Bytes bytes;
-    for (const PlacedByte& byte : assembly.bytes)
-        bytes.push_back(byte.value);
-    return bytes;
-}
-
-Assembly extended(const Lines& lines) {
-    return assemble(lines, {0, Syntax::EXTENDED});
-}
 
 struct ExtensionCase {
     const char* what;

@@ -5,25 +5,10 @@
 
 #include "asm/assembly.h"
 #include "asm/listing.h"
+#include "tests/core/assembly_cases.h"
 #include "tests/test_files.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-using Lines = std::vector<std::string>;
-
-Bytes bytesOf(const Assembly& assembly) {
-    Bytes bytes;
-    for (const PlacedByte& byte : assembly.bytes)
-        bytes.push_back(byte.value);
-    return bytes;
-}
-
-Assembly extended(const Lines& lines, const std::string& path = "") {
-    AssemblyOptions options{0, Syntax::EXTENDED};
-    options.sourcePath = path;
-    return assemble(lines, options);
-}
 
 struct ExpansionCase {
     const char* what;

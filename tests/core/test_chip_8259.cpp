@@ -10,6 +10,7 @@
 #include "io/chips/intel8259.h"
 #include "log/console_log.h"
 #include "sim/kestrin.h"
+#include "tests/core/quiet_machine.h"
 
 namespace {
 
@@ -141,22 +142,7 @@ TEST(Chip8259, RegistersPriorityAndEndOfInterrupt) {
     }
 }
 
-struct Machine {
-    kestrin machine;
-    Machine() {
-        console::setNarrating(false);
-        machine.setRules(CpuRules::INTEL_8085);
-    }
-    ~Machine() { console::setNarrating(true); }
-    void load(const std::vector<std::string>& lines) {
-        machine.loadProgramLines(lines, 0, Syntax::EXTENDED);
-        machine.pc = machine.loadedProgram().startAddress;
-    }
-    void stepUntilHalted() {
-        for (int i = 0; i < 100 && !machine.isHalted(); ++i)
-            machine.executeNext();
-    }
-};
+using Machine = QuietMachine;
 
 // The 8259's INT on INTR: INTA fetches its CALL (eighteen T-states), the routine's EOI lets the
 // lower level in, and DI keeps INTR out whatever the SIM masks say.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "sim/kestrin.h"
+#include "tests/core/runner_process.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
 
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 
 const std::string programs = std::string(KESTRIN_SOURCE_DIR) + "/tests/programs/";
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using RunResult = RunnerResult;
 
 std::string lastLine(const std::string& text) {
     const auto lines = StreamCapture::splitLines(text);
@@ -33,13 +30,7 @@ class Runner : public ::testing::Test {
   protected:
     std::string write(const std::string& name, const std::string& text) { return temp.write(name, text); }
 
-    RunResult run(const std::string& arguments) {
-        const std::string command = "cd '" + folder.string() + "' && '" + KESTRIN_RUNNER + "' " + arguments +
-                                    " > stdout.txt 2> stderr.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(folder / "stdout.txt"),
-                readFile(folder / "stderr.txt")};
-    }
+    RunResult run(const std::string& arguments) { return runRunnerIn(folder, arguments); }
 
     TempFolder temp{"kestrin_runner"};
     const fs::path& folder = temp.path();
@@ -360,11 +351,10 @@ TEST_F(Runner, LabBenchOptionsWireSwitchesLinesAndPorts) {
                                "--cycles kit.asm");
     EXPECT_EQ(lastLine(late.out), "CYCLES=18446744073709551615");
 
-    const RunResult kit = run("--quiet --syntax extended --cpu intel --in 81=3F --interrupt 7.5@2000 --ports "
-                              "--cycles --state kit.asm");
-    EXPECT_EQ(kit.status, 0) << kit.err;
-    const auto lines = StreamCapture::splitLines(kit.out);
-    ASSERT_EQ(lines.size(), 3u) << kit.out;
+    const auto lines =
+        outputLines(run("--quiet --syntax extended --cpu intel --in 81=3F --interrupt 7.5@2000 "
+                        "--ports --cycles --state kit.asm"),
+                    3);
     EXPECT_EQ(lines[0], "PORTS 01=00 80=3F");
     EXPECT_EQ(lines[1].rfind("CYCLES=20", 0), 0u) << lines[1]; // waited until 2000 and a little more
     EXPECT_EQ(lines[2].rfind("STATE A=00 B=00", 0), 0u) << lines[2];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/runner_process.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
 
@@ -22,11 +23,8 @@ struct Outcome {
 class RunnerDebugger : public ::testing::Test {
   protected:
     Outcome run(const std::string& arguments) {
-        const std::string command =
-            "cd '" + temp.path().string() + "' && '" KESTRIN_RUNNER "' " + arguments + " >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, StreamCapture::splitLines(readFile(temp / "out.txt")),
-                StreamCapture::splitLines(readFile(temp / "err.txt"))};
+        const RunnerResult ran = runRunnerIn(temp.path(), arguments);
+        return {ran.status, StreamCapture::splitLines(ran.out), StreamCapture::splitLines(ran.err)};
     }
 
     TempFolder temp{"kestrin_debugger"};

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/core/runner_process.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
 
@@ -13,23 +14,12 @@ namespace {
 
 const std::string programs = std::string(KESTRIN_SOURCE_DIR) + "/tests/programs/";
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using Outcome = RunnerResult;
 
-class RunnerImages : public ::testing::Test {
+class RunnerImages : public RunnerFolderTest {
   protected:
-    Outcome run(const std::string& arguments) {
-        const std::string command =
-            "cd '" + temp.path().string() + "' && '" KESTRIN_RUNNER "' " + arguments + " >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(temp / "out.txt"),
-                readFile(temp / "err.txt")};
-    }
+    RunnerImages() : RunnerFolderTest("kestrin_images") {}
     static std::string stateLine(const std::string& out) { return StreamCapture::splitLines(out).back(); }
-
-    TempFolder temp{"kestrin_images"};
 };
 
 // Written out and read back, a program runs the same: for a program from 0000H even the narration
@@ -129,19 +119,14 @@ TEST_F(RunnerImages, ABrokenImageIsReportedAndNothingRuns) {
 
 TEST_F(RunnerImages, BadUsesOfTheImageOptionsAreUsageErrors) {
     temp.write("prog.hex", ":030000003E057644\n:00000001FF\n");
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    expectRefused({
         {"--format elf prog.hex", "kestrin-run: --format is hex, bin or asm, not 'elf'"},
         {"--hex prog.hex prog.hex", "kestrin-run: --hex prog.hex would overwrite the program prog.hex"},
         {"--editor prog.hex",
          "kestrin-run: --editor, --syntax and --radix read assembly source, and prog.hex is an image"},
         {"--cpm --hex out.hex prog.com",
          "kestrin-run: --cpm loads a .COM file at 0100H: --format and --hex do not apply"},
-    };
-    for (const auto& [arguments, message] : cases) {
-        const Outcome result = run(arguments);
-        EXPECT_EQ(result.status, 64) << arguments;
-        EXPECT_EQ(StreamCapture::splitLines(result.err).front(), message) << arguments;
-    }
+    });
 }
 
 TEST_F(RunnerImages, AHexFileThatCannotBeWrittenFailsTheRun) {

@@ -6,27 +6,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/core/runner_process.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
 
 namespace {
 
-struct KitRunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using KitRunResult = RunnerResult;
 
-class KitRunner : public ::testing::Test {
-  protected:
-    KitRunResult run(const std::string& arguments) {
-        const std::string command = "cd '" + temp.path().string() + "' && '" + KESTRIN_RUNNER + "' " +
-                                    arguments + " > stdout.txt 2> stderr.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(temp / "stdout.txt"),
-                readFile(temp / "stderr.txt")};
-    }
-    TempFolder temp{"kestrin_kit_runner"};
+struct KitRunner : RunnerFolderTest {
+    KitRunner() : RunnerFolderTest("kestrin_kit_runner") {}
 };
 
 // A lab-record program: the count of the set bits of a byte, shown with the byte in the address
@@ -48,11 +37,10 @@ const char* const BIT_COUNT = "        LXI H,00A5H\n"
 TEST_F(KitRunner, AKitProgramShowsOnTheDisplayOnBothBoards) {
     temp.write("bits.asm", BIT_COUNT);
     for (const auto& [board, pc] : {std::pair{"kit", "PC=2019"}, std::pair{"lab", "PC=4219"}}) {
-        const KitRunResult result =
-            run(std::string("--board ") + board + " --syntax extended --quiet --display --state bits.asm");
-        EXPECT_EQ(result.status, 0) << board << result.err;
-        const auto lines = StreamCapture::splitLines(result.out);
-        ASSERT_EQ(lines.size(), 2u) << result.out;
+        SCOPED_TRACE(board);
+        const auto lines = outputLines(
+            run(std::string("--board ") + board + " --syntax extended --quiet --display --state bits.asm"),
+            2);
         EXPECT_EQ(lines[0], "DISPLAY 00A5 04") << board;
         EXPECT_NE(lines[1].find(pc), std::string::npos) << lines[1];
     }
@@ -61,11 +49,9 @@ TEST_F(KitRunner, AKitProgramShowsOnTheDisplayOnBothBoards) {
 // The keypad workflow without a program: SUBST MEM at 2000H, MVI A,77H and RST 1 keyed in byte by
 // byte, then GO 2000H EXEC runs them; RST 1 ends the run.
 TEST_F(KitRunner, BytesKeyedInOnThePadRunWithGo) {
-    const KitRunResult result = run("--board kit --quiet --display --state --keys "
-                                    "\"SUBST 2 0 0 0 NEXT 3 E NEXT 7 7 NEXT C F EXEC GO 2 0 0 0 EXEC\"");
-    EXPECT_EQ(result.status, 0) << result.err;
-    const auto lines = StreamCapture::splitLines(result.out);
-    ASSERT_EQ(lines.size(), 2u) << result.out;
+    const auto lines = outputLines(run("--board kit --quiet --display --state --keys "
+                                       "\"SUBST 2 0 0 0 NEXT 3 E NEXT 7 7 NEXT C F EXEC GO 2 0 0 0 EXEC\""),
+                                   2);
     EXPECT_EQ(lines[0], "DISPLAY 2000   ");
     EXPECT_EQ(lines[1].substr(0, 11), "STATE A=77 ");
     EXPECT_NE(lines[1].find("PC=2003"), std::string::npos) << lines[1];
@@ -98,19 +84,16 @@ TEST_F(KitRunner, LoadAtPlacesAProgramWithoutOrg) {
 
 TEST_F(KitRunner, OptionsThatNeedABoardOrCannotGoWithOneAreBadUsage) {
     temp.write("p.asm", "HLT\n");
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    expectRefused({
         {"--keys 5 p.asm", "kestrin-run: --keys needs --board"},
         {"--display p.asm", "kestrin-run: --display needs --board"},
         {"--board kit --cpu kestrin p.asm",
-         "kestrin-run: --board runs an Intel 8085 kit: --cpu can only be intel"},
-        {"--board kit --keys \"5 JUMP\" p.asm", "kestrin-run: --keys takes the pad's keys"},
-        {"--load-at 12345 p.asm", "kestrin-run: --load-at takes a hexadecimal address"},
-    };
-    for (const auto& [arguments, message] : cases) {
-        const KitRunResult result = run(arguments);
-        EXPECT_EQ(result.status, 64) << arguments;
-        EXPECT_EQ(result.err.substr(0, message.size()), message) << arguments;
-    }
+         "kestrin-run: --board runs an Intel 8085 kit: --cpu can only be intel or intel-undocumented"},
+        {"--board kit --keys \"5 JUMP\" p.asm", "kestrin-run: --keys takes the pad's keys: 0-F NEXT EXEC GO "
+                                                "SUBST EXREG STEP RESET VECT, not '5 JUMP'"},
+        {"--load-at 12345 p.asm",
+         "kestrin-run: --load-at takes a hexadecimal address, 0000-FFFF, not '12345'"},
+    });
     const KitRunResult missing = run("--board nowhere.toml p.asm");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "kestrin-run: --board: no board \"nowhere.toml\": not kit, not lab, and no such "

@@ -7,26 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/runner_process.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string err;
-};
+using Outcome = RunnerResult;
 
-class RunnerOptions : public ::testing::Test {
-  protected:
-    Outcome run(const std::string& arguments) {
-        const std::string command =
-            "cd '" + temp.path().string() + "' && '" KESTRIN_RUNNER "' " + arguments + " >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(temp / "err.txt")};
-    }
-
-    TempFolder temp{"kestrin_options"};
+struct RunnerOptions : RunnerFolderTest {
+    RunnerOptions() : RunnerFolderTest("kestrin_options") {}
 };
 
 TEST_F(RunnerOptions, OptionsThatCannotActAreRefused) {
@@ -34,11 +24,7 @@ TEST_F(RunnerOptions, OptionsThatCannotActAreRefused) {
     temp.write("prog.hex", ":02000000207668\n:00000001FF\n");
     temp.write("prog.com", std::string("\xC3\x00\x00", 3));
     const std::string longName(5000, 'p');
-    struct Case {
-        std::string arguments;
-        std::string refusal; // the first line of standard error
-    };
-    const Case cases[] = {
+    expectRefused({
         // RIM reads SID only on the 8085.
         {"--sid 1 prog.asm",
          "kestrin-run: --sid needs --cpu intel: only the Intel 8085 has the SID pin that RIM reads"},
@@ -58,20 +44,11 @@ TEST_F(RunnerOptions, OptionsThatCannotActAreRefused) {
         {"--hex " + longName + " " + longName, "kestrin-run: --hex " + std::string(200, 'p') +
                                                    "... (5000 characters) would overwrite the program " +
                                                    std::string(200, 'p') + "... (5000 characters)"},
-    };
-    for (const Case& each : cases) {
-        const Outcome outcome = run(each.arguments);
-        const std::string shown = each.arguments.substr(0, 60);
-        EXPECT_EQ(outcome.status, 64) << shown;
-        const std::vector<std::string> lines = StreamCapture::splitLines(outcome.err);
-        ASSERT_GE(lines.size(), 2u) << shown;
-        EXPECT_EQ(lines[0], each.refusal) << shown;
-        EXPECT_EQ(lines[1].rfind("Usage: kestrin-run", 0), 0u) << shown;
-    }
+    });
     // With the 8085's rules, the SID pin is wired and RIM reads it: A = 80H (SID in bit 7).
     const Outcome wired = run("--quiet --state --cpu intel --sid 1 prog.asm");
     EXPECT_EQ(wired.status, 0) << wired.err;
-    EXPECT_NE(readFile(temp / "out.txt").find("STATE A=80"), std::string::npos) << readFile(temp / "out.txt");
+    EXPECT_NE(wired.out.find("STATE A=80"), std::string::npos) << wired.out;
 }
 
 } // namespace

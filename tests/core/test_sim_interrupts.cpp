@@ -12,6 +12,7 @@
 #include "log/console_log.h"
 #include "sim/kestrin.h"
 #include "sim/lab_run.h"
+#include "tests/core/quiet_machine.h"
 
 namespace {
 
@@ -31,18 +32,8 @@ std::vector<std::string> withRoutines(const std::vector<std::string>& main) {
     return lines;
 }
 
-struct Bench {
-    kestrin machine;
-    Bench() {
-        console::setNarrating(false);
-        machine.setRules(CpuRules::INTEL_8085);
-    }
-    ~Bench() { console::setNarrating(true); }
-
-    void load(const std::vector<std::string>& main) {
-        machine.loadProgramLines(withRoutines(main), 0, Syntax::EXTENDED);
-        machine.pc = machine.loadedProgram().startAddress;
-    }
+struct Bench : QuietMachine {
+    void load(const std::vector<std::string>& main) { QuietMachine::load(withRoutines(main)); }
     // The marks the routines left, in the order they ran.
     std::vector<int> marks() {
         std::vector<int> found;

@@ -21,32 +21,21 @@ TEST(SimProgram, CountdownLoopTranscript) {
     EXPECT_EQ(sim.a, 0);
     EXPECT_EQ(sim.flags, FLAG_Z | FLAG_P);
     EXPECT_EQ(sim.pc, 7);
-    expectLines(capture.stdoutLines(), {
-                                           readLine(0, 0x3E),
-                                           "Executing Opcode: 3e",
-                                           readLine(1, 2),
-                                           "",
-                                           readLine(2, 0x3D),
-                                           "Executing Opcode: 3d",
-                                           "",
-                                           readLine(3, 0xC2),
-                                           "Executing Opcode: c2",
-                                           readLine(5, 0),
-                                           readLine(4, 2),
-                                           memoryAccess("JNZ executed. Jump taken.", 2, 0),
-                                           readLine(2, 0x3D),
-                                           "Executing Opcode: 3d",
-                                           "",
-                                           readLine(3, 0xC2),
-                                           "Executing Opcode: c2",
-                                           readLine(5, 0),
-                                           readLine(4, 2),
-                                           "[INFO] JNZ executed. Jump not taken.",
-                                           "",
-                                           readLine(6, 0x76),
-                                           "Executing Opcode: 76",
-                                           "[INFO] HLT",
-                                       });
+    // One pass of the loop: DCR A, then JNZ reading its address high byte first; the jump's own
+    // line ends it.
+    const auto loopPass = [](const std::string& jump) {
+        return std::vector<std::string>{
+            readLine(2, 0x3D), "Executing Opcode: 3d", "",  readLine(3, 0xC2), "Executing Opcode: c2",
+            readLine(5, 0),    readLine(4, 2),         jump};
+    };
+    std::vector<std::string> expected = {readLine(0, 0x3E), "Executing Opcode: 3e", readLine(1, 2), ""};
+    for (const std::string& jump : {memoryAccess("JNZ executed. Jump taken.", 2, 0),
+                                    std::string("[INFO] JNZ executed. Jump not taken.")}) {
+        const std::vector<std::string> pass = loopPass(jump);
+        expected.insert(expected.end(), pass.begin(), pass.end());
+    }
+    expected.insert(expected.end(), {"", readLine(6, 0x76), "Executing Opcode: 76", "[INFO] HLT"});
+    expectLines(capture.stdoutLines(), expected);
     EXPECT_EQ(capture.stderrText(), registerLoad("MVI A", 2) + registerLoad("DCR A executed.", 1) +
                                         registerLoad("DCR A executed.", 0));
 }
