@@ -152,6 +152,23 @@ async function twoTabs(browser, url) {
   await context.close();
 }
 
+// ?assignment=NAME opens the assignment beside the editor; Check, pressed with the mouse, grades
+// the editor's program on the visible cases, and its outcome is what the panel's table shows.
+async function assignmentLink(browser, url) {
+  const lines = [];
+  const {context, page} = await freshPage(browser, `${url}?assignment=add-bytes`, lines);
+  await press(page, 'Open Code Editor');
+  await press(page, '##sourcecode');
+  await command(page, 'type lda 2050h\\nmov b, a\\nlda 2051h\\nadd b\\nsta 2052h\\nmvi a, 0\\naci 0\\nsta 2053h\\nhlt\\n');
+  await press(page, 'Check');
+  const told = await page.waitForFunction(() => window.kestrinAssignment, {timeout: LONG, polling: 100})
+                   .then((outcome) => outcome.jsonValue());
+  if (!told.startsWith('CHECK PASSED 2 of 2 cases (5 of 5 points)'))
+    fail(`?assignment=add-bytes: Check of the solution said "${told}"`);
+  else say(`?assignment=add-bytes: the solution typed into the editor, Check pressed: ${told}`);
+  await context.close();
+}
+
 // A touch screen at a laptop's and a phone's size: a tap presses, a tap in the editor brings up
 // the on-screen keyboard, whose text reaches the editor, a long press opens a line's context
 // menu, and two fingers scroll.
@@ -249,4 +266,4 @@ async function installableAndOffline(browser, url, serverPid) {
   await page.close();
 }
 
-module.exports = {shareRoundTrip, clipboard, keptSettings, twoTabs, touch, installableAndOffline};
+module.exports = {shareRoundTrip, clipboard, keptSettings, twoTabs, assignmentLink, touch, installableAndOffline};
