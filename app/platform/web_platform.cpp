@@ -21,6 +21,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -152,6 +153,8 @@ struct Page {
     std::optional<std::string> example;
     // The clipboard's text as last handed to ImGui (it keeps the pointer until the next call).
     std::string clipboard;
+    // When the last pass ended, in milliseconds (emscripten_get_now).
+    double lastPassEnd = 0;
 };
 
 Page page;
@@ -279,8 +282,24 @@ void copyText(ImGuiContext*, const char* text) {
     copyToClipboard(text);
 }
 
+// The browser puts the canvas on the screen between passes, outside them: with software rendering
+// that is most of a frame's cost. While a program runs, Execute All's slice follows the whole time
+// from one pass's end of running to the next pass, not only the pass's own drawing, so that the
+// frames keep to their share of the run.
+void followBrowserFrames(double passStart, double passEnd, double slice) {
+    Application& application = *page.application;
+    if (page.lastPassEnd > 0 && application.gui.isRunning()) {
+        const double outside = (passStart - page.lastPassEnd) / 1000;
+        const double drawing = std::max(0.0, (passEnd - passStart) / 1000 - slice);
+        frameTook(application.loop, drawing + outside);
+    }
+    page.lastPassEnd = passEnd;
+}
+
 void frame() {
     Application& application = *page.application;
+    const double passStart = emscripten_get_now();
+    const double slice = application.loop.sliceSeconds;
     if (page.script) {
         playScriptLine();
     } else {
@@ -289,6 +308,7 @@ void frame() {
         if (page.firstFrameDrawn && page.example) openExample(*std::exchange(page.example, std::nullopt));
         application.runPass();
     }
+    followBrowserFrames(passStart, emscripten_get_now(), slice);
     reportAssignmentCheck();
     tellTextInput(ImGui::GetIO().WantTextInput);
     countFrame();

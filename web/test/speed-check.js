@@ -26,7 +26,7 @@ async function quietExecuteAll(browser, url) {
   const started = Date.now();
   await page.mouse.up();
   let state = '';
-  while (!state.includes('HALTED=1') && Date.now() - started < LONG) {
+  while (!state.includes('HALTED=1') && Date.now() - started < 3 * LONG) {
     await new Promise((resolve) => setTimeout(resolve, 100));
     state = (await command(page, 'state')).output.trim();
   }
