@@ -157,7 +157,8 @@ async function twoTabs(browser, url) {
 async function assignmentLink(browser, url) {
   const lines = [];
   const {context, page} = await freshPage(browser, `${url}?assignment=add-bytes`, lines);
-  await press(page, 'Open Code Editor');
+  // An assignment opens beside the code editor, which it opens when it is closed.
+  if ((await command(page, 'locate Open Code Editor')).ok) await press(page, 'Open Code Editor');
   await press(page, '##sourcecode');
   await command(page, 'type lda 2050h\\nmov b, a\\nlda 2051h\\nadd b\\nsta 2052h\\nmvi a, 0\\naci 0\\nsta 2053h\\nhlt\\n');
   await press(page, 'Check');
