@@ -127,13 +127,15 @@ void drawLineNumbers(const std::string& text, float width, float height) {
     draw->PopClipRect();
 }
 
-// The next item stays on the row when its width fits on the display, else it starts a new row:
-// on a phone's screen the editor's buttons wrap instead of running off its edge.
+// The next item stays on the row when the row, with it, is no wider than the display, else it
+// starts a new row: on a phone's screen the editor's buttons wrap instead of running off its edge
+// (a floating window wider than its row only moves left).
 void sameLineIfRoom(const char* label, float extra = 0) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float width = ImGui::CalcTextSize(label, nullptr, true).x + style.FramePadding.x * 2 + extra;
-    const float rowEnd = ImGui::GetIO().DisplaySize.x - style.WindowPadding.x - style.ScrollbarSize;
-    if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + width <= rowEnd) ImGui::SameLine();
+    const float rowStart = ImGui::GetWindowPos().x + ImGui::GetCursorStartPos().x;
+    const float room = ImGui::GetIO().DisplaySize.x - style.WindowPadding.x * 2 - style.ScrollbarSize;
+    if (ImGui::GetItemRectMax().x - rowStart + style.ItemSpacing.x + width <= room) ImGui::SameLine();
 }
 
 // A radio button's or a checkbox's box and the gap after it, beside its label.
@@ -189,9 +191,9 @@ void drawCodeEditorContents(CodeEditor& editor, const LoopReport& report, Reques
     // Narrower on a phone's screen, so that the text field and its line numbers fit on it.
     const float FIELD_WIDTH = std::min(fieldWidth, ImGui::GetIO().DisplaySize.x - ImGui::GetFontSize() * 6);
     const ImVec2 fieldSize(FIELD_WIDTH, fieldHeight);
-    // The line wraps only where it would run off the display.
+    // The line wraps only where it is wider than the display.
     const ImGuiStyle& style = ImGui::GetStyle();
-    ImGui::PushTextWrapPos(ImGui::GetIO().DisplaySize.x - ImGui::GetWindowPos().x - style.WindowPadding.x -
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetIO().DisplaySize.x - style.WindowPadding.x * 2 -
                            style.ScrollbarSize);
     ImGui::TextUnformatted("Enter 8085 assembly code below (one instruction per line):");
     ImGui::PopTextWrapPos();
