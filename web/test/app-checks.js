@@ -194,6 +194,8 @@ async function touch(browser, url, screenshotFolder) {
       keyboard.dispatchEvent(new InputEvent('input', {inputType: 'insertText', data: 'mvi a, 7', bubbles: true}));
     });
     await frames(page, 12);
+    // On a phone the editor is a tab of its own: kept for review beside the Memory tab's.
+    if (isMobile) await page.screenshot({path: `${screenshotFolder}/touch-${width}x${height}-editor.png`});
     await tap('Assemble');
     const memory = (await command(page, 'memory 0 2')).output;
     if (!memory.includes('MEMORY 0000: 3E 07')) fail(`${width}x${height}: the touch keyboard's text did not reach the editor: ${memory.trim()}`);
