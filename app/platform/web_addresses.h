@@ -7,8 +7,9 @@
 //     solution), ?assignment=URL an assignment file from the same host, as File > Open Assignment;
 //   - a shared program (a #p= link, which index.html decompresses) goes into the editor as the
 //     desktop's command line puts one (app/gui_share.cpp);
-//   - after each Check of the open assignment, window.kestrinAssignment holds its outcome, and
-//     "CHECK PASSED|FAILED n of m cases" reaches the browser's console.
+//   - the outcome of the assignment's last Check, as its panel shows it, is in
+//     window.kestrinAssignment, and "CHECK PASSED|FAILED n of m cases" reaches the browser's
+//     console whenever it changes.
 
 #include <optional>
 #include <ostream>
@@ -40,5 +41,5 @@ void openExample(const std::string& name);
 // ?assignment=NAME or ?assignment=URL; a refused address is said on console.
 void openAssignment(const std::string& name, std::ostream& console);
 
-// Tells the page about a Check that has ended since the last call: once a frame.
+// Tells the page when the Check outcome on show has changed since the last call: once a frame.
 void reportAssignmentCheck();
