@@ -127,16 +127,32 @@ void drawLineNumbers(const std::string& text, float width, float height) {
     draw->PopClipRect();
 }
 
+// The next item stays on the row when the row, with it, is no wider than the display, else it
+// starts a new row: on a phone's screen the editor's buttons wrap instead of running off its edge
+// (a floating window wider than its row only moves left).
+void sameLineIfRoom(const char* label, float extra = 0) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float width = ImGui::CalcTextSize(label, nullptr, true).x + style.FramePadding.x * 2 + extra;
+    const float rowStart = ImGui::GetWindowPos().x + ImGui::GetCursorStartPos().x;
+    const float room = ImGui::GetIO().DisplaySize.x - style.WindowPadding.x * 2 - style.ScrollbarSize;
+    if (ImGui::GetItemRectMax().x - rowStart + style.ItemSpacing.x + width <= room) ImGui::SameLine();
+}
+
+// A radio button's or a checkbox's box and the gap after it, beside its label.
+float boxWidth() {
+    return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x;
+}
+
 // How numbers without a suffix read. Scripts choose with `click ##radix-10` or `click ##radix-16`.
 void drawRadixChoice(CodeEditor& editor) {
     ImGui::Text("Numbers without a suffix:");
-    ImGui::SameLine();
+    sameLineIfRoom("decimal##radix-10", boxWidth());
     if (ImGui::RadioButton("decimal##radix-10", !editor.hexadecimalNumbers)) {
         editor.hexadecimalNumbers = false;
         settingsChanged();
     }
     ImGui::SetItemTooltip("LDA 5000 reads address 1388H (5000 decimal); write 5000H for hex");
-    ImGui::SameLine();
+    sameLineIfRoom("hexadecimal##radix-16", boxWidth());
     if (ImGui::RadioButton("hexadecimal##radix-16", editor.hexadecimalNumbers)) {
         editor.hexadecimalNumbers = true;
         settingsChanged();
@@ -152,8 +168,6 @@ void drawRadixChoice(CodeEditor& editor) {
 // on success the program replaces the loaded one, on failure the error shows here.
 void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requests,
                     WindowRequests& window) {
-    const AssemblyReport& assembly = report.assembly;
-    const OutcomeMessage& saved = report.editorSave;
     if (!editor.showCodeEditor) return;
     // On first use it opens over the Memory View, against the window's right edge under the
     // middle strip, so the registers, the File View and the Controls stay in sight; after that
@@ -165,11 +179,25 @@ void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requ
     keepInsideDisplay("8085 Code Editor");
     ImGui::SetNextWindowBgAlpha(1.0f);
     ImGui::Begin("8085 Code Editor", &editor.showCodeEditor, ImGuiWindowFlags_AlwaysAutoResize);
-    ImGui::Text("Enter 8085 assembly code below (one instruction per line):");
+    drawCodeEditorContents(editor, report, requests, window, ImGui::GetFontSize() * 30,
+                           ImGui::GetFontSize() * 15);
+    ImGui::End();
+}
+
+void drawCodeEditorContents(CodeEditor& editor, const LoopReport& report, Requests& requests,
+                            WindowRequests& window, float fieldWidth, float fieldHeight) {
+    const AssemblyReport& assembly = report.assembly;
+    const OutcomeMessage& saved = report.editorSave;
+    // Narrower on a phone's screen, so that the text field and its line numbers fit on it.
+    const float FIELD_WIDTH = std::min(fieldWidth, ImGui::GetIO().DisplaySize.x - ImGui::GetFontSize() * 6);
+    const ImVec2 fieldSize(FIELD_WIDTH, fieldHeight);
+    // The line wraps only where it is wider than the display.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetIO().DisplaySize.x - style.WindowPadding.x * 2 -
+                           style.ScrollbarSize);
+    ImGui::TextUnformatted("Enter 8085 assembly code below (one instruction per line):");
+    ImGui::PopTextWrapPos();
     ImGui::Text("Example: MVI A, 1FH");
-    // Narrower on a phone's screen, so that the whole window fits on it.
-    const float FIELD_WIDTH = std::min(ImGui::GetFontSize() * 30, display.x - ImGui::GetFontSize() * 6);
-    const ImVec2 fieldSize(FIELD_WIDTH, ImGui::GetFontSize() * 15);
     const float gutterWidth = lineNumberGutter(fieldSize.y);
     // The field takes Tab as text, so focusing it by tabbing (SetKeyboardFocusHere) would not
     // activate it; it is activated by its id instead.
@@ -193,20 +221,20 @@ void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requ
     if (ImGui::Button("Assemble") || ImGui::IsKeyChordPressed(ImGuiMod_Ctrl | ImGuiKey_Enter))
         requests.assemblePressed();
     ImGui::SetItemTooltip("Assemble (Ctrl+Enter)");
-    ImGui::SameLine();
+    sameLineIfRoom("Save");
     if (ImGui::Button("Save")) window.saveFileDialog = true;
     ImGui::SetItemTooltip(editor.filePath.empty() ? "Saves the editor's text to a file (Ctrl+S)"
                                                   : "Saves the editor's text to %s again (Ctrl+S)",
                           editor.filePath.c_str());
-    ImGui::SameLine();
+    sameLineIfRoom("Save As...");
     if (buttonWithTooltip("Save As...", "Saves the editor's text to a file you choose (Ctrl+Shift+S)"))
         window.saveAsDialog = true;
-    ImGui::SameLine();
+    sameLineIfRoom("Share Link");
     if (buttonWithTooltip("Share Link", "A link that holds the editor's program, its syntax and CPU rules"))
         window.shareLink = true;
-    ImGui::SameLine();
+    sameLineIfRoom("Close");
     if (ImGui::Button("Close")) editor.showCodeEditor = false;
-    ImGui::SameLine();
+    sameLineIfRoom("Extended syntax", boxWidth());
     if (ImGui::Checkbox("Extended syntax", &editor.extendedSyntax)) settingsChanged();
     ImGui::SetItemTooltip(
         "Programs written for other 8085 tools: a label before its instruction on one line,\n"
@@ -243,7 +271,6 @@ void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requ
     }
     ImGui::PopTextWrapPos();
     if (anyMessage) ImGui::EndChild();
-    ImGui::End();
 }
 
 // Not modal: the main window stays usable while it is open. Its list scrolls inside the window,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cfloat>
 #include <string>
 
@@ -151,12 +152,50 @@ void drawWidePanels(GuiState& gui, const kestrin& machine) {
 // a tab of its own and the whole height under the tab bar.
 constexpr float NARROW_WIDTH = 900;
 
+// On a narrow screen the code editor is a tab, not a window over the others. Opening or closing
+// it (the button, its key, a shared program) brings up the Editor tab or the Program tab;
+// choosing a tab by hand opens or closes the editor.
+struct EditorTab {
+    ImGuiID shownLastFrame; // where the window keeps whether the editor was open a frame ago
+    bool opened, closed;
+};
+
+EditorTab followEditor(const CodeEditor& editor) {
+    const ImGuiID shownLastFrame = ImGui::GetID("##editorTabShown");
+    const bool wasShown = ImGui::GetStateStorage()->GetBool(shownLastFrame);
+    const EditorTab tab{shownLastFrame, editor.showCodeEditor && !wasShown,
+                        !editor.showCodeEditor && wasShown};
+    ImGui::GetStateStorage()->SetBool(shownLastFrame, editor.showCodeEditor);
+    // Chosen before the tab bar lays out its tabs, so that the tab shows in this very frame.
+    if (tab.opened || tab.closed)
+        ImGui::GetCurrentTabBar()->NextSelectedTabId = ImGui::GetID(tab.opened ? "Editor" : "Program");
+    return tab;
+}
+
+void drawEditorTab(GuiState& gui, const EditorTab& tab) {
+    CodeEditor& editor = gui.editor;
+    const bool selected = ImGui::BeginTabItem("Editor");
+    if (selected != editor.showCodeEditor && !tab.opened && !tab.closed) {
+        editor.toggle(gui.report.assembly);
+        ImGui::GetStateStorage()->SetBool(tab.shownLastFrame, editor.showCodeEditor);
+    }
+    if (!selected) return;
+    const ImVec2 room = ImGui::GetContentRegionAvail();
+    // The text field takes the tab's width and half its height, so the buttons and messages
+    // under it stay in sight above a touch screen's keyboard.
+    drawCodeEditorContents(editor, gui.report, gui.requests, gui.windowRequests,
+                           room.x - ImGui::GetFontSize() * 4,
+                           std::max(ImGui::GetFontSize() * 6, room.y * 0.45f));
+    ImGui::EndTabItem();
+}
+
 void drawNarrowPanels(GuiState& gui, const kestrin& machine) {
     const LoopReport& report = gui.report;
     if (ImGui::Button(gui.editor.showCodeEditor ? "Close Code Editor" : "Open Code Editor"))
         gui.editor.toggle(report.assembly);
     drawWindowNotices(gui.windowNotices);
     if (!ImGui::BeginTabBar("NarrowTabs", ImGuiTabBarFlags_FittingPolicyScroll)) return;
+    const EditorTab editorTab = followEditor(gui.editor);
     const auto height = [] { return ImGui::GetContentRegionAvail().y; };
     if (ImGui::BeginTabItem("Program")) {
         ImGui::BeginChild("NarrowControls", ImVec2(0, 0),
@@ -176,6 +215,7 @@ void drawNarrowPanels(GuiState& gui, const kestrin& machine) {
                        gui.windowRequests);
         ImGui::EndTabItem();
     }
+    drawEditorTab(gui, editorTab);
     drawBenchTabs(gui, machine);
     ImGui::EndTabBar();
 }
@@ -201,13 +241,14 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
     ImGui::Begin("Kestrin", nullptr, flags);
     const LoopReport& report = gui.report;
     drawMenuBar(gui, machine);
-    if (displaySize.x < NARROW_WIDTH)
+    const bool narrow = displaySize.x < NARROW_WIDTH;
+    if (narrow)
         drawNarrowPanels(gui, machine);
     else
         drawWidePanels(gui, machine);
     ImGui::End();
 
-    drawCodeEditor(gui.editor, report, gui.requests, gui.windowRequests);
+    if (!narrow) drawCodeEditor(gui.editor, report, gui.requests, gui.windowRequests);
     drawAssembledCode(gui.editor, report.assembly);
     drawAssignmentPanel(gui.assignment, gui.requests);
     drawInstructionReference(gui.help, machine.rules());

@@ -47,6 +47,10 @@ void drawWarningsHelp(DebugPanel& debug, const Teacher& teacher, Requests& reque
 void drawLabRecordWindow(DebugPanel& debug, WindowRequests& window);
 // The "8085 Code Editor" and "Assembled Code" windows (ui/code_editor.cpp).
 void drawCodeEditor(CodeEditor& editor, const LoopReport& report, Requests& requests, WindowRequests& window);
+// What the editor's window holds, its text field fieldWidth by fieldHeight (narrowed to fit the
+// display): on a narrow screen the Editor tab holds it instead of a window.
+void drawCodeEditorContents(CodeEditor& editor, const LoopReport& report, Requests& requests,
+                            WindowRequests& window, float fieldWidth, float fieldHeight);
 void drawAssembledCode(CodeEditor& editor, const AssemblyReport& assembly);
 // The window's commands (ui/commands.cpp): their keys, wherever the keyboard focus is, and the
 // menu bar that lists each with its key: File (with Examples and Load/Save Memory...), Run, View

@@ -10,20 +10,18 @@
 //     same host, as kestrin --script does; STATE and MEMORY lines and errors reach the browser's
 //     console (a script that cannot be played says why on the page too), and window.kestrinScript
 //     says when the script ended and how;
-//   - ?example=NAME loads File > Examples' NAME.asm as that menu does;
-//   - a shared program (a #p= link, which the page decompresses) is put into the editor as the
-//     desktop's command line puts one (app/gui_share.cpp);
+//   - ?example=, ?assignment= and a shared program's #p= link are the page address's business
+//     (web_addresses.cpp);
 //   - copy and paste go through the system clipboard (the page's paste events and
 //     navigator.clipboard), and the page learns each frame whether a text field wants the
 //     keyboard, so that a tap there can bring up a touch screen's keyboard; a long press is a
 //     right click and two fingers scroll (index.html turns the touches into these calls).
-//   - ?assignment=NAME opens docs/assignments/NAME (preloaded as /examples/NAME.toml, without its
-//     solution), ?assignment=URL an assignment file from the same host, as File > Open Assignment.
 // The page also offers Module.kestrinCommand(LINE), which plays one script line on the running
 // window and resolves to what it printed (the browser test reads `state` and finds widgets so).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,27 +41,12 @@
 #include <imgui_internal.h>
 
 #include "app/application.h"
-#include "app/control/examples.h"
+#include "app/platform/web_addresses.h"
 #include "app/script/script_player.h"
 
 // The page's JavaScript side; clang-format would take it for C++.
 // clang-format off
 EM_JS_DEPS(kestrin_web, "$stringToNewUTF8,$UTF8ToString,$FS");
-
-// The URL's parameter NAME, or null; the caller frees it.
-EM_JS(char*, urlParameter, (const char* name), {
-    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
-    return value === null ? 0 : stringToNewUTF8(value);
-});
-
-// Whether a script address is on the page's own host (the page loads nothing from elsewhere).
-EM_JS(bool, isSameOrigin, (const char* address), {
-    try {
-        return new URL(UTF8ToString(address), location.href).origin === location.origin;
-    } catch (e) {
-        return false;
-    }
-});
 
 // The first drawn frame's time since the navigation started, for the browser test.
 EM_JS(void, markFirstFrame, (), {
@@ -75,11 +58,6 @@ EM_JS(void, markFirstFrame, (), {
 EM_JS(void, countFrame, (), { window.kestrinFrames = (window.kestrinFrames || 0) + 1; });
 
 EM_JS(void, reportScriptEnd, (int status), { window.kestrinScript = {done: true, status: status}; });
-
-// A sentence for the student, shown on the page over the window (index.html).
-EM_JS(void, showOnPage, (const char* text), {
-    if (window.kestrinNotice) window.kestrinNotice(UTF8ToString(text));
-});
 
 // Whether a text field has the keyboard, for the page's touch handling; once a frame. When none
 // wants it any more, a touch screen's keyboard goes away.
@@ -126,20 +104,6 @@ EM_JS(void, answerCommand, (bool ok, const char* output), {
 // clang-format on
 
 namespace {
-
-constexpr const char* EXAMPLES_FOLDER = "/examples";
-
-// Takes a string the JavaScript side allocated.
-std::optional<std::string> takeText(char* text) {
-    if (text == nullptr) return std::nullopt;
-    std::string result(text);
-    std::free(text);
-    return result;
-}
-
-std::optional<std::string> parameter(const char* name) {
-    return takeText(urlParameter(name));
-}
 
 // Narration is copied into the Console panel by its tap; without ?console=1 the streams discard
 // it, since millions of lines would stall the browser's console.
@@ -189,6 +153,8 @@ struct Page {
     std::optional<std::string> example;
     // The clipboard's text as last handed to ImGui (it keeps the pointer until the next call).
     std::string clipboard;
+    // When the last pass ended, in milliseconds (emscripten_get_now).
+    double lastPassEnd = 0;
 };
 
 Page page;
@@ -219,7 +185,7 @@ void scriptDownloaded(void*, void* data, int size) {
 // Said in the browser's console (where the test and a teacher's tools read it) and on the page.
 void scriptRefused(const std::string& sentence) {
     page.consoleErr << "kestrin: " << sentence << std::endl;
-    showOnPage(("Kestrin " + sentence + ".").c_str());
+    showOnPage("Kestrin " + sentence + ".");
     scriptEnded(1);
 }
 
@@ -243,30 +209,13 @@ void startScript(const std::string& name) {
         takeScript(text.str());
         return;
     }
-    if (!isSameOrigin(name.c_str())) {
+    if (!onPageHost(name)) {
         scriptRefused("cannot read the script " + name + " (only scripts from this page's host)");
         return;
     }
     static std::string address;
     address = name;
     emscripten_async_wget_data(address.c_str(), address.data(), scriptDownloaded, scriptNotDownloaded);
-}
-
-// An assignment's name and address follow the rules of a script's; a failed download opens no
-// file, which the assignment panel reports.
-void assignmentArrived(const char* file) {
-    page.application->gui.state.requests.openAssignment(file);
-}
-
-void openAssignment(const std::string& name) {
-    if (name.find_first_of("/.") == std::string::npos)
-        page.application->gui.state.requests.openAssignment(std::string(EXAMPLES_FOLDER) + "/" + name +
-                                                            ".toml");
-    else if (isSameOrigin(name.c_str()))
-        emscripten_async_wget(name.c_str(), "/tmp/assignment.toml", assignmentArrived, assignmentArrived);
-    else
-        page.consoleErr << "kestrin: cannot read the assignment " << name
-                        << " (only assignments from this page's host)" << std::endl;
 }
 
 // One line of the script each frame, after the two frames that lay the window out.
@@ -324,17 +273,6 @@ void answerCommands() {
     answerCommand(ok, output.c_str());
 }
 
-// ?example=NAME: the example whose file is NAME.asm, loaded as File > Examples loads it.
-void openExample(const std::string& name) {
-    GuiState& gui = page.application->gui.state;
-    for (const Example& example : EXAMPLES)
-        if (name + ".asm" == example.file && !gui.help.examplesFolder.empty()) {
-            chooseExample(gui, example);
-            return;
-        }
-    showOnPage(("Kestrin has no example named " + name + ": File > Examples lists them.").c_str());
-}
-
 const char* pasteText(ImGuiContext*) {
     page.clipboard = takeText(clipboardText()).value_or("");
     return page.clipboard.c_str();
@@ -344,8 +282,24 @@ void copyText(ImGuiContext*, const char* text) {
     copyToClipboard(text);
 }
 
+// The browser puts the canvas on the screen between passes, outside them: with software rendering
+// that is most of a frame's cost. While a program runs, Execute All's slice follows the whole time
+// from one pass's end of running to the next pass, not only the pass's own drawing, so that the
+// frames keep to their share of the run.
+void followBrowserFrames(double passStart, double passEnd, double slice) {
+    Application& application = *page.application;
+    if (page.lastPassEnd > 0 && application.gui.isRunning()) {
+        const double outside = (passStart - page.lastPassEnd) / 1000;
+        const double drawing = std::max(0.0, (passEnd - passStart) / 1000 - slice);
+        frameTook(application.loop, drawing + outside);
+    }
+    page.lastPassEnd = passEnd;
+}
+
 void frame() {
     Application& application = *page.application;
+    const double passStart = emscripten_get_now();
+    const double slice = application.loop.sliceSeconds;
     if (page.script) {
         playScriptLine();
     } else {
@@ -354,6 +308,8 @@ void frame() {
         if (page.firstFrameDrawn && page.example) openExample(*std::exchange(page.example, std::nullopt));
         application.runPass();
     }
+    followBrowserFrames(passStart, emscripten_get_now(), slice);
+    reportAssignmentCheck();
     tellTextInput(ImGui::GetIO().WantTextInput);
     countFrame();
     if (!page.firstFrameDrawn) {
@@ -373,11 +329,6 @@ void enterExamplesFolder() {
 
 // The page's calls (index.html). Texts are allocated by the page and freed here.
 extern "C" {
-
-// A shared program, decompressed from its link: the settings lines and the text.
-EMSCRIPTEN_KEEPALIVE void kestrinOpenShared(char* settings, char* text) {
-    page.application->gui.openShared({takeText(settings).value_or(""), takeText(text).value_or("")});
-}
 
 // Two fingers moved: a mouse wheel's scroll, in lines.
 EMSCRIPTEN_KEEPALIVE void kestrinScroll(float x, float y) {
@@ -412,7 +363,7 @@ EMSCRIPTEN_KEEPALIVE void kestrinBackspace() {
 int main() {
     page.consoleOut.rdbuf(std::cout.rdbuf());
     page.consoleErr.rdbuf(std::cerr.rdbuf());
-    const std::optional<std::string> console = parameter("console");
+    const std::optional<std::string> console = pageParameter("console");
     if (!console || *console != "1") {
         std::cout.rdbuf(&page.discard);
         std::cerr.rdbuf(&page.discard);
@@ -430,9 +381,11 @@ int main() {
     ImGuiPlatformIO& platform = ImGui::GetPlatformIO();
     platform.Platform_GetClipboardTextFn = pasteText;
     platform.Platform_SetClipboardTextFn = copyText;
-    if (const std::optional<std::string> script = parameter("script")) startScript(*script);
-    page.example = parameter("example");
-    if (const std::optional<std::string> assignment = parameter("assignment")) openAssignment(*assignment);
+    if (const std::optional<std::string> script = pageParameter("script")) startScript(*script);
+    page.example = pageParameter("example");
+    addressTheWindow(page.application->gui);
+    if (const std::optional<std::string> assignment = pageParameter("assignment"))
+        openAssignment(*assignment, page.consoleErr);
     // The browser calls frame() once per animation frame from now on; main returns at once and
     // the page lives on.
     emscripten_set_main_loop(frame, 0, false);

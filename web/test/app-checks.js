@@ -152,6 +152,24 @@ async function twoTabs(browser, url) {
   await context.close();
 }
 
+// ?assignment=NAME opens the assignment beside the editor; Check, pressed with the mouse, grades
+// the editor's program on the visible cases, and its outcome is what the panel's table shows.
+async function assignmentLink(browser, url) {
+  const lines = [];
+  const {context, page} = await freshPage(browser, `${url}?assignment=add-bytes`, lines);
+  // An assignment opens beside the code editor, which it opens when it is closed.
+  if ((await command(page, 'locate Open Code Editor')).ok) await press(page, 'Open Code Editor');
+  await press(page, '##sourcecode');
+  await command(page, 'type lda 2050h\\nmov b, a\\nlda 2051h\\nadd b\\nsta 2052h\\nmvi a, 0\\naci 0\\nsta 2053h\\nhlt\\n');
+  await press(page, 'Check');
+  const told = await page.waitForFunction(() => window.kestrinAssignment, {timeout: LONG, polling: 100})
+                   .then((outcome) => outcome.jsonValue());
+  if (!told.startsWith('CHECK PASSED 2 of 2 cases (5 of 5 points)'))
+    fail(`?assignment=add-bytes: Check of the solution said "${told}"`);
+  else say(`?assignment=add-bytes: the solution typed into the editor, Check pressed: ${told}`);
+  await context.close();
+}
+
 // A touch screen at a laptop's and a phone's size: a tap presses, a tap in the editor brings up
 // the on-screen keyboard, whose text reaches the editor, a long press opens a line's context
 // menu, and two fingers scroll.
@@ -176,6 +194,8 @@ async function touch(browser, url, screenshotFolder) {
       keyboard.dispatchEvent(new InputEvent('input', {inputType: 'insertText', data: 'mvi a, 7', bubbles: true}));
     });
     await frames(page, 12);
+    // On a phone the editor is a tab of its own: kept for review beside the Memory tab's.
+    if (isMobile) await page.screenshot({path: `${screenshotFolder}/touch-${width}x${height}-editor.png`});
     await tap('Assemble');
     const memory = (await command(page, 'memory 0 2')).output;
     if (!memory.includes('MEMORY 0000: 3E 07')) fail(`${width}x${height}: the touch keyboard's text did not reach the editor: ${memory.trim()}`);
@@ -249,4 +269,4 @@ async function installableAndOffline(browser, url, serverPid) {
   await page.close();
 }
 
-module.exports = {shareRoundTrip, clipboard, keptSettings, twoTabs, touch, installableAndOffline};
+module.exports = {shareRoundTrip, clipboard, keptSettings, twoTabs, assignmentLink, touch, installableAndOffline};

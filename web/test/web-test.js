@@ -12,8 +12,10 @@
 // 5. ?script=URL on the same host, with ?console=1 (narration then reaches the console too), and
 //    a script from another host refused, on the page too.
 // 6. The page as an app (app-checks.js): a share link's round trip, the system clipboard, kept
-//    settings and ?example=, touch at 1280x800 and 390x844 (screenshots beside the first one),
-//    installability, the repeat visit's first frame, and the page with its server gone.
+//    settings and ?example=, ?assignment= with one Check, touch at 1280x800 and 390x844
+//    (screenshots beside the first one), installability, the repeat visit's first frame, and the
+//    page with its server gone.
+// 7. The page's quiet Execute All of a long program, timed (speed-check.js).
 // Software rendering draws a few frames a second here: every wait is for frames or for the page's
 // answer, never a fixed sleep.
 'use strict';
@@ -27,6 +29,7 @@ const [url, expectedState, expectedMemory, screenshot, workFolder, multiplyFile,
 const CHROMIUM = process.env.KESTRIN_CHROMIUM || '/usr/bin/chromium';
 const {LONG, failures, fail, say, openPage, frames, command, press, typeLines} = require('./driver.js');
 const appChecks = require('./app-checks.js');
+const {quietExecuteAll} = require('./speed-check.js');
 
 async function scriptedRun(browser) {
   const lines = [];
@@ -186,7 +189,9 @@ async function scriptAddresses(browser) {
     await appChecks.clipboard(browser, url);
     await appChecks.keptSettings(browser, url);
     await appChecks.twoTabs(browser, url);
+    await appChecks.assignmentLink(browser, url);
     await appChecks.touch(browser, url, path.dirname(screenshot));
+    await quietExecuteAll(browser, url);
     // Last: it stops the page's server.
     await appChecks.installableAndOffline(browser, url, serverPid);
   } catch (error) {
