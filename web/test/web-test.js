@@ -14,6 +14,8 @@
 // 6. The page as an app (app-checks.js): a share link's round trip, the system clipboard, kept
 //    settings and ?example=, touch at 1280x800 and 390x844 (screenshots beside the first one),
 //    installability, the repeat visit's first frame, and the page with its server gone.
+// 7. The debugger in the page (debugger-checks.js): a watchpoint, a warning, the Profile tab,
+//    Export Trace and the Lab Record as downloads.
 // Software rendering draws a few frames a second here: every wait is for frames or for the page's
 // answer, never a fixed sleep.
 'use strict';
@@ -27,6 +29,7 @@ const [url, expectedState, expectedMemory, screenshot, workFolder, multiplyFile,
 const CHROMIUM = process.env.KESTRIN_CHROMIUM || '/usr/bin/chromium';
 const {LONG, failures, fail, say, openPage, frames, command, press, typeLines} = require('./driver.js');
 const appChecks = require('./app-checks.js');
+const debuggerChecks = require('./debugger-checks.js');
 
 async function scriptedRun(browser) {
   const lines = [];
@@ -187,6 +190,7 @@ async function scriptAddresses(browser) {
     await appChecks.keptSettings(browser, url);
     await appChecks.twoTabs(browser, url);
     await appChecks.touch(browser, url, path.dirname(screenshot));
+    await debuggerChecks.debuggerInThePage(browser, url, workFolder, path.dirname(screenshot));
     // Last: it stops the page's server.
     await appChecks.installableAndOffline(browser, url, serverPid);
   } catch (error) {
