@@ -48,12 +48,16 @@ async function watchAndWarning(page, shots) {
   if (!why) fail('the POP of a word no PUSH put there gave no warning in the Watch tab');
   else say('the stack-mismatch warning is in the Watch tab, with its Why? button');
   await shots('watch');
-  if (why) {
-    await press(page, 'Why?');
-    await shots('warning-help');
-  }
   await press(page, 'Console');
   await shots('console');
+  return why;
+}
+
+// Last, as its window stays open over the others: the warning's Help page, from its Why?.
+async function warningHelp(page, shots) {
+  await press(page, 'Watch');
+  await press(page, 'Why?');
+  await shots('warning-help');
 }
 
 async function profileAndTrace(page, downloads, shots) {
@@ -91,14 +95,17 @@ async function debuggerInThePage(browser, url, workFolder, shotFolder) {
   await frames(page, 3);
   const downloads = path.join(workFolder, 'debugger-downloads');
   fs.mkdirSync(downloads, {recursive: true});
+  // Downloads are allowed per browser profile: this check's own.
   const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  await session.send('Browser.setDownloadBehavior',
+                     {behavior: 'allow', downloadPath: downloads, browserContextId: context.id});
   const shots = (name) => shot(page, shotFolder, name);
   try {
     await typeProgram(page);
-    await watchAndWarning(page, shots);
+    const warned = await watchAndWarning(page, shots);
     await profileAndTrace(page, downloads, shots);
     await labRecord(page, downloads, shots);
+    if (warned) await warningHelp(page, shots);
   } catch (error) {
     await shots('failed');
     throw error;
