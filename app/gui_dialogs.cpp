@@ -24,7 +24,7 @@ void Gui::ask(FileChoice& choice, FileChoice::Purpose purpose, FileChoice::Files
 
 // Named after what it holds: the editor's own file (or the loaded program's source), the loaded
 // program's name with .hex for Intel HEX, the memory file loaded last (or the program's name with
-// .mem) for memory.
+// .mem) for memory, the program's name with -trace.csv or -record.html for the debugger's texts.
 std::string Gui::suggestedName(const FileChoice& choice) const {
     const auto leaf = [](const std::string& path) { return utf8Name(utf8Path(path).filename()); };
     const auto stem = [](const std::string& path) { return utf8Name(utf8Path(path).stem()); };
@@ -32,6 +32,8 @@ std::string Gui::suggestedName(const FileChoice& choice) const {
     const std::string programFile = program.kind == ProgramSource::Kind::FILE ? program.path : "";
     const std::string programStem = programFile.empty() ? "program" : stem(programFile);
     if (&choice == &hexChoice) return programStem + ".hex";
+    if (&choice == &traceChoice) return programStem + "-trace.csv";
+    if (&choice == &recordChoice) return programStem + "-record.html";
     if (&choice == &memorySaveChoice) {
         const std::string& memoryFile = state.report.loadedMemoryFile;
         return memoryFile.empty() ? programStem + ".mem" : leaf(memoryFile);

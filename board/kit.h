@@ -52,6 +52,8 @@ class Kit {
     // The program is about to start at start: the monitor starts up as after RESET (quietly, until it
     // waits for a key), then hands over as GO does: pc = start, SP as GO gives it, the clock at 0.
     void startProgram(kestrin& machine, std::uint16_t start) const;
+    // Whether a program started that way finds SP set: a monitor sets its stack before GO.
+    bool givesStack() const { return !board.monitor.empty(); }
 };
 
 // Fits the board to the machine: the Intel rules, the ROM with its monitor, the devices, then RESET.

@@ -8,7 +8,8 @@
 #   board/ the boards on top of the core: the device catalog, board files, the kit's monitor
 #   debug/ the debugger's watchers of a run (watchpoints, warnings, profile, trace, lab record):
 #         debug/ and the core's folders below it
-#   grade/ the grader on top of the core: grade/, board/ and the core's folders
+#   grade/ the grader on top of the core: grade/, board/, debug/ (the warnings it reports) and the
+#         core's folders
 # and no file of the core (isa/, sim/, log/, asm/, io/) or of the grader includes an SDL or ImGui
 # header.
 include(${CMAKE_CURRENT_LIST_DIR}/IncludeRules.cmake)
@@ -33,5 +34,5 @@ allow_includes(board "board/|sim/|isa/|log/|io/|asm/"
   "the boards sit on the core: board/ includes only board/ and the core's folders")
 allow_includes(debug "debug/|sim/|isa/|log/|io/|asm/"
   "the debugger watches the machine: debug/ includes only debug/ and the core's folders below it")
-allow_includes(grade "grade/|board/|sim/|isa/|log/|io/|asm/"
-  "the grader sits on the core: grade/ includes only grade/, board/ and the core's folders")
+allow_includes(grade "grade/|board/|debug/|sim/|isa/|log/|io/|asm/"
+  "the grader sits on the core: grade/ includes only grade/, board/, debug/ and the core's folders")

@@ -84,10 +84,17 @@ void Teacher::setProgram(const Assembly& program) {
     restart();
 }
 
+void Teacher::setGivenAtStart(bool stack, std::uint8_t flags) {
+    stackGiven = stack;
+    flagsGiven = flags;
+    spSet = spSet || stack;
+    flagsSet |= flags;
+}
+
 void Teacher::restart() {
     pushed.reset();
-    spSet = false;
-    flagsSet = 0;
+    spSet = stackGiven;
+    flagsSet = flagsGiven;
     previous.reset();
     loopFound = false;
     stepsWatched = 0;
@@ -152,7 +159,7 @@ void Teacher::checkFetch(const WatchedStep& step) {
                  ", which no instruction has set since the start: it holds what RESET left");
 }
 
-void Teacher::checkStack(const WatchedStep& step) {
+void Teacher::checkStack(const WatchedStep& step, const kestrin& machine) {
     const std::uint8_t op = step.opcode();
     if (!step.interrupt && (op == LXI_SP || op == SPHL || op == INX_SP || op == DCX_SP)) spSet = true;
     if (stack_kind::pops(step)) {
@@ -166,10 +173,31 @@ void Teacher::checkStack(const WatchedStep& step) {
         }
     }
     if (!stack_kind::pushes(step)) return;
+    for (std::size_t i = 0; i < step.writeCount; ++i)
+        pushed.set(step.writes[i].address);
+    checkStackPlace(step, machine);
+}
+
+// Where a push put its word. ROM keeps none of it (its writes never reach the cells), so a stack
+// there is always a mistake, whoever set SP; a stack on the program's own bytes only while SP is
+// where RESET left it, since a program may set SP to the end of its own data on purpose.
+void Teacher::checkStackPlace(const WatchedStep& step, const kestrin& machine) {
+    const auto low = static_cast<std::uint16_t>(step.before.sp - 2);
+    const auto high = static_cast<std::uint16_t>(step.before.sp - 1);
+    const Memory& memory = machine.memory();
+    if (memory.isRom(low) || memory.isRom(high)) {
+        const std::string place = hex(low, 4) + "-" + hex(high, 4);
+        warn(Lesson::SP_NOT_SET, step.pc,
+             spSet ? "SP is " + hex(step.before.sp, 4) + ", so this push went to " + place +
+                         ", which is ROM and keeps none of it: set SP to the top of RAM"
+                   : "the stack is where RESET left it, and this push went to " + place +
+                         ", which is ROM and keeps none of it: set SP with LXI SP first, to the top of RAM");
+        return;
+    }
+    if (spSet || !haveProgram) return;
     for (std::size_t i = 0; i < step.writeCount; ++i) {
         const std::uint16_t address = step.writes[i].address;
-        pushed.set(address);
-        if (!spSet && haveProgram && bytes[address] != Byte::NONE)
+        if (bytes[address] != Byte::NONE)
             warn(Lesson::SP_NOT_SET, step.pc,
                  "the stack is where RESET left it, and this push wrote " + hex(address, 4) +
                      ", a byte of the program: set SP with LXI SP first");
@@ -241,7 +269,7 @@ void Teacher::beforeStep(const WatchedStep& step) {
 }
 
 void Teacher::afterStep(const WatchedStep& step, const kestrin& machine) {
-    checkStack(step);
+    checkStack(step, machine);
     checkWrites(step);
     if (!step.interrupt) flagsSet |= machine.flagNote().changed;
     watchForLoop(step, machine);

@@ -68,6 +68,10 @@ class Teacher {
     // Whether an interrupt may come from outside (a key the user presses, a scheduled line): then
     // no loop is provably endless.
     void setInterruptsCanArrive(bool can) { interruptsCanArrive = can; }
+    // What the program finds set up when it starts, as if it had set it itself: the stack a kit's
+    // monitor gives before GO, the SP and flags a grading case's setup gives. Kept across
+    // restart(); takes effect at once.
+    void setGivenAtStart(bool stack, std::uint8_t flags = 0);
     // The machine was reset or edited: what the run had set up is forgotten.
     void restart();
     // The registers or memory changed between steps (an edit, Step Back): the loop watch starts
@@ -90,7 +94,8 @@ class Teacher {
     // Gives the warning unless it was given there before; whether it was given now.
     bool warn(Lesson lesson, std::uint16_t address, std::string text);
     void checkFetch(const WatchedStep& step);
-    void checkStack(const WatchedStep& step);
+    void checkStack(const WatchedStep& step, const kestrin& machine);
+    void checkStackPlace(const WatchedStep& step, const kestrin& machine);
     void checkWrites(const WatchedStep& step);
     void watchForLoop(const WatchedStep& step, const kestrin& machine);
     void startLoopWatch(const kestrin& machine);
@@ -106,6 +111,8 @@ class Teacher {
     std::bitset<65536> pushed; // stack bytes a PUSH, CALL, RST or interrupt wrote
     bool spSet = false;
     std::uint8_t flagsSet = 0; // FLAG_S ... FLAG_CY set by an instruction or the user
+    bool stackGiven = false;
+    std::uint8_t flagsGiven = 0;
     std::optional<WatchedStep> previous;
     std::set<std::pair<Lesson, std::uint16_t>> told;
     std::vector<TeachWarning> given;

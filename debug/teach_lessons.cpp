@@ -28,13 +28,14 @@ const std::array<LessonPage, LESSON_COUNT> TEACH_LESSONS = {{
      "Count the PUSHes and POPs on every path through the routine named. Step Over the CALL and compare SP "
      "before and after: they must be equal.",
      "Help > Warnings: untick stack-mismatch. kestrin-run: --teach-off stack-mismatch."},
-    {Lesson::SP_NOT_SET, "sp-not-set", "The stack was used before SP was set",
+    {Lesson::SP_NOT_SET, "sp-not-set", "The stack was used before SP was set, or lies in ROM",
      "A CALL, PUSH, RST or interrupt put a word on the stack while SP was still where RESET left it, and "
-     "the word landed on your program's bytes.",
+     "the word landed on your program's bytes; or the stack lies in the board's ROM, which keeps none of "
+     "it. (On a kit, the monitor sets SP before GO: only a stack in ROM is told there.)",
      "After RESET the stack pointer is not where your program wants it. The pushed word overwrites code or "
-     "data of the program.",
+     "data of the program, or is lost in ROM, and the RET or POP that takes it back gets something else.",
      "Put LXI SP, address at the start of the program, with the address above everything the program uses "
-     "(the stack grows down).",
+     "and inside RAM (the stack grows down: the first push writes the two bytes below it).",
      "Help > Warnings: untick sp-not-set. kestrin-run: --teach-off sp-not-set."},
     {Lesson::MID_INSTRUCTION, "mid-instruction", "A jump into the middle of an instruction",
      "Execution went to an address that holds the second or third byte of an instruction, so its operand "

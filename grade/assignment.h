@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asm/syntax.h"
+#include "debug/teach.h"
 #include "sim/cpu.h"
 #include "sim/interrupts.h"
 
@@ -134,6 +135,9 @@ struct Assignment {
     std::string reference;
     std::string referenceSource; // its text, read with the assignment
     CodeConstraints constraints;
+    // The warnings that teach (kestrin-run --teach's) the reports give with each case; none by
+    // default. They are feedback: they change no verdict and no points.
+    std::vector<Lesson> reportedWarnings;
     std::vector<GradingCase> cases;
     // In a student's copy (AssignmentReader::STUDENT): the cases left out, hidden ones and those
     // whose expectation only the reference solution gives.

@@ -215,6 +215,32 @@ GradingCase readCase(const TomlReader& reader, const toml::node& node, std::size
     return gradingCase;
 }
 
+// warnings = "off" (the default), "report" (every one), or a list of their names.
+std::vector<Lesson> readWarnings(const TomlReader& reader, const toml::node& node) {
+    std::string names;
+    for (const LessonPage& page : TEACH_LESSONS)
+        names += (names.empty() ? "" : ", ") + std::string(page.name);
+    const std::string expected =
+        "warnings must be \"off\", \"report\" or a list of warning names (" + names + ")";
+    std::vector<Lesson> lessons;
+    if (node.is_string()) {
+        const std::string choice = reader.text(node, "warnings");
+        if (choice == "report")
+            for (const LessonPage& page : TEACH_LESSONS)
+                lessons.push_back(page.lesson);
+        else if (choice != "off")
+            reader.fail(node, expected + ", not \"" + excerpt(choice) + "\"");
+        return lessons;
+    }
+    if (!node.is_array()) reader.fail(node, expected);
+    for (const toml::node& element : reader.array(node, "warnings")) {
+        const std::optional<Lesson> lesson = lessonNamed(element.is_string() ? reader.text(element, "") : "");
+        if (!lesson) reader.fail(element, expected);
+        if (std::find(lessons.begin(), lessons.end(), *lesson) == lessons.end()) lessons.push_back(*lesson);
+    }
+    return lessons;
+}
+
 void readSettings(const TomlReader& reader, const toml::table& root, Assignment& assignment) {
     if (const toml::node* n = root.get("title")) assignment.title = reader.text(*n, "title");
     if (const toml::node* n = root.get("task")) assignment.task = reader.text(*n, "task");
@@ -251,6 +277,7 @@ void readSettings(const TomlReader& reader, const toml::table& root, Assignment&
         assignment.timeLimitSeconds = reader.seconds(*n, "time_limit");
     if (const toml::node* n = root.get("entry")) assignment.entry = reader.text(*n, "entry");
     if (const toml::node* n = root.get("reference")) assignment.reference = reader.text(*n, "reference");
+    if (const toml::node* n = root.get("warnings")) assignment.reportedWarnings = readWarnings(reader, *n);
     if (const toml::node* n = root.get("constraints")) {
         const toml::table& table = reader.table(*n, "constraints");
         reader.onlyKeys(table, {"max_bytes", "must_use", "must_not_use"});
@@ -282,8 +309,9 @@ Assignment parseAssignment(const std::string& text, const std::string& fileName,
         throw AssignmentError(fileName, error.source().begin.line, error.source().begin.column,
                               std::string(error.description()));
     }
-    reader.onlyKeys(root, {"title", "task", "syntax", "radix", "cpu", "load_address", "max_steps",
-                           "max_t_states", "time_limit", "entry", "reference", "constraints", "case"});
+    reader.onlyKeys(root,
+                    {"title", "task", "syntax", "radix", "cpu", "load_address", "max_steps", "max_t_states",
+                     "time_limit", "entry", "reference", "constraints", "warnings", "case"});
     Assignment assignment;
     assignment.file = fileName;
     readSettings(reader, root, assignment);

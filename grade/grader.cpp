@@ -4,14 +4,18 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "asm/instruction_table.h"
 #include "asm/source_file.h"
+#include "debug/watch_inspector.h"
 #include "grade/assignment_file.h"
 #include "grade/case_run.h"
 #include "grade/judge.h"
+#include "sim/flags.h"
 
 namespace {
 
@@ -50,6 +54,49 @@ Assembly assembleLines(const Assignment& assignment, const NumberedLines& lines)
 
 RunLimits limitsOf(const Assignment& assignment) {
     return {assignment.maxSteps, assignment.maxTStates, assignment.timeLimitSeconds};
+}
+
+// What a case's report gives of the warnings its run raised: the first few, in order, then how
+// many more. A run that goes on past an endless loop (the grader runs a case into its budgets)
+// finds it again at each of the loop's places: the first tells it.
+std::vector<std::string> reported(const std::vector<TeachWarning>& warnings) {
+    constexpr std::size_t MOST = 5;
+    std::vector<std::string> lines;
+    bool loopTold = false;
+    std::size_t more = 0;
+    for (const TeachWarning& warning : warnings) {
+        if (warning.lesson == Lesson::ENDLESS_LOOP && std::exchange(loopTold, true)) continue;
+        if (lines.size() < MOST)
+            lines.push_back(warning.report());
+        else
+            ++more;
+    }
+    if (more > 0)
+        lines.push_back("and " + std::to_string(more) + (more == 1 ? " more warning" : " more warnings"));
+    return lines;
+}
+
+// The teacher for one case's run: the warnings the assignment reports, and what the case sets up
+// before the program starts counted as the program's own doing (an SP, flags), as a student who
+// typed them into the window would have.
+std::unique_ptr<RunInspector> teacherFor(const Assignment& task, const Assembly& program,
+                                         const PreparedCase& one) {
+    auto inspector = std::make_unique<RunInspector>();
+    inspector->teaching = true;
+    for (const LessonPage& page : TEACH_LESSONS)
+        inspector->teacher.setEnabled(page.lesson, false);
+    for (const Lesson lesson : task.reportedWarnings)
+        inspector->teacher.setEnabled(lesson, true);
+    inspector->setProgram(program);
+    static const std::map<std::string, std::uint8_t> FLAG_MASKS = {
+        {"S", FLAG_S}, {"Z", FLAG_Z}, {"AC", FLAG_AC}, {"P", FLAG_P}, {"CY", FLAG_CY}};
+    std::uint8_t flags = 0;
+    for (const auto& [name, on] : one.setup.flags)
+        flags |= FLAG_MASKS.at(name);
+    inspector->teacher.setGivenAtStart(one.setup.registers.contains("SP"), flags);
+    // A case's timed interrupt may end any loop: none is provably endless.
+    inspector->teacher.setInterruptsCanArrive(!one.setup.interrupts.empty());
+    return inspector;
 }
 
 } // namespace
@@ -166,10 +213,10 @@ Grader::Grader(Assignment assignment) : task(std::move(assignment)) {
 }
 
 SubmissionResult Grader::emptyResult(const std::string& submission, const GradeOptions& options) const {
-    SubmissionResult result{submission, {}, 0, 0};
+    SubmissionResult result{submission, {}, 0, 0, !task.reportedWarnings.empty()};
     for (const PreparedCase& one : prepared) {
         if (!options.takes(one)) continue;
-        result.cases.push_back({one.name, one.hidden, 0, one.points, Verdict::PASSED, "", {}, 0, 0, 0});
+        result.cases.push_back({one.name, one.hidden, 0, one.points, Verdict::PASSED, "", {}, 0, 0, 0, {}});
         result.maxScore += one.points;
     }
     return result;
@@ -224,14 +271,21 @@ bool SubmissionGrading::advance(double seconds) {
     const Clock::time_point began = Clock::now();
     while (!done()) {
         const PreparedCase& one = *toRun[judged];
-        if (!running)
+        if (!running) {
             running = std::make_unique<CaseRunner>(program.bytes, program.startAddress, grader.task.rules,
                                                    one.setup, one.expect.end, limitsOf(grader.task));
+            if (graded.reportsWarnings) {
+                watching = teacherFor(grader.task, program, one);
+                running->run().machine->observe(watching.get());
+            }
+        }
         const double left = seconds - std::chrono::duration<double>(Clock::now() - began).count();
         if (!running->advance(left)) return false;
         CaseResult& caseResult = graded.cases[judged++];
         judge(one.expect, running->run(), caseResult);
         running.reset();
+        if (const std::unique_ptr<RunInspector> watched = std::exchange(watching, nullptr))
+            caseResult.warnings = reported(watched->teacher.warnings());
         if (caseResult.passed()) caseResult.points = one.points;
         graded.score += caseResult.points;
     }

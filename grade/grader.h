@@ -14,6 +14,7 @@
 
 struct CaseRun;
 class CaseRunner;
+class RunInspector;
 
 // Why a case passed or failed, one reason each.
 enum class Verdict {
@@ -48,6 +49,9 @@ struct CaseResult {
     std::uint64_t tStates = 0;
     std::uint64_t steps = 0;
     double seconds = 0;
+    // The warnings that teach the run gave, as kestrin-run --teach prints them, when the
+    // assignment reports them: "warning [run-off-end]: ... (line 4)".
+    std::vector<std::string> warnings;
     bool passed() const { return verdict == Verdict::PASSED; }
 };
 
@@ -56,6 +60,7 @@ struct SubmissionResult {
     std::vector<CaseResult> cases;
     double score = 0;
     double maxScore = 0;
+    bool reportsWarnings = false; // the assignment reports the warnings that teach
     bool passed() const;
 };
 
@@ -132,5 +137,7 @@ class SubmissionGrading {
     std::vector<const PreparedCase*> toRun;
     std::size_t judged = 0;
     std::unique_ptr<CaseRunner> running;
+    // The teacher watching the case under way, when the assignment reports warnings.
+    std::unique_ptr<RunInspector> watching;
     SubmissionResult graded;
 };

@@ -49,7 +49,8 @@ std::string csv(const std::string& text) {
     return quoted + "\"";
 }
 
-// What a person reads about one case: the reason, then every difference, expected beside got.
+// What a person reads about one case: the reason, then every difference, expected beside got, and
+// the warnings the run gave.
 std::string caseOutput(const CaseResult& result) {
     std::string text = result.reason;
     for (const Difference& difference : result.differences)
@@ -57,7 +58,24 @@ std::string caseOutput(const CaseResult& result) {
     if (result.steps > 0)
         text += "\n  " + std::to_string(result.steps) + " instructions, " + std::to_string(result.tStates) +
                 " T-states";
+    for (const std::string& warning : result.warnings)
+        text += "\n  " + warning;
     return text;
+}
+
+// A list of texts as a JSON array.
+std::string jsonList(const std::vector<std::string>& texts) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        list += (i ? ", " : "") + json(texts[i]);
+    return list + "]";
+}
+
+std::size_t warningsGiven(const SubmissionResult& result) {
+    std::size_t count = 0;
+    for (const CaseResult& one : result.cases)
+        count += one.warnings.size();
+    return count;
 }
 
 void writeText(std::ostream& out, const std::vector<SubmissionResult>& results) {
@@ -73,6 +91,8 @@ void writeText(std::ostream& out, const std::vector<SubmissionResult>& results) 
                 for (const Difference& difference : one.differences)
                     out << "           " << difference.what << ": expected " << difference.expected
                         << ", got " << difference.got << "\n";
+            for (const std::string& warning : one.warnings)
+                out << "           " << warning << "\n";
         }
     }
 }
@@ -98,7 +118,9 @@ void writeJson(std::ostream& out, const std::string& title, const std::vector<Su
                     << ", \"got\": " << json(difference.got) << "}";
             }
             out << "], \"t_states\": " << one.tStates << ", \"steps\": " << one.steps
-                << ", \"seconds\": " << seconds(one.seconds) << "}";
+                << ", \"seconds\": " << seconds(one.seconds);
+            if (result.reportsWarnings) out << ", \"warnings\": " << jsonList(one.warnings);
+            out << "}";
         }
         out << "]}";
     }
@@ -106,11 +128,12 @@ void writeJson(std::ostream& out, const std::string& title, const std::vector<Su
 }
 
 void writeCsv(std::ostream& out, const std::vector<SubmissionResult>& results) {
+    const bool warnings = !results.empty() && results.front().reportsWarnings;
     out << "submission,score,max_score,cases_passed,cases";
     if (!results.empty())
         for (const CaseResult& one : results.front().cases)
             out << "," << csv(one.name);
-    out << "\n";
+    out << (warnings ? ",warnings_given\n" : "\n");
     for (const SubmissionResult& result : results) {
         std::size_t passed = 0;
         for (const CaseResult& one : result.cases)
@@ -119,6 +142,7 @@ void writeCsv(std::ostream& out, const std::vector<SubmissionResult>& results) {
             << passed << "," << result.cases.size();
         for (const CaseResult& one : result.cases)
             out << "," << number(one.points);
+        if (warnings) out << "," << warningsGiven(result);
         out << "\n";
     }
 }

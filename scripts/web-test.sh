@@ -4,10 +4,10 @@
 # the npm registry into the cache without a browser download): the docs script played by
 # ?script=first-program, then the first program typed and stepped with real key and mouse events,
 # then the page as an app (web/test/app-checks.js): share links, clipboard, kept settings, touch,
-# installability and the page offline. The screenshots are kept as dist/kestrin-VERSION-web.png
-# and dist/touch-*.png; the times to the first frame (first and repeat visit), the page's size and
-# the quiet Execute All's speed (beside the desktop window's and kestrin-run's) are printed, not
-# held to.
+# installability and the page offline, and the debugger in the page (web/test/debugger-checks.js).
+# The screenshots are kept as dist/kestrin-VERSION-web.png, dist/touch-*.png and dist/debugger-*.png;
+# the times to the first frame (first and repeat visit), the page's size and the quiet Execute All's
+# speed (beside the desktop window's and kestrin-run's) are printed, not held to.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"

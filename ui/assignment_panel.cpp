@@ -28,6 +28,7 @@ std::string rulesOf(const Assignment& task) {
     if (code.maxBytes) rules += "; at most " + std::to_string(*code.maxBytes) + " bytes of code";
     if (!code.mustUse.empty()) rules += "; must use " + listOf(code.mustUse);
     if (!code.mustNotUse.empty()) rules += "; must not use " + listOf(code.mustNotUse);
+    if (!task.reportedWarnings.empty()) rules += "; the grader reports the warnings your program gives";
     return rules + ".";
 }
 
@@ -66,8 +67,8 @@ void drawTask(const AssignmentCheck& assignment) {
     ImGui::PopTextWrapPos();
 }
 
-// One row a case: name, result, the first difference (expected, got), T-states, the reason; every
-// difference shows when the reason is hovered.
+// One row a case: name, result, the first difference (expected, got), T-states, the reason and the
+// warnings the run gave under it; every difference shows when the reason is hovered.
 void drawCaseRow(const CaseResult& result) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -89,6 +90,10 @@ void drawCaseRow(const CaseResult& result) {
                         difference.got.c_str());
         ImGui::EndTooltip();
     }
+    ImGui::PushStyleColor(ImGuiCol_Text, WARNING_COLOUR);
+    for (const std::string& warning : result.warnings)
+        ImGui::TextWrapped("%s", warning.c_str());
+    ImGui::PopStyleColor();
 }
 
 void drawResults(const SubmissionResult& result) {

@@ -45,6 +45,7 @@ void load(const ProgramSource& source, Requester requester, MainLoopState& loop,
         gui.programLoaded(source, std::move(*lines));
         gui.report.program.warnings = programWarnings(simulator.loadedProgram());
         inspectProgram(gui, simulator);
+        gui.report.inspector.teacher.setGivenAtStart(loop.kit && loop.kit->givesStack());
         if (requester == Requester::EDITOR) {
             AssemblyReport& assembly = gui.report.assembly;
             assembly.editorError.reset();

@@ -319,6 +319,7 @@ int run(const Options& options) {
 
     const std::unique_ptr<RunInspector> inspector =
         options.cpm ? nullptr : attachInspector(simulator, options);
+    if (inspector && kit) inspector->teacher.setGivenAtStart(kit->givesStack());
     const Outcome outcome = execute(simulator, options, cpmSize, kit ? &*kit : nullptr);
     const std::uint64_t steps = outcome.steps;
     const bool halted = outcome.finished;

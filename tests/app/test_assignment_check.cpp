@@ -148,3 +148,21 @@ TEST_F(AssignmentCheckTest, AMistakeInTheFileOrAFifoIsNamedAndTheAssignmentOpenB
     EXPECT_EQ(assignment().openError, (folder / "pipe.toml").string() + ": a FIFO (named pipe), not a file");
     EXPECT_EQ(assignment().assignment().title, "Add two bytes");
 }
+
+// An assignment that reports the warnings that teach shows them under the case's reason, as the
+// grader will report them.
+TEST_F(AssignmentCheckTest, TheWarningsAnAssignmentReportsShowUnderTheirCase) {
+    folder.write("warned.toml", "warnings = \"report\"\nmax_steps = 100\n[[case]]\nname = \"sum\"\n"
+                                "expect.memory = [{ at = 0x2052, bytes = [0] }]\n");
+    openAssignment("warned.toml");
+    ASSERT_TRUE(assignment().isOpen()) << assignment().openError;
+    EXPECT_NE(ui.frameText().find("the grader reports the warnings your program gives"), std::string::npos);
+    typeProgram("lda 2050h\nmov b, a\nlda 2051h\nadd b\nsta 2052h\n");
+    ui.click("Check");
+    ASSERT_TRUE(checkEnds(100));
+    const std::string warning =
+        "warning [run-off-end]: execution ran on past this instruction into 000B, which "
+        "holds no instruction of the program (is a HLT or a jump missing?) (line 5)";
+    EXPECT_EQ(assignment().lastResult->cases.at(0).warnings, std::vector<std::string>{warning});
+    EXPECT_NE(ui.frameText().find(warning), std::string::npos) << ui.frameText();
+}

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "board/kit.h"
 #include "debug/watch_inspector.h"
 #include "sim/kestrin.h"
 #include "sim/lab_run.h"
@@ -193,6 +195,101 @@ TEST(TeachingWarnings, CorrectProgramsRaiseNone) {
         EXPECT_TRUE(bench.warnings().empty()) << program << bench.warnings().front();
         EXPECT_TRUE(bench.machine.isHalted()) << program;
     }
+}
+
+struct BoardRun {
+    std::vector<std::string> warnings;
+    bool halted;
+};
+
+// The program assembled at the board's user RAM and started as GO starts it, with the teacher
+// told what the monitor set up; until its stop RST, HLT or the step budget.
+BoardRun runOnBoard(const std::string& boardName, const std::vector<std::string>& program,
+                    std::uint64_t steps) {
+    std::string error;
+    const std::optional<Board> board =
+        boardName == "kit" ? findBoard(boardName, error) : parseBoard(boardName, "t.toml", error);
+    EXPECT_TRUE(board) << error;
+    kestrin machine;
+    std::optional<Kit> kit = fitBoard(machine, *board, error);
+    EXPECT_TRUE(kit) << error;
+    machine.setNarration(false);
+    machine.loadProgramLines(program, board->userRam, Syntax::EXTENDED);
+    kit->startProgram(machine, board->userRam);
+    machine.setStopAtRestart(board->stopRst);
+    RunInspector inspector;
+    inspector.teaching = true;
+    inspector.setProgram(machine.loadedProgram());
+    inspector.teacher.setGivenAtStart(kit->givesStack());
+    machine.observe(&inspector);
+    runToHalt(machine, steps, {});
+    machine.setNarration(true);
+    BoardRun run{{}, machine.isHalted()};
+    for (const TeachWarning& warning : inspector.teacher.warnings())
+        run.warnings.push_back(warning.report());
+    return run;
+}
+
+// A board whose ROM fills the top of memory, where RESET's SP points, and has no monitor to set it.
+constexpr const char* ROM_ON_TOP = "name = \"rom-on-top\"\nuser_ram = 0x0000\nmonitor = \"\"\n"
+                                   "[[rom]]\nstart = 0xF000\nend = 0xFFFF\n";
+
+// On a board the program starts as GO starts it: a monitor has set SP, so a program that uses the
+// stack its monitor gave is not told to set one; a stack that lands in ROM is told, whoever set SP.
+TEST(TeachingWarnings, OnABoardTheMonitorsStackIsSetAndAStackInROMIsTold) {
+    struct Case {
+        const char* board; // "kit", or a board file's text
+        const char* program;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"kit", "MVI A, 5\nPUSH PSW\nPOP B\nCALL SUB\nRST 1\nSUB: RET\n", {}},
+        // The monitor's stack lies just below this table: pushing there is the monitor's stack at work.
+        {"kit", "LXI H, 0102H\nPUSH H\nPOP D\nRST 1\nORG 0FFBEH\nTABLE: DB 1, 2\n", {}},
+        {"kit",
+         "LXI SP, 0800H\nCALL SUB\nRST 1\nSUB: RET\n",
+         {"warning [sp-not-set]: SP is 0800, so this push went to 07FE-07FF, which is ROM and keeps none of "
+          "it: set SP to the top of RAM (line 2)",
+          "warning [stack-mismatch]: RET took 0000 from 07FE-07FF, where no CALL or PUSH had put a word "
+          "(line "
+          "4)"}},
+        {ROM_ON_TOP,
+         "CALL SUB\nHLT\nSUB: RET\n",
+         {"warning [sp-not-set]: the stack is where RESET left it, and this push went to FFFD-FFFE, which is "
+          "ROM and keeps none of it: set SP with LXI SP first, to the top of RAM (line 1)",
+          "warning [stack-mismatch]: RET took 0000 from FFFD-FFFE, where no CALL or PUSH had put a word "
+          "(line "
+          "3)",
+          "warning [endless-loop]: the machine is back in a state it was in (PC 0000, every register, flag "
+          "and "
+          "memory byte the same) with no input that could change the next round: this loop never ends (line "
+          "3)"}},
+        {ROM_ON_TOP, "LXI SP, 0F000H\nCALL SUB\nHLT\nSUB: RET\n", {}},
+    };
+    for (const Case& c : cases) {
+        const BoardRun run = runOnBoard(c.board, linesOf(c.program), 1000);
+        EXPECT_EQ(run.warnings, c.warnings) << c.program;
+        // A RET that took its word from ROM went astray; the others end where they should.
+        EXPECT_EQ(run.halted, c.warnings.empty()) << c.program;
+    }
+}
+
+// The kit's examples, run as GO runs them on the kit: none is warned, not even those that wait
+// for a key forever.
+TEST(TeachingWarnings, TheKitsExamplesRaiseNoneOnTheKit) {
+    namespace fs = std::filesystem;
+    std::size_t checked = 0;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(KESTRIN_SOURCE_DIR) / "docs/examples/kit")) {
+        if (entry.path().extension() != ".asm") continue;
+        std::ifstream file(entry.path());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        EXPECT_EQ(runOnBoard("kit", lines, 100000).warnings, std::vector<std::string>{}) << entry.path();
+        ++checked;
+    }
+    EXPECT_GE(checked, 3u);
 }
 
 // The programs students get (docs/examples, the assignments) and the test programs: none gives a

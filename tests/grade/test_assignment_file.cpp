@@ -39,6 +39,11 @@ TEST(AssignmentFile, EveryMistakeIsReportedAtItsLineAndColumn) {
          "a.toml: a case takes its expectation from_reference, but no reference is named"},
         {"reference = \"missing.asm\"\n" + ONE_CASE, "a.toml:1:13: the reference missing.asm: "},
         {"title = \"unterminated\n", "a.toml:1:"},
+        {"warnings = \"loud\"\n" + ONE_CASE,
+         "a.toml:1:12: warnings must be \"off\", \"report\" or a list of warning names (run-off-end, "
+         "write-into-code, stack-mismatch, sp-not-set, mid-instruction, endless-loop, unset-flag), not "
+         "\"loud\""},
+        {"warnings = [\"run-off-end\", \"typo\"]\n" + ONE_CASE, "a.toml:1:28: warnings must be \"off\""},
     };
     for (const Case& c : cases) {
         try {

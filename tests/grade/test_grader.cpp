@@ -148,3 +148,51 @@ TEST(AssignmentFile, AStudentsCopyKeepsOnlyTheCasesItCanCheck) {
     EXPECT_TRUE(copy.referenceSource.empty());
     EXPECT_THROW(readAssignmentFile((folder / "assignment.toml").string()), AssignmentError);
 }
+
+// With warnings = "report" each case carries the warnings that teach its run gave, as
+// kestrin-run --teach prints them; they change no verdict and no points. By default none is given.
+TEST(Grader, ReportedWarningsComeWithEachCaseAndChangeNoVerdict) {
+    const std::string report = "warnings = \"report\"\n" + ASSIGNMENT;
+    const std::string onlyStack = "warnings = [\"stack-mismatch\"]\n" + ASSIGNMENT;
+    const std::string withFlags = "warnings = \"report\"\n[[case]]\nsetup.registers = { SP = 0x0100 }\n"
+                                  "setup.flags = { Z = 1 }\n";
+    const std::string testsZ = "PUSH B\nPOP B\nJZ DONE\nDONE:\nHLT";
+    struct Case {
+        const char* what;
+        std::string assignment;
+        std::string program;
+        Verdict verdict;
+        std::vector<std::string> warnings;
+    };
+    const std::string runOff =
+        "warning [run-off-end]: execution ran on past this instruction into 000B, which "
+        "holds no instruction of the program (is a HLT or a jump missing?) (line 5)";
+    const std::string unbalanced = "warning [stack-mismatch]: RET took 0000 from 3000-3001, where no CALL or "
+                                   "PUSH had put a word (line 11)";
+    // The RET goes back to 0000, and the program runs round again for ever: told once.
+    const std::string endless =
+        "warning [endless-loop]: the machine is back in a state it was in (PC 0012, every "
+        "register, flag and memory byte the same) with no input that could change the "
+        "next round: this loop never ends (line 9)";
+    const std::string popTwice = "LXI SP, 3000H\nCALL TOTAL\nHLT\nTOTAL:\n" + SUM + "POP B\nRET\n";
+    const Case cases[] = {
+        {"correct", report, SUM + "HLT", Verdict::PASSED, {}},
+        {"runs past its end", report, SUM, Verdict::STEP_LIMIT, {runOff}},
+        {"unbalances the stack", report, popTwice, Verdict::STEP_LIMIT, {unbalanced, endless}},
+        {"only the warning asked for", onlyStack, SUM, Verdict::STEP_LIMIT, {}},
+        {"by default none", ASSIGNMENT, popTwice, Verdict::STEP_LIMIT, {}},
+        {"the case's flags count as set", withFlags, testsZ, Verdict::PASSED, {}},
+        {"a flag nothing set",
+         report,
+         testsZ,
+         Verdict::WRONG_VALUES,
+         {"warning [unset-flag]: JZ tests Z, which no instruction has set since the start: it holds what "
+          "RESET "
+          "left (line 3)"}},
+    };
+    for (const Case& c : cases) {
+        const CaseResult result = gradeOne(c.assignment, c.program);
+        EXPECT_EQ(result.verdict, c.verdict) << c.what << ": " << result.reason;
+        EXPECT_EQ(result.warnings, c.warnings) << c.what;
+    }
+}

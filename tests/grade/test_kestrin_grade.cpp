@@ -134,3 +134,53 @@ TEST(KestrinGrade, HostileSubmissionsAreBoundedAndWriteNothing) {
         << run.out;
     EXPECT_EQ(filesIn(course.folder.path() / "work"), files);
 }
+
+// warnings = "report" puts each case's warnings in every format; "off" (the default) leaves every
+// report exactly as the assignment without the key gives it.
+TEST(KestrinGrade, ReportedWarningsAreInEveryFormatAndOffChangesNothing) {
+    Course course;
+    const std::string assignment = readFile(course.folder / "work/assignment.toml");
+    const auto withKey = [&](const std::string& key) {
+        // The key goes before the first table, where top-level keys belong.
+        std::string text = assignment;
+        text.insert(text.find("[constraints]"), key + "\n");
+        return text;
+    };
+    course.folder.write("work/off.toml", withKey("warnings = \"off\""));
+    course.folder.write("work/report.toml", withKey("warnings = \"report\""));
+    // Pops the word under its return address: RET goes back to 0000 and the program starts again.
+    course.folder.write("work/pops.asm", "LXI SP, 3000H\nCALL SUM\nHLT\nSUM:\nPOP B\nLDA 2050H\nMOV B, A\n"
+                                         "LDA 2051H\nADD B\nSTA 2052H\nRET\n");
+    const std::string warning =
+        "warning [stack-mismatch]: RET took 0000 from 3000-3001, where no CALL or PUSH "
+        "had put a word (line 11)";
+    for (const std::string format : {"text", "csv", "prairielearn"}) {
+        const std::string submissions = " solution.asm wrong-no-carry.asm pops.asm";
+        const std::string one = format == "prairielearn" ? " pops.asm" : submissions;
+        const GraderRun plain = grade(course.folder, "--format " + format + " assignment.toml" + one);
+        const GraderRun off = grade(course.folder, "--format " + format + " off.toml" + one);
+        EXPECT_EQ(off.out, plain.out) << format;
+        EXPECT_EQ(plain.out.find("warning"), std::string::npos) << format;
+    }
+    struct Case {
+        std::string format;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"text", {"pops.asm: 0/10\n", "           " + warning + "\n"}},
+        {"json", {"\"warnings\": []", "\"warnings\": [\"" + warning + "\", \"warning [endless-loop]: "}},
+        {"csv",
+         {"small numbers,a carry out,random pairs #1", ",warnings_given\n", "solution.asm,10,10,12,12,"}},
+        {"gradescope", {"\\n  " + warning}},
+        {"prairielearn", {"\\n  " + warning}},
+    };
+    for (const Case& c : cases) {
+        const std::string submissions =
+            c.format == "gradescope" || c.format == "prairielearn" ? " pops.asm" : " solution.asm pops.asm";
+        const GraderRun run = grade(course.folder, "--format " + c.format + " report.toml" + submissions);
+        EXPECT_EQ(run.status, 1) << c.format << run.err;
+        for (const std::string& field : c.fields)
+            EXPECT_NE(run.out.find(field), std::string::npos) << c.format << " lacks " << field << "\n"
+                                                              << run.out;
+    }
+}

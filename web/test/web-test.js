@@ -16,6 +16,8 @@
 //    (screenshots beside the first one), installability, the repeat visit's first frame, and the
 //    page with its server gone.
 // 7. The page's quiet Execute All of a long program, timed (speed-check.js).
+// 8. The debugger in the page (debugger-checks.js): a watchpoint, a warning, the Profile tab,
+//    Export Trace and the Lab Record as downloads.
 // Software rendering draws a few frames a second here: every wait is for frames or for the page's
 // answer, never a fixed sleep.
 'use strict';
@@ -30,6 +32,7 @@ const CHROMIUM = process.env.KESTRIN_CHROMIUM || '/usr/bin/chromium';
 const {LONG, failures, fail, say, openPage, frames, command, press, typeLines} = require('./driver.js');
 const appChecks = require('./app-checks.js');
 const {quietExecuteAll} = require('./speed-check.js');
+const debuggerChecks = require('./debugger-checks.js');
 
 async function scriptedRun(browser) {
   const lines = [];
@@ -192,6 +195,7 @@ async function scriptAddresses(browser) {
     await appChecks.assignmentLink(browser, url);
     await appChecks.touch(browser, url, path.dirname(screenshot));
     await quietExecuteAll(browser, url);
+    await debuggerChecks.debuggerInThePage(browser, url, workFolder, path.dirname(screenshot));
     // Last: it stops the page's server.
     await appChecks.installableAndOffline(browser, url, serverPid);
   } catch (error) {
