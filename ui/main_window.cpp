@@ -95,7 +95,11 @@ void drawBenchTabs(GuiState& gui, const kestrin& machine) {
         ImGui::EndTabItem();
     }
     if (ImGui::BeginTabItem("Lab")) {
-        drawLabPanel(gui.lab, machine, gui.requests);
+        drawLabPanel(gui.lab, report.lab, machine, gui.requests);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Serial")) {
+        drawSerialPanel(gui.lab, report.lab, gui.requests);
         ImGui::EndTabItem();
     }
     if (ImGui::BeginTabItem("Watch")) {
@@ -222,4 +226,5 @@ void drawMainWindow(GuiState& gui, const kestrin& machine) {
     drawInstructionReference(gui.help, machine.rules());
     drawWarningsHelp(gui.debug, report.inspector.teacher, gui.requests);
     drawLabRecordWindow(gui.debug, gui.windowRequests);
+    drawLabBoardsWindow(gui.lab, report.lab, machine, gui.requests);
 }
