@@ -21,7 +21,7 @@ void drawDeviceLine(LabBench& lab, const LabReport& report, Requests& requests) 
     ImGui::SameLine();
     ImGui::SetNextItemWidth(ImGui::GetFontSize() * 16);
     const bool entered =
-        ImGui::InputTextWithHint("##deviceLine", "8255@40,porta=stepper", lab.deviceLine,
+        ImGui::InputTextWithHint("##deviceLine", "KIND@ADDRESS,option=value", lab.deviceLine,
                                  sizeof lab.deviceLine, ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::SameLine();
     ImGui::BeginDisabled(lab.deviceLine[0] == '\0');
@@ -87,6 +87,7 @@ void drawLabBoardsWindow(LabBench& lab, const LabReport& report, const kestrin& 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.08f), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(display.x * 0.49f, display.y * 0.9f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(1.0f); // opaque over the panels beneath
     if (ImGui::Begin("Lab Boards", &lab.showBoardsWindow)) {
         drawLabDevices(lab, report, machine, requests, ImGui::GetContentRegionAvail().y * 0.58f);
         drawPortPlot(lab, report, machine);

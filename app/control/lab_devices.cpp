@@ -67,11 +67,11 @@ void driveConverters(const LabReport& lab, float volts, kestrin& simulator) {
     for (const LabDevice& chip : lab.devices)
         for (const BoardOnPort& board : boardsOf(chip.spec)) {
             if (board.board != AddOnBoard::ADC) continue;
-            const std::uint8_t result = adcResult(volts), portC = adcPortC(board);
-            if (simulator.ports().inputs[board.port] != result) simulator.setInputPort(board.port, result);
-            const std::uint8_t lines = simulator.ports().inputs[portC].value_or(0);
-            if (!(lines & ADC_END_LINE))
-                simulator.setInputPort(portC, static_cast<std::uint8_t>(lines | ADC_END_LINE));
+            // Every pass: a reset of the chip (a new program) lets its pins float again.
+            const std::uint8_t portC = adcPortC(board);
+            simulator.setInputPort(board.port, adcResult(volts));
+            simulator.setInputPort(
+                portC, static_cast<std::uint8_t>(simulator.ports().inputs[portC].value_or(0) | ADC_END_LINE));
         }
 }
 
