@@ -13,14 +13,16 @@ namespace {
 
 // One row per chip kind. A new chip adds its row here and its class beside the others.
 const std::array KINDS{
-    DeviceKind{"8255", "programmable peripheral interface: ports A, B, C, control (options intra=, intrb=)",
+    DeviceKind{"8255",
+               "programmable peripheral interface: ports A, B, C, control (options intra=, intrb=, "
+               "porta= portb= portc=BOARD)",
                buildIntel8255},
     DeviceKind{"8253", "interval timer: counters 0-2, control (options clock=HZ, cpu=HZ, out0= out1= out2=)",
                buildIntel8253},
     DeviceKind{"8254", "interval timer with read-back: as the 8253", buildIntel8254},
     DeviceKind{"8155",
                "RAM, ports and timer: command/status, A, B, C, timer low, high (options ram=ADDRESS, "
-               "clock=HZ, cpu=HZ, timer=)",
+               "clock=HZ, cpu=HZ, timer=, porta= portb= portc=BOARD)",
                buildIntel8155},
     DeviceKind{"8251", "serial interface: data, control/status (options clock=HZ, cpu=HZ, txrdy=, rxrdy=)",
                buildIntel8251},

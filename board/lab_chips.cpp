@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "board/addon_boards.h"
 #include "io/chips/intel8155.h"
 #include "io/chips/intel8251.h"
 #include "io/chips/intel8253.h"
@@ -75,7 +76,9 @@ std::optional<PlacedDevice> buildTimer(const DeviceSpec& spec, std::string& erro
 } // namespace
 
 std::optional<PlacedDevice> buildIntel8255(const DeviceSpec& spec, std::string& error) {
-    if (!onlyOptions(spec, {"intra", "intrb"}, error)) return std::nullopt;
+    if (!onlyOptions(spec, {"intra", "intrb", "porta", "portb", "portc"}, error) ||
+        !boardOptionsValid(spec, error))
+        return std::nullopt;
     auto placement = portsFrom(spec, 4, error);
     if (!placement || !wireOutputs(spec, {"intra", "intrb"}, *placement, error)) return std::nullopt;
     return PlacedDevice{std::make_unique<Intel8255>(placement->firstPort), *placement};
@@ -132,7 +135,9 @@ std::optional<PlacedDevice> buildIntel8251(const DeviceSpec& spec, std::string& 
 // ram=ADDRESS (hexadecimal) places the 256 bytes of RAM; TIMER IN runs at the CPU's clock unless
 // clock= says otherwise; timer= wires the inverted TIMER OUT (trap on the kits).
 std::optional<PlacedDevice> buildIntel8155(const DeviceSpec& spec, std::string& error) {
-    if (!onlyOptions(spec, {"ram", "clock", "cpu", "timer"}, error)) return std::nullopt;
+    if (!onlyOptions(spec, {"ram", "clock", "cpu", "timer", "porta", "portb", "portc"}, error) ||
+        !boardOptionsValid(spec, error))
+        return std::nullopt;
     auto placement = portsFrom(spec, 6, error);
     const auto cpu = placement ? hertz(spec, "cpu", KIT_CPU_HZ, error) : std::nullopt;
     const auto clock = cpu ? hertz(spec, "clock", *cpu, error) : std::nullopt;

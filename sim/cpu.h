@@ -142,6 +142,8 @@ class Cpu : public RegisterFile {
         return board.attach(std::move(device), placement, ram);
     }
     const DeviceBoard& devices() const { return board; }
+    // One device off the board; the others stay as they are.
+    void detachDevice(const Device& device) { board.detach(device, ram); }
 
     // Every device off the board and every ROM range gone: the bare machine again.
     void detachDevices() {

@@ -14,12 +14,24 @@ Device& DeviceBoard::attach(std::unique_ptr<Device> device, const DevicePlacemen
         ports[port] = &placed;
     if (placement.addressCount > 0) memory.mapDevice(placement.firstAddress, placement.addressCount, placed);
     // An output already high when the chip is wired is no rising edge.
-    Attached entry{std::move(device), {}};
+    Attached entry{std::move(device), {}, placement};
     if (placement.interrupt) entry.wires.push_back({{0, placement.interrupt, nullptr, 0}, placed.output(0)});
     for (const OutputWire& wire : placement.wires)
         entry.wires.push_back({wire, placed.output(wire.pin)});
     attached.push_back(std::move(entry));
     return placed;
+}
+
+void DeviceBoard::detach(const Device& device, Memory& memory) {
+    memory.unmapDevice(device);
+    std::erase_if(attached, [&device](const Attached& each) { return each.device.get() == &device; });
+    ports = {};
+    for (Attached& each : attached) {
+        const DevicePlacement& at = each.placement;
+        for (unsigned port = at.firstPort; port < at.firstPort + at.portCount; ++port)
+            ports[port] = each.device.get();
+        std::erase_if(each.wires, [&device](const Wire& wire) { return wire.to.device == &device; });
+    }
 }
 
 std::optional<InterruptAcknowledge> DeviceBoard::acknowledge() {

@@ -41,6 +41,9 @@ class DeviceBoard {
     // memory range is mapped into memory, which must outlive the board's use of it.
     Device& attach(std::unique_ptr<Device> device, const DevicePlacement& placement, Memory& memory);
     bool empty() const { return attached.empty(); }
+    // Takes the device off the board: its ports go back to the device placed there before it (or to
+    // the bench), its memory range to memory, and no other chip's output drives it any more.
+    void detach(const Device& device, Memory& memory);
     // The device that answers IN and OUT of port, or null: the bench's switches and latches do.
     Device* atPort(std::uint8_t port) const { return ports[port]; }
 
@@ -72,6 +75,7 @@ class DeviceBoard {
     struct Attached {
         std::unique_ptr<Device> device;
         std::vector<Wire> wires;
+        DevicePlacement placement;
     };
     template <typename Raise> void sampleOutputs(Raise& raise) {
         heldLevels = {};

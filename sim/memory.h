@@ -67,6 +67,10 @@ class Memory {
     }
     // No ROM and no device any more: plain memory, as without a board.
     void unmapAll() { mapped.clear(); }
+    // The device's ranges are plain memory again (or what was mapped there before it).
+    void unmapDevice(const Device& device) {
+        std::erase_if(mapped, [&device](const MappedRange& range) { return range.device == &device; });
+    }
     bool isRom(std::uint16_t address) const {
         const MappedRange* range = rangeAt(address);
         return range && !range->device;

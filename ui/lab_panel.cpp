@@ -1,5 +1,6 @@
 // The Lab panel: the lab kit around the machine. LEDs and seven-segment digits on the output
-// ports, toggle switches on the input ports, the interrupt keys and lines, SID and SOD.
+// ports, toggle switches on the input ports, the interrupt keys and lines, SID and SOD; then the
+// chips on the board with their add-on boards, and the ports plotted against time.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -9,20 +10,10 @@
 
 #include <imgui.h>
 
+#include "ui/lab_boards.h"
 #include "ui/panel_style.h"
 #include "ui/panels.h"
 
-namespace {
-
-const ImVec4 LED_ON_COLOUR(1.0f, 0.25f, 0.2f, 1.0f);
-const ImVec4 LED_OFF_COLOUR(0.3f, 0.12f, 0.1f, 1.0f);
-const ImVec4 SEGMENT_OFF_COLOUR(0.22f, 0.1f, 0.08f, 1.0f);
-
-constexpr const char* NOT_INTEL =
-    "The interrupt lines, SID and SOD work under the Intel 8085 rules (CPU rules in the Register View). "
-    "Under Kestrin's rules no interrupt is ever raised and RIM returns the byte SIM stored.";
-
-// A round LED the height of a line of text.
 void led(bool on) {
     const float size = ImGui::GetTextLineHeight();
     const ImVec2 corner = ImGui::GetCursorScreenPos();
@@ -32,7 +23,6 @@ void led(bool on) {
     ImGui::Dummy(ImVec2(size, size));
 }
 
-// Eight LEDs, bit 7 on the left as a kit's row of LEDs is read.
 void ledRow(std::uint8_t value) {
     for (int bit = 7; bit >= 0; --bit) {
         led((value >> bit) & 1);
@@ -40,8 +30,6 @@ void ledRow(std::uint8_t value) {
     }
 }
 
-// A common-cathode seven-segment digit: a 1 lights a segment. Bit 0 is a (top), then b, c, d, e,
-// f, g (middle) clockwise from the top, and bit 7 the decimal point.
 void sevenSegmentDigit(std::uint8_t value) {
     const float height = ImGui::GetTextLineHeight() * 2.2f, width = height * 0.55f, thick = height * 0.09f;
     const ImVec2 o = ImGui::GetCursorScreenPos();
@@ -86,6 +74,12 @@ std::optional<std::uint8_t> portField(const char* id, char (&text)[3], const cha
     text[0] = '\0';
     return port;
 }
+
+namespace {
+
+constexpr const char* NOT_INTEL =
+    "The interrupt lines, SID and SOD work under the Intel 8085 rules (CPU rules in the Register View). "
+    "Under Kestrin's rules no interrupt is ever raised and RIM returns the byte SIM stored.";
 
 void toggleIn(std::set<std::uint8_t>& ports, std::uint8_t port, bool in) {
     if (in)
@@ -273,6 +267,8 @@ void drawStopAtRestart(const kestrin& machine, Requests& requests) {
 
 } // namespace
 
+void drawLabBench(LabBench& lab, const kestrin& machine, Requests& requests);
+
 // A watchpoint on a port, in one row: the run stops when the program writes (OUT) or reads (IN) it.
 void drawPortWatch(LabBench& lab, Requests& requests) {
     ImGui::AlignTextToFramePadding();
@@ -299,7 +295,31 @@ void drawPortWatch(LabBench& lab, Requests& requests) {
     ImGui::EndDisabled();
 }
 
-void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests) {
+void drawLabPanel(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests) {
+    if (!ImGui::BeginTabBar("LabParts")) return;
+    if (ImGui::BeginTabItem("Bench##lab-bench")) {
+        drawLabBench(lab, machine, requests);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Devices##lab-devices")) {
+        if (lab.showBoardsWindow)
+            ImGui::Checkbox("Shown in the Lab Boards window##boardsWindowTab", &lab.showBoardsWindow);
+        else
+            drawLabDevices(lab, report, machine, requests);
+        ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Plot##lab-plot")) {
+        if (lab.showBoardsWindow)
+            ImGui::Checkbox("Shown in the Lab Boards window##boardsWindowPlot", &lab.showBoardsWindow);
+        else
+            drawPortPlot(lab, report, machine);
+        ImGui::EndTabItem();
+    }
+    ImGui::EndTabBar();
+}
+
+// The ports with their LEDs and switches, the interrupt keys and lines.
+void drawLabBench(LabBench& lab, const kestrin& machine, Requests& requests) {
     ImGui::BeginChild("LabPanel", ImVec2(0, 0), ImGuiChildFlags_Borders);
     if (ImGui::BeginTable("LabColumns", 2, ImGuiTableFlags_Resizable | ImGuiTableFlags_BordersInnerV)) {
         ImGui::TableSetupColumn("ports", ImGuiTableColumnFlags_WidthStretch, 0.56f);

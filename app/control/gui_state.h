@@ -221,6 +221,19 @@ struct LabBench {
     char newPinnedPort[3] = "";
     // The port typed for a watchpoint (Stop on OUT / Stop on IN).
     char watchPort[3] = "";
+    // The device line being typed (KIND@ADDRESS[,option=value...]).
+    char deviceLine[96] = "";
+    // The port plot: the ports chosen beside the boards' own, the field for a new one, and how
+    // many T-states it spans (an index into the plot's spans).
+    std::set<std::uint8_t> plottedPorts;
+    char newPlotPort[3] = "";
+    int plotSpan = 2;
+    // The ADC board's input, in volts (0 to 5).
+    float adcVolts = 2.5f;
+    // The chips, boards and plot in the "Lab Boards" window rather than in the Lab tab.
+    bool showBoardsWindow = false;
+    // The Serial tab's line being typed.
+    char serialLine[128] = "";
     // The output ports the panel lists: every port written and every pinned one, ascending.
     std::vector<std::uint8_t> outputsShown(const PortLatches& ports) const;
 

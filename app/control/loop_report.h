@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/control/kit_panel.h"
+#include "app/control/lab_devices.h"
 #include "app/control/program_source.h"
 #include "debug/watch_inspector.h"
 #include "sim/registers.h"
@@ -148,6 +149,8 @@ struct LoopReport {
     // The memory file the last Load Memory... read: Save Memory... does not write over it.
     std::string loadedMemoryFile;
     KitReport kit;
+    // The chips put on from the Lab tab, and the Serial tab's terminal.
+    LabReport lab;
     // The debugger's watchers of the run: watchpoints, the warnings that teach, the profile, the
     // trace and the port log (what the lab record reads).
     RunInspector inspector;

@@ -82,6 +82,11 @@ struct Requests {
     // The Kit tab: a board ("" for none, "kit", "lab" or a board file) and a key of its pad.
     void chooseBoard(std::string name) { board = std::move(name); }
     void pressPad(std::string key) { padKeys.push_back(std::move(key)); }
+    // The Lab tab's device line (KIND@ADDRESS[,option=value...]) put on the board, a device taken
+    // off by its place in the Lab tab's list, and keys typed into the Serial tab.
+    void attachDevice(std::string line) { deviceLines.push_back(std::move(line)); }
+    void detachDevice(std::size_t index) { devicesDetached.push_back(index); }
+    void typeSerial(const std::string& keys) { serialKeys += keys; }
     // File > Open Assignment's file, and the assignment panel's Check and Stop.
     void openAssignment(std::string path) { assignmentFile = std::move(path); }
     void checkPressed() { check = true; }
@@ -119,6 +124,9 @@ struct Requests {
     std::optional<std::optional<std::uint8_t>> stopAtRestart;
     std::optional<std::string> board;
     std::vector<std::string> padKeys;
+    std::vector<std::string> deviceLines;
+    std::vector<std::size_t> devicesDetached;
+    std::string serialKeys;
     std::optional<std::string> assignmentFile;
     bool check = false;
     bool stopCheck = false;

@@ -6,6 +6,7 @@
 
 #include "app/control/inspection.h"
 #include "app/control/kit_control.h"
+#include "app/control/lab_devices.h"
 #include "app/control/register_fields.h"
 #include "asm/listing.h"
 #include "asm/source_file.h"
@@ -218,6 +219,7 @@ void takeRequests(MainLoopState& loop, GuiState& gui, kestrin& simulator) {
     takeInspectionRequests(gui, simulator);
     takeMachineRequests(gui, simulator);
     takeLabRequests(loop, gui, simulator);
+    takeDeviceRequests(gui, simulator);
     Requests& asked = gui.requests;
     if (std::exchange(asked.dismissFailure, false)) gui.dismissLoadError();
     if (std::exchange(asked.resetProgram, false)) {

@@ -10,7 +10,6 @@
 
 #include "app/control/state_line.h"
 #include "app/host.h"
-#include "board/device_catalog.h"
 #include "board/kit.h"
 #include "log/excerpt.h"
 #include "log/stream_check.h"
@@ -111,16 +110,11 @@ void ScriptPlayer::run(const std::string& line) {
             port, static_cast<std::uint8_t>(parseNumber(value, 16, 0, 0xFF, "VALUE")));
         driver.pass();
     } else if (command == "device") { // KIND@ADDRESS[,option=value...]: a chip on the board
-        std::string error;
-        const auto spec = parseDeviceSpec(argument, error);
-        if (!spec) throw DriverError(error);
-        if (!isIntel8085Chip(application.simulator.rules())) { // the chips are the 8085's
-            application.gui.state.requests.setRules(CpuRules::INTEL_8085);
-            driver.pass();
-        }
-        if (!attachDevice(application.simulator, *spec, error)) throw DriverError(error);
-        application.simulator.portActivity.setRecording(true);
+        // As the Lab tab's device line puts it on: listed there, with its boards drawn.
+        application.gui.state.requests.attachDevice(argument);
         driver.pass();
+        if (!application.gui.state.report.lab.deviceError.empty())
+            throw DriverError(application.gui.state.report.lab.deviceError);
     } else if (command == "port-log") { // FILE: the port activity so far, as CSV
         needArgument();
         std::ofstream file(argument, std::ios::binary);
