@@ -142,20 +142,15 @@ double Application::secondsSinceLastPass() {
 // taken before run control, so it is loaded in this pass and drawn in this frame. So is everything
 // else the panels asked for in the last frame: the main loop carries it out before this one.
 void Application::runPass() {
-    SDL_Event event;
     ++quietPasses;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_EVENT_QUIT && gui.mayClose()) loop.running = false;
-        // A file dropped onto the window loads as a file chosen with Load File.
-        if (event.type == SDL_EVENT_DROP_FILE && event.drop.data != nullptr)
-            gui.state.requests.chooseFile(event.drop.data);
-        gui.processEvent(event);
-        quietPasses = 0;
-    }
+    takeEvents();
     const bool asked = gui.state.requests != Requests{} || gui.state.windowRequests != WindowRequests{};
     gui.takeWindowRequests();
     if (asked || gui.state.requests != Requests{} || GImGui->InputEventsQueue.Size > 0) quietPasses = 0;
     runControlPass(loop, gui.state, simulator, secondsSinceLastPass());
+    // A run that ended its slice because a key or a button came: this frame answers it (Pause is
+    // carried out at the start of the next pass), not the frame after.
+    if (loop.inputFirst) takeEvents();
     const Uint64 frameStart = SDL_GetTicksNS();
     gui.newFrame();
     gui.draw();
@@ -164,6 +159,18 @@ void Application::runPass() {
     // Flushed once a pass (the window's, a script's or the browser's), the narration in a
     // terminal, file or pipe is never more than a frame behind.
     console::flush();
+}
+
+void Application::takeEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_EVENT_QUIT && gui.mayClose()) loop.running = false;
+        // A file dropped onto the window loads as a file chosen with Load File.
+        if (event.type == SDL_EVENT_DROP_FILE && event.drop.data != nullptr)
+            gui.state.requests.chooseFile(event.drop.data);
+        gui.processEvent(event);
+        quietPasses = 0;
+    }
 }
 
 // Called from inside a load, between the frames of its pass. A load that has taken longer than a

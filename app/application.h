@@ -59,6 +59,8 @@ class Application {
 
   private:
     Application(SDL_Window& window, SDL_Renderer& renderer, bool display);
+    // The window's events into the GUI (and a quit or a dropped file into the main loop).
+    void takeEvents();
     double secondsSinceLastPass();
     bool showLoadProgress(double done);
     void sleepUntilEvent(Sint32 timeoutMs);
