@@ -33,41 +33,21 @@ class Device {
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    // A port no chip drives reads FFH on the 8085's bus, as its data lines float high.
-    virtual std::uint8_t in(std::uint8_t port) {
-        static_cast<void>(port);
-        return 0xFF;
-    }
-    virtual void out(std::uint8_t port, std::uint8_t value) {
-        static_cast<void>(port);
-        static_cast<void>(value);
-    }
-    virtual std::uint8_t readMemory(std::uint16_t address) {
-        static_cast<void>(address);
-        return 0xFF;
-    }
-    virtual void writeMemory(std::uint16_t address, std::uint8_t value) {
-        static_cast<void>(address);
-        static_cast<void>(value);
-    }
-    virtual void tick(std::uint64_t tStates) { static_cast<void>(tStates); }
+    // The defaults ignore their arguments (named in comments for the reader). A port no chip
+    // drives reads FFH on the 8085's bus, as its data lines float high.
+    virtual std::uint8_t in(std::uint8_t /*port*/) { return 0xFF; }
+    virtual void out(std::uint8_t /*port*/, std::uint8_t /*value*/) {}
+    virtual std::uint8_t readMemory(std::uint16_t /*address*/) { return 0xFF; }
+    virtual void writeMemory(std::uint16_t /*address*/, std::uint8_t /*value*/) {}
+    virtual void tick(std::uint64_t /*tStates*/) {}
     virtual bool interruptOutput() const { return false; }
     virtual bool output(unsigned pin) const { return pin == 0 && interruptOutput(); }
     // Whether the output rose since the board last looked, however briefly (a timer's one-clock
     // pulse between two instructions); looking clears it. Edge-triggered inputs count such pulses.
-    virtual bool roseSinceLastLook(unsigned pin) {
-        static_cast<void>(pin);
-        return false;
-    }
-    virtual void drivePins(std::uint8_t port, std::uint8_t value) {
-        static_cast<void>(port);
-        static_cast<void>(value);
-    }
+    virtual bool roseSinceLastLook(unsigned /*pin*/) { return false; }
+    virtual void drivePins(std::uint8_t /*port*/, std::uint8_t /*value*/) {}
     // Another chip's output wired to one of this chip's inputs (an 8259's IR0-IR7).
-    virtual void setInput(unsigned pin, bool high) {
-        static_cast<void>(pin);
-        static_cast<void>(high);
-    }
+    virtual void setInput(unsigned /*pin*/, bool /*high*/) {}
     virtual std::optional<InterruptAcknowledge> acknowledge() { return std::nullopt; }
     virtual void reset() {}
 };

@@ -151,7 +151,4 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeAlu() {
     (immediate ? operation.narrateImmediateForm : operation.narrateRegisterForm)(step);
 }
 
-constinit const Cpu::PathHandlers Cpu::ALU_HANDLERS =
-    handlersOf<OpcodeGroup::ALU>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
-        return [](Cpu& cpu) { cpu.executeAlu<PATH, OPCODE>(); };
-    });
+constinit const Cpu::PathHandlers Cpu::ALU_HANDLERS = groupHandlers<OpcodeGroup::ALU>();

@@ -69,7 +69,4 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeArithmetic() {
     }
 }
 
-constinit const Cpu::PathHandlers Cpu::ARITHMETIC_HANDLERS =
-    handlersOf<OpcodeGroup::ARITHMETIC>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
-        return [](Cpu& cpu) { cpu.executeArithmetic<PATH, OPCODE>(); };
-    });
+constinit const Cpu::PathHandlers Cpu::ARITHMETIC_HANDLERS = groupHandlers<OpcodeGroup::ARITHMETIC>();

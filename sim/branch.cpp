@@ -128,7 +128,4 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeBranch() {
     }
 }
 
-constinit const Cpu::PathHandlers Cpu::BRANCH_HANDLERS =
-    handlersOf<OpcodeGroup::BRANCH>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
-        return [](Cpu& cpu) { cpu.executeBranch<PATH, OPCODE>(); };
-    });
+constinit const Cpu::PathHandlers Cpu::BRANCH_HANDLERS = groupHandlers<OpcodeGroup::BRANCH>();

@@ -15,6 +15,8 @@
 #include "sim/port_activity.h"
 #include "sim/registers.h"
 
+enum class OpcodeGroup : std::uint8_t; // isa/opcode_grid.h
+
 // Which flag rule the last instruction ran, for the debugger's explanations.
 enum class FlagRule : std::uint8_t {
     NOTHING_YET,      // no instruction since the last reset
@@ -277,6 +279,10 @@ class Cpu : public RegisterFile {
     template <Path PATH, std::uint8_t OPCODE> void executeBranch();
     template <Path PATH, std::uint8_t OPCODE> void executeStackIoControl();
     template <Path PATH, std::uint8_t OPCODE> void executeUndefined();
+    // The handler template of GROUP, and its tables made for every opcode of GROUP (both in
+    // sim/engine.h), from which each group's file makes its own table.
+    template <OpcodeGroup GROUP, Path PATH, std::uint8_t OPCODE> void executeInGroup();
+    template <OpcodeGroup GROUP> static constexpr PathHandlers groupHandlers();
     static const PathHandlers DATA_TRANSFER_HANDLERS;
     static const PathHandlers ALU_HANDLERS;
     static const PathHandlers ARITHMETIC_HANDLERS;

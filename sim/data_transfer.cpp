@@ -137,7 +137,4 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeDataTransfer() {
     }
 }
 
-constinit const Cpu::PathHandlers Cpu::DATA_TRANSFER_HANDLERS =
-    handlersOf<OpcodeGroup::DATA_TRANSFER>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
-        return [](Cpu& cpu) { cpu.executeDataTransfer<PATH, OPCODE>(); };
-    });
+constinit const Cpu::PathHandlers Cpu::DATA_TRANSFER_HANDLERS = groupHandlers<OpcodeGroup::DATA_TRANSFER>();

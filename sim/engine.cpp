@@ -61,10 +61,7 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeUndefined() {
 
 // Every opcode's handlers, from the tables of the group the grid gives it.
 const Cpu::PathHandlers& Cpu::handlers() {
-    static constexpr PathHandlers UNDEFINED_HANDLERS =
-        handlersOf<OpcodeGroup::UNDEFINED>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
-            return [](Cpu& cpu) { cpu.executeUndefined<PATH, OPCODE>(); };
-        });
+    static constexpr PathHandlers UNDEFINED_HANDLERS = groupHandlers<OpcodeGroup::UNDEFINED>();
     static const PathHandlers joined = [] {
         PathHandlers tables{};
         for (unsigned opcode = 0; opcode < 256; ++opcode) {

@@ -72,6 +72,29 @@ template <OpcodeGroup GROUP, typename HandlerOf> constexpr Cpu::PathHandlers han
 
 } // namespace engine
 
+template <OpcodeGroup GROUP, Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeInGroup() {
+    if constexpr (GROUP == OpcodeGroup::DATA_TRANSFER)
+        executeDataTransfer<PATH, OPCODE>();
+    else if constexpr (GROUP == OpcodeGroup::ALU)
+        executeAlu<PATH, OPCODE>();
+    else if constexpr (GROUP == OpcodeGroup::ARITHMETIC)
+        executeArithmetic<PATH, OPCODE>();
+    else if constexpr (GROUP == OpcodeGroup::LOGICAL)
+        executeLogical<PATH, OPCODE>();
+    else if constexpr (GROUP == OpcodeGroup::BRANCH)
+        executeBranch<PATH, OPCODE>();
+    else if constexpr (GROUP == OpcodeGroup::STACK_IO_CONTROL)
+        executeStackIoControl<PATH, OPCODE>();
+    else
+        executeUndefined<PATH, OPCODE>();
+}
+
+template <OpcodeGroup GROUP> constexpr Cpu::PathHandlers Cpu::groupHandlers() {
+    return engine::handlersOf<GROUP>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
+        return [](Cpu& cpu) { cpu.executeInGroup<GROUP, PATH, OPCODE>(); };
+    });
+}
+
 // The operand access and fetches of Cpu, shared by every instruction group.
 
 // For M, the plain memory cell at hl: the instructions that narrate M use operand and setOperand.

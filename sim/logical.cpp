@@ -54,10 +54,7 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeLogical() {
     }
 }
 
-constinit const Cpu::PathHandlers Cpu::LOGICAL_HANDLERS =
-    handlersOf<OpcodeGroup::LOGICAL>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
-        return [](Cpu& cpu) { cpu.executeLogical<PATH, OPCODE>(); };
-    });
+constinit const Cpu::PathHandlers Cpu::LOGICAL_HANDLERS = groupHandlers<OpcodeGroup::LOGICAL>();
 
 // The bit that leaves goes into the carry; the bit that enters is the old carry (nine-bit
 // rotation) or the bit that left (eight-bit rotation).

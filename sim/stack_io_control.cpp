@@ -161,9 +161,7 @@ template <Cpu::Path PATH, std::uint8_t OPCODE> void Cpu::executeStackIoControl()
 }
 
 constinit const Cpu::PathHandlers Cpu::STACK_IO_CONTROL_HANDLERS =
-    handlersOf<OpcodeGroup::STACK_IO_CONTROL>([]<Path PATH, std::uint8_t OPCODE>() -> Handler {
-        return [](Cpu& cpu) { cpu.executeStackIoControl<PATH, OPCODE>(); };
-    });
+    groupHandlers<OpcodeGroup::STACK_IO_CONTROL>();
 
 bool Cpu::interruptWaiting() const {
     return isIntel8085Chip(ruleSet) && !endedAtRestart &&

@@ -27,6 +27,12 @@ inline RunnerResult runRunnerIn(const std::filesystem::path& folder, const std::
             readFile(folder / "stderr.txt")};
 }
 
+// Whether text holds part; a failure shows the whole text, so that a test needs no message of its own.
+inline ::testing::AssertionResult contains(const std::string& text, const std::string& part) {
+    if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << part << "\" in:\n" << text;
+}
+
 // The lines a run wrote on standard output. The run must end with status 0 and write count lines;
 // the lines come back that many, so that a test's lines[i] stays in bounds either way.
 inline std::vector<std::string> outputLines(const RunnerResult& result, std::size_t count) {

@@ -64,7 +64,7 @@ TEST_F(Runner, BlockMoveWithMemoryFilesInAndOut) {
               "STATE A=74 B=20 C=04 D=30 E=04 H=00 L=00 PC=0011 SP=FFFF FLAGS=28 HALTED=1 STEPS=28");
     const std::string saved = readFile(folder / "saved.csv");
     for (const char* record : {"\n8192,K\n", "\n8195,t\n", "\n12288,K\n12289,e\n12290,s\n12291,t\n"})
-        EXPECT_NE(saved.find(record), std::string::npos) << record;
+        EXPECT_TRUE(contains(saved, record)) << record;
 }
 
 // The runner drives the same simulator operations as the window, so its narration is the
@@ -117,7 +117,7 @@ TEST_F(Runner, AFailedMemorySaveIsStatusOne) {
         if (target == "/dev/full" && !fs::exists(target)) continue;
         const RunResult result = run("--save-memory " + target + " halt.asm");
         EXPECT_EQ(result.status, 1) << target << "\n" << result.err;
-        EXPECT_NE(result.err.find(target), std::string::npos) << result.err;
+        EXPECT_TRUE(contains(result.err, target));
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(Runner, StepLimitEndsTheRunWithStatusTwo) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(lastLine(result.out),
               "STATE A=00 B=00 C=00 D=00 E=00 H=00 L=00 PC=0000 SP=FFFF FLAGS=00 HALTED=0 STEPS=10");
-    EXPECT_NE(result.err.find("step limit of 10 instructions"), std::string::npos) << result.err;
+    EXPECT_TRUE(contains(result.err, "step limit of 10 instructions"));
 }
 
 // Programs written the way other 8085 tools read them: they run with --syntax extended to the
@@ -169,11 +169,11 @@ TEST_F(Runner, ExtendedSyntaxProgramsRunToTheirDocumentedResults) {
         EXPECT_EQ(lastLine(result.out), c.state) << c.program;
         const std::string saved = readFile(folder / "saved.csv");
         for (const std::string& record : c.memoryRecords)
-            EXPECT_NE(saved.find(record), std::string::npos) << c.program << ": " << record;
+            EXPECT_TRUE(contains(saved, record)) << c.program << ": " << record;
 
         const RunResult standard = run(programs + c.program);
         EXPECT_EQ(standard.status, 1) << c.program;
-        EXPECT_NE(standard.err.find("\nhint: "), std::string::npos) << c.program << "\n" << standard.err;
+        EXPECT_TRUE(contains(standard.err, "\nhint: ")) << c.program;
     }
 }
 
@@ -191,7 +191,7 @@ TEST_F(Runner, ListingFileHoldsTheListingAndTheSymbols) {
                                              "0000  START\n");
     const RunResult unwritable = run("--listing nofolder/prog.lst prog.asm");
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_NE(unwritable.err.find("Error: cannot write the listing nofolder/prog.lst"), std::string::npos);
+    EXPECT_TRUE(contains(unwritable.err, "Error: cannot write the listing nofolder/prog.lst"));
 }
 
 // Every error in line order, each as the first has always been told; the listing holds them too.
@@ -207,8 +207,8 @@ TEST_F(Runner, EveryErrorIsToldAndListed) {
             0),
         0u)
         << result.err;
-    EXPECT_NE(result.err.find("Error in line: START: HLT\nUnexpected token type: 5 at line 1, column 6\n"),
-              std::string::npos);
+    EXPECT_TRUE(
+        contains(result.err, "Error in line: START: HLT\nUnexpected token type: 5 at line 1, column 6\n"));
     const std::string listing = readFile(folder / "bad.lst");
     EXPECT_EQ(listing.rfind("0000             MVI A, FOO\n      error: Undefined symbol: FOO\n      hint: "
                             "nothing defines FOO: a label is a line of its own (FOO:); FOO EQU value needs "
@@ -224,9 +224,8 @@ TEST_F(Runner, EditorHintsNameTheLineOfTheFile) {
     write("editor.asm", "; jump ahead\n\njmp start\n\nstart: nop\n");
     const RunResult result = run("--quiet --editor editor.asm");
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("Undefined symbol: START\nhint: line 5 defines START: beside an instruction"),
-              std::string::npos)
-        << result.err;
+    EXPECT_TRUE(
+        contains(result.err, "Undefined symbol: START\nhint: line 5 defines START: beside an instruction"));
 }
 
 // Warnings only with --warnings, so that the output stays as it was; --radix 16 reads 5000 as 5000H.
@@ -273,7 +272,7 @@ TEST_F(Runner, BadUsageIsStatus64AndHelpIsStatus0) {
           "--syntax intel halt.asm", "--listing"}) {
         const RunResult result = run(arguments);
         EXPECT_EQ(result.status, 64) << arguments;
-        EXPECT_NE(result.err.find("Usage: kestrin-run"), std::string::npos) << arguments;
+        EXPECT_TRUE(contains(result.err, "Usage: kestrin-run")) << arguments;
         EXPECT_EQ(result.out, "") << arguments;
     }
     const RunResult help = run("--help");
@@ -325,12 +324,12 @@ TEST_F(CpmRunner, PrintsThroughTheBdosAndEndsAtZero) {
     writeBinary("loop.com", {0xC3, 0x00, 0x01}); // JMP 0100H, for ever
     const RunResult limited = run("--quiet --max-steps 5 --cpm loop.com");
     EXPECT_EQ(limited.status, 2);
-    EXPECT_NE(limited.err.find("without ending"), std::string::npos) << limited.err;
+    EXPECT_TRUE(contains(limited.err, "without ending"));
 
     write("huge.com", std::string(0xFF01, '\0'));
     const RunResult huge = run("--quiet --cpm huge.com");
     EXPECT_EQ(huge.status, 1);
-    EXPECT_NE(huge.err.find("huge.com\nFile too large\n"), std::string::npos) << huge.err;
+    EXPECT_TRUE(contains(huge.err, "huge.com\nFile too large\n"));
 
     EXPECT_EQ(run("--cpm --editor hello.com").status, 64);
     EXPECT_EQ(run("--cpm --syntax extended hello.com").status, 64);
@@ -388,7 +387,7 @@ TEST_F(Runner, LabBenchOptionsWireSwitchesLinesAndPorts) {
           "--in zz=00", "--sid 2", "--stop-at-rst 8"}) {
         const RunResult result = run(arguments + " done.asm");
         EXPECT_EQ(result.status, 64) << arguments;
-        EXPECT_NE(result.err.find("Usage: kestrin-run"), std::string::npos) << arguments;
+        EXPECT_TRUE(contains(result.err, "Usage: kestrin-run")) << arguments;
     }
     EXPECT_EQ(StreamCapture::splitLines(run("--interrupt 7.5@100 done.asm").err)[0],
               "kestrin-run: --interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");

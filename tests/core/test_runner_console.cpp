@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/runner_process.h"
 #include "tests/stream_capture.h"
 #include "tests/test_files.h"
 
@@ -134,7 +135,7 @@ TEST_F(RunnerConsole, QuietStillReportsErrors) {
     const RunnerRun run = toFiles("--quiet --max-steps 3 forever.asm");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("step limit of 3 instructions"), std::string::npos) << run.err;
+    EXPECT_TRUE(contains(run.err, "step limit of 3 instructions"));
 }
 
 TEST_F(RunnerConsole, CpuRulesChooseTheRotationAndTheFlagsLayout) {
@@ -159,9 +160,7 @@ TEST_F(RunnerConsole, CpuRulesChooseTheRotationAndTheFlagsLayout) {
     }
     const RunnerRun bad = toFiles("--cpu z80 rules.asm");
     EXPECT_EQ(bad.status, 64);
-    EXPECT_NE(bad.err.find("--cpu needs kestrin, intel, intel8080 or intel-undocumented, not 'z80'"),
-              std::string::npos)
-        << bad.err;
+    EXPECT_TRUE(contains(bad.err, "--cpu needs kestrin, intel, intel8080 or intel-undocumented, not 'z80'"));
 }
 
 // Into files, a narrated run makes one write() per buffer, far fewer than its lines, whether the
