@@ -26,6 +26,7 @@
 #include <imgui.h>
 
 #include "app/application.h"
+#include "bench/window_bench.h"
 #include "log/console_log.h"
 #include "tests/sink_run.h"
 
@@ -42,12 +43,6 @@ constexpr const char* RUNNER_STEPS = "500000";
 
 std::filesystem::path besideThisProgram(const char* name) {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
-}
-
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 double childrenCpuSeconds() {
