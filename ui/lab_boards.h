@@ -27,10 +27,9 @@ void sevenSegmentDigit(std::uint8_t value);
 std::optional<std::uint8_t> typedPort(const char* text);
 std::optional<std::uint8_t> portField(const char* id, char (&text)[3], const char* button);
 
-// The Devices part: the device line, the chips on the board (each with Remove) and their boards.
-// In the Lab tab it gives way to the "Lab Boards" window while that is open. height 0: all left.
-void drawLabDevices(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests,
-                    float height = 0);
+// The chips' add-on boards side by side in a frame. height 0: all left.
+void drawAddOnBoards(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests,
+                     float height);
 // One add-on board on its chip's port, in a frame of its own.
 void drawAddOnBoard(LabBench& lab, const BoardOnPort& board, const LabDevice& chip, const LabReport& report,
                     const kestrin& machine, Requests& requests);

@@ -1,5 +1,6 @@
-// The Lab tab's Devices part: a chip put on the board by the same line as kestrin-run's --device,
-// the chips on the board with their add-on boards, each board in a frame of its own.
+// The Devices tab: a chip put on the board by the same line as kestrin-run's --device, the chips
+// on the board with Remove, and their add-on boards, each in a frame of its own, there or in the
+// Lab Boards window beside the port plot.
 #include <cstdio>
 #include <string>
 
@@ -7,6 +8,7 @@
 
 #include "ui/lab_boards.h"
 #include "ui/panel_style.h"
+#include "ui/panels.h"
 
 namespace {
 
@@ -61,14 +63,18 @@ std::uint64_t boardCpuHz(const LabReport& report) {
     return KIT_CPU_HZ;
 }
 
-void drawLabDevices(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests,
-                    float height) {
-    ImGui::BeginChild("LabDevices", ImVec2(0, height), ImGuiChildFlags_Borders);
+void drawLabDevices(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests) {
     drawDeviceLine(lab, report, requests);
     ImGui::SameLine();
     ImGui::Checkbox("Boards window##boardsWindow", &lab.showBoardsWindow);
-    ImGui::SetItemTooltip("The chips, their boards and the plot in a larger window of their own");
+    ImGui::SetItemTooltip("The chips' boards and the port plot in a larger window of their own");
     drawDeviceList(report, requests);
+    if (!lab.showBoardsWindow) drawAddOnBoards(lab, report, machine, requests, 0);
+}
+
+void drawAddOnBoards(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests,
+                     float height) {
+    ImGui::BeginChild("LabDevices", ImVec2(0, height), ImGuiChildFlags_Borders);
     const float rowEnd = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     bool first = true;
     for (const LabDevice& chip : report.devices)
@@ -78,6 +84,7 @@ void drawLabDevices(LabBench& lab, const LabReport& report, const kestrin& machi
             first = false;
             drawAddOnBoard(lab, board, chip, report, machine, requests);
         }
+    if (first) ImGui::TextDisabled("No add-on board yet: 8255@40,porta=leds plugs one in.");
     ImGui::EndChild();
 }
 
@@ -89,7 +96,7 @@ void drawLabBoardsWindow(LabBench& lab, const LabReport& report, const kestrin& 
     ImGui::SetNextWindowSize(ImVec2(display.x * 0.49f, display.y * 0.9f), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(1.0f); // opaque over the panels beneath
     if (ImGui::Begin("Lab Boards", &lab.showBoardsWindow)) {
-        drawLabDevices(lab, report, machine, requests, ImGui::GetContentRegionAvail().y * 0.58f);
+        drawAddOnBoards(lab, report, machine, requests, ImGui::GetContentRegionAvail().y * 0.58f);
         drawPortPlot(lab, report, machine);
     }
     ImGui::End();

@@ -267,8 +267,6 @@ void drawStopAtRestart(const kestrin& machine, Requests& requests) {
 
 } // namespace
 
-void drawLabBench(LabBench& lab, const kestrin& machine, Requests& requests);
-
 // A watchpoint on a port, in one row: the run stops when the program writes (OUT) or reads (IN) it.
 void drawPortWatch(LabBench& lab, Requests& requests) {
     ImGui::AlignTextToFramePadding();
@@ -295,31 +293,8 @@ void drawPortWatch(LabBench& lab, Requests& requests) {
     ImGui::EndDisabled();
 }
 
-void drawLabPanel(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests) {
-    if (!ImGui::BeginTabBar("LabParts")) return;
-    if (ImGui::BeginTabItem("Bench##lab-bench")) {
-        drawLabBench(lab, machine, requests);
-        ImGui::EndTabItem();
-    }
-    if (ImGui::BeginTabItem("Devices##lab-devices")) {
-        if (lab.showBoardsWindow)
-            ImGui::Checkbox("Shown in the Lab Boards window##boardsWindowTab", &lab.showBoardsWindow);
-        else
-            drawLabDevices(lab, report, machine, requests);
-        ImGui::EndTabItem();
-    }
-    if (ImGui::BeginTabItem("Plot##lab-plot")) {
-        if (lab.showBoardsWindow)
-            ImGui::Checkbox("Shown in the Lab Boards window##boardsWindowPlot", &lab.showBoardsWindow);
-        else
-            drawPortPlot(lab, report, machine);
-        ImGui::EndTabItem();
-    }
-    ImGui::EndTabBar();
-}
-
 // The ports with their LEDs and switches, the interrupt keys and lines.
-void drawLabBench(LabBench& lab, const kestrin& machine, Requests& requests) {
+void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests) {
     ImGui::BeginChild("LabPanel", ImVec2(0, 0), ImGuiChildFlags_Borders);
     if (ImGui::BeginTable("LabColumns", 2, ImGuiTableFlags_Resizable | ImGuiTableFlags_BordersInnerV)) {
         ImGui::TableSetupColumn("ports", ImGuiTableColumnFlags_WidthStretch, 0.56f);

@@ -100,7 +100,8 @@ void panelTab(const char* name, DrawPanel drawPanel, ImGuiTabItemFlags flags = 0
 void drawBenchTabs(GuiState& gui, const kestrin& machine) {
     const LoopReport& report = gui.report;
     panelTab("Console", [&] { drawConsole(gui.console, machine, gui.requests); });
-    panelTab("Lab", [&] { drawLabPanel(gui.lab, report.lab, machine, gui.requests); });
+    panelTab("Lab", [&] { drawLabPanel(gui.lab, machine, gui.requests); });
+    panelTab("Devices", [&] { drawLabDevices(gui.lab, report.lab, machine, gui.requests); });
     panelTab("Serial", [&] { drawSerialPanel(gui.lab, report.lab, gui.requests); });
     panelTab("Watch", [&] { drawWatchPanel(gui.debug, report, gui.requests); });
     panelTab("Trace", [&] { drawTracePanel(gui.debug, report, gui.windowRequests); });

@@ -31,11 +31,12 @@ void drawMemoryView(MemoryPanel& panel, const OutcomeMessage& memoryFile, const 
 // The narration as the console shows it (ui/console_view.cpp).
 void drawConsole(ConsolePanel& panel, const kestrin& machine, Requests& requests);
 // The lab kit around the machine: LEDs and digits on output ports, switches on input ports, the
-// interrupt keys and lines, SID and SOD, and RST n ending the run (ui/lab_panel.cpp); the chips
-// put on the board with their add-on boards, and the ports plotted against time.
-void drawLabPanel(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests);
-// "Lab Boards": the chips and their boards, and the port plot, in a window of their own beside the
-// panels (ui/lab_devices.cpp).
+// interrupt keys and lines, SID and SOD, and RST n ending the run (ui/lab_panel.cpp).
+void drawLabPanel(LabBench& lab, const kestrin& machine, Requests& requests);
+// The Devices tab: chips put on the board by a device line, each with Remove, and their add-on
+// boards (ui/lab_devices.cpp).
+void drawLabDevices(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests);
+// "Lab Boards": the chips' boards and the port plot in a window of their own beside the panels.
 void drawLabBoardsWindow(LabBench& lab, const LabReport& report, const kestrin& machine, Requests& requests);
 // The 8251's terminal: what it transmitted, and a line whose keys go to its receiver
 // (ui/serial_panel.cpp).

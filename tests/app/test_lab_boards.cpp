@@ -12,7 +12,6 @@ namespace {
 class LabBoards : public ::testing::Test {
   protected:
     void putOn(const std::string& line) {
-        ui.click("Lab");
         ui.click("Devices");
         ui.click("##deviceLine");
         ui.type(line);
@@ -43,6 +42,7 @@ TEST_F(LabBoards, ADeviceLinePutsAChipOnWithItsBoardsDrawnAndPlotted) {
     EXPECT_EQ(stepperFromActivity(ui.simulator().portActivity.events(), 0x40).position, -7);
     EXPECT_TRUE(ui.gui().state.lab.showBoardsWindow); // the boards open in a window of their own
     EXPECT_TRUE(ui.frameText().find("stepper: port A 40H") != std::string::npos) << ui.frameText();
+    ui.click("Close"); // the code editor, over the Lab Boards window
     ui.click("##plotPort");
     ui.type("43");
     ui.click("Plot port");
