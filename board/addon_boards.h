@@ -55,7 +55,7 @@ struct BoardOnPort {
 inline constexpr std::string_view BOARD_OPTIONS[] = {"porta", "portb", "portc"};
 // Whether every porta=/portb=/portc= option of spec names a board; otherwise says which is not.
 bool boardOptionsValid(const DeviceSpec& spec, std::string& error);
-// The boards the spec plugs in, with their port addresses (none for a kind without ports A-C).
+// The boards a device line plugs in, with their port addresses (none for a kind without ports A-C).
 std::vector<BoardOnPort> boardsOf(const DeviceSpec& spec);
 
 // --- The stepper motor ---
