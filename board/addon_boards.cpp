@@ -37,11 +37,11 @@ std::string_view addOnBoardName(AddOnBoard board) {
     return "?";
 }
 
-bool boardOptionsValid(const DeviceSpec& spec, std::string& error) {
+bool boardOptionsValid(const DeviceLine& chipLine, std::string& error) {
     for (std::string_view option : BOARD_OPTIONS) {
-        const auto value = spec.value(option);
+        const auto value = chipLine.value(option);
         if (!value || addOnBoardNamed(*value)) continue;
-        error = spec.kind + ": " + std::string(option) + " takes a board:";
+        error = chipLine.kind + ": " + std::string(option) + " takes a board:";
         for (const AddOnBoardFacts& facts : BOARDS)
             error += ' ' + std::string(facts.name);
         error += ", not \"" + std::string(*value) + "\"";
@@ -50,15 +50,15 @@ bool boardOptionsValid(const DeviceSpec& spec, std::string& error) {
     return true;
 }
 
-std::vector<BoardOnPort> boardsOf(const DeviceSpec& spec) {
+std::vector<BoardOnPort> boardsOf(const DeviceLine& chipLine) {
     std::vector<BoardOnPort> boards;
-    const auto offset = portAOffset(spec.kind);
+    const auto offset = portAOffset(chipLine.kind);
     if (!offset) return boards;
     for (unsigned index = 0; index < std::size(BOARD_OPTIONS); ++index)
-        if (const auto value = spec.value(BOARD_OPTIONS[index]))
+        if (const auto value = chipLine.value(BOARD_OPTIONS[index]))
             if (const auto board = addOnBoardNamed(*value))
                 boards.push_back({*board, static_cast<char>('A' + index),
-                                  static_cast<std::uint8_t>(spec.address + *offset + index)});
+                                  static_cast<std::uint8_t>(chipLine.address + *offset + index)});
     return boards;
 }
 

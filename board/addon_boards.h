@@ -53,10 +53,10 @@ struct BoardOnPort {
 
 // The chip kinds with ports A, B and C (8255, 8155), and the options that plug boards into them.
 inline constexpr std::string_view BOARD_OPTIONS[] = {"porta", "portb", "portc"};
-// Whether every porta=/portb=/portc= option of spec names a board; otherwise says which is not.
-bool boardOptionsValid(const DeviceSpec& spec, std::string& error);
+// Whether every porta=/portb=/portc= option of the line names a board; otherwise says which is not.
+bool boardOptionsValid(const DeviceLine& chipLine, std::string& error);
 // The boards a device line plugs in, with their port addresses (none for a kind without ports A-C).
-std::vector<BoardOnPort> boardsOf(const DeviceSpec& spec);
+std::vector<BoardOnPort> boardsOf(const DeviceLine& chipLine);
 
 // --- The stepper motor ---
 inline constexpr std::array<std::uint8_t, 4> STEPPER_PHASES{0xEE, 0xDD, 0xBB, 0x77};

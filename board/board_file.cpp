@@ -81,19 +81,19 @@ BoardRange range(const toml::table& table, const std::string& what, bool rom) {
     return result;
 }
 
-DeviceSpec deviceText(const toml::node& node) {
+DeviceLine deviceText(const toml::node& node) {
     std::string error;
-    auto spec = parseDeviceSpec(text(node, "a device"), error);
-    if (!spec) fail(node, error);
-    return *spec;
+    auto chipLine = parseDeviceLine(text(node, "a device"), error);
+    if (!chipLine) fail(node, error);
+    return *chipLine;
 }
 
 // [[device]] kind = "8279", address = 0x1800, options = {memory = true, irq = "5.5"}
-DeviceSpec deviceTable(const toml::table& table) {
+DeviceLine deviceTable(const toml::table& table) {
     onlyKeys(table, {"kind", "address", "options"});
-    DeviceSpec spec;
-    spec.kind = text(required(table, "kind", table), "kind");
-    spec.address = address(required(table, "address", table), "address");
+    DeviceLine chipLine;
+    chipLine.kind = text(required(table, "kind", table), "kind");
+    chipLine.address = address(required(table, "address", table), "address");
     if (const toml::node* options = table.get("options")) {
         const toml::table* list = options->as_table();
         if (!list) fail(*options, "options must be a table: {memory = true, irq = \"5.5\"}");
@@ -114,10 +114,10 @@ DeviceSpec deviceTable(const toml::table& table) {
                 option.value = std::to_string(*whole);
             } else
                 option.value = text(value, "the option " + option.name);
-            spec.options.push_back(std::move(option));
+            chipLine.options.push_back(std::move(option));
         }
     }
-    return spec;
+    return chipLine;
 }
 
 std::optional<InterruptLine> line(const toml::node& node, const std::string& what) {

@@ -50,7 +50,7 @@ struct Board {
     std::string monitor; // BUILT_IN_MONITOR, a file, or empty for none
     std::vector<BoardRange> rom;
     std::vector<BoardRange> ram;
-    std::vector<DeviceSpec> devices;
+    std::vector<DeviceLine> devices;
     std::optional<InterruptLine> vectIntr = InterruptLine::RST7_5;
     std::filesystem::path folder; // where the file was read from: a relative monitor path starts here
     std::string text;             // the file as written, for --print-board

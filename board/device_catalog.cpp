@@ -63,11 +63,11 @@ std::optional<DeviceOption> parseOption(std::string_view text, std::string& erro
 
 } // namespace
 
-bool DeviceSpec::has(std::string_view option) const {
+bool DeviceLine::has(std::string_view option) const {
     return std::ranges::any_of(options, [option](const DeviceOption& each) { return each.name == option; });
 }
 
-std::optional<std::string_view> DeviceSpec::value(std::string_view option) const {
+std::optional<std::string_view> DeviceLine::value(std::string_view option) const {
     for (const DeviceOption& each : options)
         if (each.name == option) return std::string_view(each.value);
     return std::nullopt;
@@ -83,7 +83,7 @@ const DeviceKind* findDeviceKind(std::string_view name) {
     return nullptr;
 }
 
-std::optional<DeviceSpec> parseDeviceSpec(std::string_view text, std::string& error) {
+std::optional<DeviceLine> parseDeviceLine(std::string_view text, std::string& error) {
     text = trimmed(text);
     const auto at = text.find('@');
     if (at == std::string_view::npos || at == 0) {
@@ -91,8 +91,8 @@ std::optional<DeviceSpec> parseDeviceSpec(std::string_view text, std::string& er
             "a device is written KIND@ADDRESS[,option=value...], e.g. 8255@40: \"" + std::string(text) + "\"";
         return std::nullopt;
     }
-    DeviceSpec spec;
-    spec.kind = std::string(trimmed(text.substr(0, at)));
+    DeviceLine chipLine;
+    chipLine.kind = std::string(trimmed(text.substr(0, at)));
     std::string_view rest = text.substr(at + 1);
     const std::string_view addressText = trimmed(rest.substr(0, rest.find(',')));
     const auto address = hexAddress(addressText);
@@ -101,58 +101,59 @@ std::optional<DeviceSpec> parseDeviceSpec(std::string_view text, std::string& er
                 std::string(addressText) + "\"";
         return std::nullopt;
     }
-    spec.address = *address;
+    chipLine.address = *address;
     for (auto comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
         rest = rest.substr(comma + 1);
         auto option = parseOption(rest.substr(0, rest.find(',')), error);
         if (!option) return std::nullopt;
-        if (spec.has(option->name)) {
+        if (chipLine.has(option->name)) {
             error = "the option " + option->name + " is given twice";
             return std::nullopt;
         }
-        spec.options.push_back(std::move(*option));
+        chipLine.options.push_back(std::move(*option));
     }
-    return spec;
+    return chipLine;
 }
 
-std::string deviceSpecText(const DeviceSpec& spec) {
+std::string deviceLineText(const DeviceLine& chipLine) {
     static const char DIGITS[] = "0123456789ABCDEF";
-    const int width = spec.memoryMapped() || spec.address > 0xFF ? 4 : 2;
-    std::string text = spec.kind + '@';
+    const int width = chipLine.memoryMapped() || chipLine.address > 0xFF ? 4 : 2;
+    std::string text = chipLine.kind + '@';
     for (int shift = (width - 1) * 4; shift >= 0; shift -= 4)
-        text += DIGITS[(spec.address >> shift) & 0xF];
-    for (const DeviceOption& option : spec.options)
+        text += DIGITS[(chipLine.address >> shift) & 0xF];
+    for (const DeviceOption& option : chipLine.options)
         text += ',' + option.name + (option.value.empty() ? "" : '=' + option.value);
     return text;
 }
 
-bool attachDevice(Cpu& machine, const DeviceSpec& spec, std::string& error) {
-    const DeviceKind* kind = findDeviceKind(spec.kind);
+bool attachDevice(Cpu& machine, const DeviceLine& chipLine, std::string& error) {
+    const DeviceKind* kind = findDeviceKind(chipLine.kind);
     if (!kind) {
-        error = "no device kind \"" + spec.kind + "\"; the kinds are:";
+        error = "no device kind \"" + chipLine.kind + "\"; the kinds are:";
         for (const DeviceKind& each : KINDS)
             error += ' ' + std::string(each.name);
         return false;
     }
-    if (!spec.memoryMapped() && spec.address > 0xFF) {
-        error = spec.kind + ": a port address is 00-FF (add the option memory for a memory-mapped chip)";
+    if (!chipLine.memoryMapped() && chipLine.address > 0xFF) {
+        error = chipLine.kind + ": a port address is 00-FF (add the option memory for a memory-mapped chip)";
         return false;
     }
-    auto placed = kind->build(spec, error);
+    auto placed = kind->build(chipLine, error);
     if (!placed || !resolveChipInputs(machine, placed->placement, error)) return false;
     try {
         machine.attachDevice(std::move(placed->device), placed->placement);
     } catch (const std::exception& fault) {
-        error = spec.kind + " at " + deviceSpecText(spec) + ": " + fault.what();
+        error = chipLine.kind + " at " + deviceLineText(chipLine) + ": " + fault.what();
         return false;
     }
     return true;
 }
 
-bool onlyOptions(const DeviceSpec& spec, std::initializer_list<std::string_view> known, std::string& error) {
-    for (const DeviceOption& option : spec.options) {
+bool onlyOptions(const DeviceLine& chipLine, std::initializer_list<std::string_view> known,
+                 std::string& error) {
+    for (const DeviceOption& option : chipLine.options) {
         if (std::ranges::find(known, std::string_view(option.name)) != known.end()) continue;
-        error = spec.kind + " has no option \"" + option.name + "\"; its options are:";
+        error = chipLine.kind + " has no option \"" + option.name + "\"; its options are:";
         for (std::string_view each : known)
             error += ' ' + std::string(each);
         return false;

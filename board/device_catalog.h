@@ -29,11 +29,11 @@ struct DeviceOption {
     bool operator==(const DeviceOption&) const = default;
 };
 
-struct DeviceSpec {
+struct DeviceLine {
     std::string kind;
     std::uint16_t address = 0;
     std::vector<DeviceOption> options; // in the order given
-    bool operator==(const DeviceSpec&) const = default;
+    bool operator==(const DeviceLine&) const = default;
 
     bool has(std::string_view option) const;
     // The option's value; none when the option is absent.
@@ -41,7 +41,7 @@ struct DeviceSpec {
     bool memoryMapped() const { return has("memory"); }
 };
 
-// A chip built from its spec, with where it sits on the board.
+// A chip built from its device line, with where it sits on the board.
 struct PlacedDevice {
     std::unique_ptr<Device> device;
     DevicePlacement placement;
@@ -51,7 +51,7 @@ struct DeviceKind {
     std::string_view name;    // as typed after nothing but itself: "8255"
     std::string_view summary; // one line for --help, the Lab tab and errors
     // Builds the chip; on an option it does not know or a bad value, returns nothing and says why.
-    std::optional<PlacedDevice> (*build)(const DeviceSpec& spec, std::string& error);
+    std::optional<PlacedDevice> (*build)(const DeviceLine& chipLine, std::string& error);
 };
 
 std::span<const DeviceKind> deviceKinds();
@@ -59,17 +59,18 @@ const DeviceKind* findDeviceKind(std::string_view name);
 
 // Reads KIND@ADDRESS[,option[=value]...]; on a malformed text, returns nothing and says why. The
 // kind is not looked up here: attachDevice does that.
-std::optional<DeviceSpec> parseDeviceSpec(std::string_view text, std::string& error);
-// The spec written back in the same form (for settings, echoes and the Lab tab).
-std::string deviceSpecText(const DeviceSpec& spec);
+std::optional<DeviceLine> parseDeviceLine(std::string_view text, std::string& error);
+// The device line written back in the same form (for settings, echoes and the Lab tab).
+std::string deviceLineText(const DeviceLine& chipLine);
 
 // Builds the chip and wires it to the machine; false, with the reason, when the kind is unknown,
 // an option is bad or the chip would not fit (ports past FFH, memory past FFFFH).
-bool attachDevice(Cpu& machine, const DeviceSpec& spec, std::string& error);
+bool attachDevice(Cpu& machine, const DeviceLine& chipLine, std::string& error);
 
 // --- Helpers for the kinds' build functions ---
 
-// True when every option of spec is one of known; otherwise says which one is not.
-bool onlyOptions(const DeviceSpec& spec, std::initializer_list<std::string_view> known, std::string& error);
+// True when every option of the line is one of known; otherwise says which one is not.
+bool onlyOptions(const DeviceLine& chipLine, std::initializer_list<std::string_view> known,
+                 std::string& error);
 // A decimal count such as clock=1536000; none when it is not one or exceeds limit.
 std::optional<std::uint64_t> decimalOption(std::string_view text, std::uint64_t limit);

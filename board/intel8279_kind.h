@@ -10,4 +10,4 @@
 
 #include "board/device_catalog.h"
 
-std::optional<PlacedDevice> buildIntel8279(const DeviceSpec& spec, std::string& error);
+std::optional<PlacedDevice> buildIntel8279(const DeviceLine& chipLine, std::string& error);

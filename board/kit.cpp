@@ -70,10 +70,10 @@ std::vector<PlacedByte> monitorBytes(const Board& board) {
 }
 
 bool attachAll(kestrin& machine, const Board& board, Kit& kit, std::string& error) {
-    for (const DeviceSpec& spec : board.devices) {
-        const DeviceKind* kind = findDeviceKind(spec.kind);
-        if (!kind) return attachDevice(machine, spec, error); // says which kinds there are
-        auto placed = kind->build(spec, error);
+    for (const DeviceLine& chipLine : board.devices) {
+        const DeviceKind* kind = findDeviceKind(chipLine.kind);
+        if (!kind) return attachDevice(machine, chipLine, error); // says which kinds there are
+        auto placed = kind->build(chipLine, error);
         if (!placed) return false;
         Device& device = machine.attachDevice(std::move(placed->device), placed->placement);
         if (auto* keypad = dynamic_cast<Intel8279*>(&device); keypad && !kit.keypad) kit.keypad = keypad;

@@ -12,12 +12,12 @@ inline constexpr std::uint64_t KIT_CPU_HZ = 3'072'000;
 // The timers' clock on such a kit: the processor's CLK OUT halved again, 1.536 MHz.
 inline constexpr std::uint64_t KIT_TIMER_HZ = 1'536'000;
 
-std::optional<PlacedDevice> buildIntel8255(const DeviceSpec& spec, std::string& error);
-std::optional<PlacedDevice> buildIntel8253(const DeviceSpec& spec, std::string& error);
-std::optional<PlacedDevice> buildIntel8254(const DeviceSpec& spec, std::string& error);
-std::optional<PlacedDevice> buildIntel8259(const DeviceSpec& spec, std::string& error);
-std::optional<PlacedDevice> buildIntel8251(const DeviceSpec& spec, std::string& error);
-std::optional<PlacedDevice> buildIntel8155(const DeviceSpec& spec, std::string& error);
+std::optional<PlacedDevice> buildIntel8255(const DeviceLine& chipLine, std::string& error);
+std::optional<PlacedDevice> buildIntel8253(const DeviceLine& chipLine, std::string& error);
+std::optional<PlacedDevice> buildIntel8254(const DeviceLine& chipLine, std::string& error);
+std::optional<PlacedDevice> buildIntel8259(const DeviceLine& chipLine, std::string& error);
+std::optional<PlacedDevice> buildIntel8251(const DeviceLine& chipLine, std::string& error);
+std::optional<PlacedDevice> buildIntel8155(const DeviceLine& chipLine, std::string& error);
 
 // Outputs wired to ir0-ir7 reach the 8259 last put on the board; false, with the reason, when
 // there is none.

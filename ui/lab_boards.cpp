@@ -155,7 +155,7 @@ void drawTraffic(std::uint8_t value) {
 void drawSegments(const BoardOnPort& board, std::uint8_t value, const LabDevice& chip,
                   const kestrin& machine) {
     std::optional<std::uint8_t> selectPort;
-    for (const BoardOnPort& other : boardsOf(chip.spec))
+    for (const BoardOnPort& other : boardsOf(chip.chipLine))
         if (other.board == AddOnBoard::DIGITS) selectPort = other.port;
     if (!selectPort) {
         sevenSegmentDigit(value);

@@ -58,7 +58,7 @@ void drawDeviceList(const LabReport& report, Requests& requests) {
 
 std::uint64_t boardCpuHz(const LabReport& report) {
     for (const LabDevice& each : report.devices)
-        if (const auto cpu = each.spec.value("cpu"))
+        if (const auto cpu = each.chipLine.value("cpu"))
             if (const auto hz = decimalOption(*cpu, 100'000'000); hz && *hz > 0) return *hz;
     return KIT_CPU_HZ;
 }
@@ -78,7 +78,7 @@ void drawAddOnBoards(LabBench& lab, const LabReport& report, const kestrin& mach
     const float rowEnd = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     bool first = true;
     for (const LabDevice& chip : report.devices)
-        for (const BoardOnPort& board : boardsOf(chip.spec)) {
+        for (const BoardOnPort& board : boardsOf(chip.chipLine)) {
             // Boards side by side while they fit, as on a bench.
             if (!first && ImGui::GetItemRectMax().x + ImGui::GetFontSize() * 13 < rowEnd) ImGui::SameLine();
             first = false;

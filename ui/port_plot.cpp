@@ -35,7 +35,7 @@ std::vector<Row> plotRows(const LabBench& lab, const LabReport& report) {
     std::vector<Row> rows;
     std::set<std::uint8_t> listed;
     for (const LabDevice& chip : report.devices)
-        for (const BoardOnPort& board : boardsOf(chip.spec))
+        for (const BoardOnPort& board : boardsOf(chip.chipLine))
             if (listed.insert(board.port).second)
                 rows.push_back(
                     {board.port, std::string(addOnBoardName(board.board)), board.board == AddOnBoard::DAC});

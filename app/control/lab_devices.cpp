@@ -23,12 +23,12 @@ Device* onBoard(const kestrin& simulator, const Device* listed) {
 
 void attachLine(const std::string& line, LabReport& lab, kestrin& simulator) {
     std::string error;
-    std::optional<DeviceSpec> spec = parseDeviceSpec(line, error);
+    std::optional<DeviceLine> chipLine = parseDeviceLine(line, error);
     // The chips are the Intel 8085's: they bring its rules (its interrupt inputs, INTR among them).
     const CpuRules rulesBefore = simulator.rules();
-    if (spec && !isIntel8085Chip(rulesBefore)) simulator.setRules(CpuRules::INTEL_8085);
-    if (!spec || !attachDevice(simulator, *spec, error)) {
-        if (spec) simulator.setRules(rulesBefore);
+    if (chipLine && !isIntel8085Chip(rulesBefore)) simulator.setRules(CpuRules::INTEL_8085);
+    if (!chipLine || !attachDevice(simulator, *chipLine, error)) {
+        if (chipLine) simulator.setRules(rulesBefore);
         lab.deviceError = error;
         return;
     }
@@ -47,7 +47,7 @@ void attachLine(const std::string& line, LabReport& lab, kestrin& simulator) {
             {});
     simulator.portActivity.setRecording(true);
     lab.deviceError.clear();
-    lab.devices.push_back({deviceSpecText(*spec), std::move(*spec), device});
+    lab.devices.push_back({deviceLineText(*chipLine), std::move(*chipLine), device});
 }
 
 // A typed key reaches the receiver when it is on and its last character has been read, so that
@@ -65,7 +65,7 @@ void feedSerial(LabReport& lab, const kestrin& simulator) {
 // end-of-conversion line high.
 void driveConverters(const LabReport& lab, float volts, kestrin& simulator) {
     for (const LabDevice& chip : lab.devices)
-        for (const BoardOnPort& board : boardsOf(chip.spec)) {
+        for (const BoardOnPort& board : boardsOf(chip.chipLine)) {
             if (board.board != AddOnBoard::ADC) continue;
             // Every pass: a reset of the chip (a new program) lets its pins float again.
             const std::uint8_t portC = adcPortC(board);
@@ -79,7 +79,7 @@ void driveConverters(const LabReport& lab, float volts, kestrin& simulator) {
 
 const LabDevice* LabReport::serialDevice() const {
     for (const LabDevice& each : devices)
-        if (each.spec.kind == "8251") return &each;
+        if (each.chipLine.kind == "8251") return &each;
     return nullptr;
 }
 

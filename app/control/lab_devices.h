@@ -13,11 +13,11 @@
 class kestrin;
 struct GuiState;
 
-// A chip on the board by its device line: the line as typed back, its spec (whose options plug the
+// A chip on the board by its device line: the line as typed back, the line parsed (whose options plug the
 // add-on boards in) and the chip itself, read-only.
 struct LabDevice {
     std::string line;
-    DeviceSpec spec;
+    DeviceLine chipLine;
     const Device* device = nullptr;
 };
 

@@ -256,10 +256,10 @@ void connectSerial(kestrin& simulator) {
 // The lab bench as the options wire it: the chips on the board, switches on input ports (which
 // reach a chip's pins), the SID pin, RST n as the end, the RST that answers INTR.
 void wireLabBench(kestrin& simulator, const Options& options) {
-    for (const DeviceSpec& spec : options.devices) {
+    for (const DeviceLine& chipLine : options.devices) {
         std::string error;
-        if (!attachDevice(simulator, spec, error))
-            throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
+        if (!attachDevice(simulator, chipLine, error))
+            throw UsageError("--device " + deviceLineText(chipLine) + ": " + error);
     }
     if (options.intrRst) simulator.setIntrRestart(*options.intrRst);
     if (options.serial) connectSerial(simulator);

@@ -147,22 +147,22 @@ bool loadAddress(std::string_view text, std::optional<std::uint16_t>& into) {
 }
 
 // KIND@ADDRESS[,option=value...], read here; built on a trial board once all are read.
-bool deviceSpec(std::string_view text, std::vector<DeviceSpec>& into) {
+bool deviceOption(std::string_view text, std::vector<DeviceLine>& into) {
     std::string error;
-    auto spec = parseDeviceSpec(text, error);
-    if (!spec) throw UsageError("--device " + excerpt(text) + ": " + error);
-    into.push_back(std::move(*spec));
+    auto chipLine = parseDeviceLine(text, error);
+    if (!chipLine) throw UsageError("--device " + excerpt(text) + ": " + error);
+    into.push_back(std::move(*chipLine));
     return true;
 }
 
 // The chips are built on a trial board in their order, so that a kind, an option or a wire the
 // catalog cannot make is bad usage, told before anything runs.
-void tryDevices(const std::vector<DeviceSpec>& devices) {
+void tryDevices(const std::vector<DeviceLine>& devices) {
     Cpu trial;
-    for (const DeviceSpec& spec : devices) {
+    for (const DeviceLine& chipLine : devices) {
         std::string error;
-        if (!attachDevice(trial, spec, error))
-            throw UsageError("--device " + deviceSpecText(spec) + ": " + error);
+        if (!attachDevice(trial, chipLine, error))
+            throw UsageError("--device " + deviceLineText(chipLine) + ": " + error);
     }
 }
 
@@ -224,7 +224,7 @@ constexpr OptionRow OPTIONS[] = {
     {"--trace", "FILE", "", [](Options& o, std::string_view v) { return path(o.trace, v); }},
     {"--record", "FILE", "", [](Options& o, std::string_view v) { return path(o.record, v); }},
     {"--aim", "TEXT", "", [](Options& o, std::string_view v) { return text(o.aim, v); }},
-    {"--device", "SPEC", "", [](Options& o, std::string_view v) { return deviceSpec(v, o.devices); }},
+    {"--device", "DEVICE", "", [](Options& o, std::string_view v) { return deviceOption(v, o.devices); }},
     {"--port-log", "FILE", "", [](Options& o, std::string_view v) { return path(o.portLog, v); }},
     {"--intr-rst", "N", "takes a restart number from 0 to 7",
      [](Options& o, std::string_view v) { return restartNumber(v, o.intrRst); }},
@@ -277,7 +277,7 @@ void refuseOptionsThatCannotAct(Options& options, const GivenOptions& given) {
     if (!options.devices.empty() && options.cpm)
         throw UsageError("--cpm runs a CP/M program without a board: --device does not apply");
     if (options.serial && std::none_of(options.devices.begin(), options.devices.end(),
-                                       [](const DeviceSpec& each) { return each.kind == "8251"; }))
+                                       [](const DeviceLine& each) { return each.kind == "8251"; }))
         throw UsageError("--serial connects an 8251: add one with --device 8251@ADDRESS");
     if (!options.interrupts.empty() && !isIntel8085Chip(options.rules))
         throw UsageError("--interrupt needs --cpu intel: only the Intel 8085 has interrupt lines");

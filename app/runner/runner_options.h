@@ -54,7 +54,7 @@ struct Options {
     std::optional<std::string> trace;
     std::optional<std::string> record;
     std::string aim;
-    std::vector<DeviceSpec> devices;     // --device, in the order given
+    std::vector<DeviceLine> devices;     // --device, in the order given
     std::optional<std::string> portLog;  // --port-log FILE
     std::optional<std::uint8_t> intrRst; // --intr-rst N: the RST the board answers INTA with
     bool serial = false;                 // --serial: the 8251 on standard input and output

@@ -72,7 +72,7 @@ const char* const USAGE =
     "                      printable HTML page to FILE\n"
     "  --aim TEXT          the aim the lab record states (default: the comment lines at the top of\n"
     "                      PROGRAM)\n"
-    "  --device SPEC       put a chip on the board: KIND@ADDRESS[,OPTION=VALUE...], e.g. 8255@40,\n"
+    "  --device DEVICE     put a chip on the board: KIND@ADDRESS[,OPTION=VALUE...], e.g. 8255@40,\n"
     "                      8253@48,clock=1536000,out0=7.5 or 8259@20 (docs/devices.md lists the kinds\n"
     "                      and their options). Repeatable; a device implies --cpu intel\n"
     "  --port-log FILE     write every IN and OUT with its T-state to FILE as CSV\n"

@@ -23,7 +23,7 @@
 //   board NAME|FILE      the Kit tab's board: kit, lab, a board file, or none
 //   pad KEY              press a key of the kit's pad: 0-F NEXT EXEC GO SUBST EXREG STEP RESET VECT
 //   display              print the kit's six digits: "DISPLAY 1234 42", as kestrin-run --display
-//   device SPEC          put a chip on the board, KIND@ADDRESS[,option=value...] as kestrin-run
+//   device DEVICE        put a chip on the board, KIND@ADDRESS[,option=value...] as kestrin-run
 //                        --device (the Intel rules come with it); its port activity is recorded
 //   port-log FILE        write the port activity so far as CSV, as kestrin-run --port-log
 //   shot PATH            save a screenshot (BMP)

@@ -67,7 +67,7 @@ TEST(MultiplexedDisplay, EachDigitShowsThePatternItHeldLongest) {
 
 TEST(AddOnBoards, ArePluggedIntoPortsByTheDeviceLine) {
     std::string error;
-    const auto ppi = parseDeviceSpec("8255@40,porta=stepper,portc=leds", error);
+    const auto ppi = parseDeviceLine("8255@40,porta=stepper,portc=leds", error);
     ASSERT_TRUE(ppi);
     const auto boards = boardsOf(*ppi);
     ASSERT_EQ(boards.size(), 2u);
@@ -75,12 +75,12 @@ TEST(AddOnBoards, ArePluggedIntoPortsByTheDeviceLine) {
     EXPECT_EQ(boards[0].port, 0x40);
     EXPECT_EQ(boards[1].portLetter, 'C');
     EXPECT_EQ(boards[1].port, 0x42);
-    const auto ports8155 = parseDeviceSpec("8155@20,portb=dac", error);
+    const auto ports8155 = parseDeviceLine("8155@20,portb=dac", error);
     EXPECT_EQ(boardsOf(*ports8155).at(0).port, 0x22); // after the command/status register
 
     Cpu machine;
     EXPECT_TRUE(attachDevice(machine, *ppi, error)) << error;
-    const auto wrong = parseDeviceSpec("8255@40,porta=motor", error);
+    const auto wrong = parseDeviceLine("8255@40,porta=motor", error);
     EXPECT_FALSE(attachDevice(machine, *wrong, error));
     EXPECT_NE(error.find("porta takes a board"), std::string::npos) << error;
 }
@@ -88,8 +88,8 @@ TEST(AddOnBoards, ArePluggedIntoPortsByTheDeviceLine) {
 TEST(AddOnBoards, ComeOffTheBoardAndGiveTheirPortsBack) {
     Cpu machine;
     std::string error;
-    ASSERT_TRUE(attachDevice(machine, *parseDeviceSpec("8255@40", error), error));
-    ASSERT_TRUE(attachDevice(machine, *parseDeviceSpec("8251@42", error), error));
+    ASSERT_TRUE(attachDevice(machine, *parseDeviceLine("8255@40", error), error));
+    ASSERT_TRUE(attachDevice(machine, *parseDeviceLine("8251@42", error), error));
     Device* usart = machine.devices().atPort(0x42);
     machine.detachDevice(*usart);
     EXPECT_EQ(machine.devices().devices().size(), 1u);

@@ -61,7 +61,7 @@ TEST(Chip8155, RamAndTimerToTrapOnTheBoard) {
     kestrin machine;
     machine.setRules(CpuRules::INTEL_8085);
     std::string error;
-    ASSERT_TRUE(attachDevice(machine, *parseDeviceSpec("8155@20,ram=2000,timer=trap", error), error))
+    ASSERT_TRUE(attachDevice(machine, *parseDeviceLine("8155@20,ram=2000,timer=trap", error), error))
         << error;
     machine.loadProgramLines({"ORG 0", "LXI SP, 3000H", "MVI A, 77H", "STA 2005H", "MVI A, 100", "OUT 24H",
                               "MVI A, 80H", "OUT 25H", "MVI A, 0C0H", "OUT 20H", "HLT", "ORG 0024H",

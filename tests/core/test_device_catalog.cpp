@@ -7,13 +7,13 @@
 
 namespace {
 
-struct SpecCase {
+struct LineCase {
     const char* text;
-    const char* written; // deviceSpecText of the parsed spec; null when the text is refused
+    const char* written; // deviceLineText of the parsed chipLine; null when the text is refused
 };
 
 TEST(DeviceCatalog, ReadsAndWritesTheTextForm) {
-    const SpecCase CASES[] = {
+    const LineCase CASES[] = {
         {"8255@40", "8255@40"},
         {" 8255 @ 40h ", "8255@40"},
         {"8253@48,clock=1536000,out0=7.5", "8253@48,clock=1536000,out0=7.5"},
@@ -28,23 +28,23 @@ TEST(DeviceCatalog, ReadsAndWritesTheTextForm) {
         {"8253@48,,clock=1", nullptr},
         {"8253@48,clock=1,clock=2", nullptr},
     };
-    for (const SpecCase& each : CASES) {
+    for (const LineCase& each : CASES) {
         std::string error;
-        const auto spec = parseDeviceSpec(each.text, error);
+        const auto chipLine = parseDeviceLine(each.text, error);
         if (!each.written) {
-            EXPECT_FALSE(spec) << each.text;
+            EXPECT_FALSE(chipLine) << each.text;
             EXPECT_FALSE(error.empty()) << each.text;
             continue;
         }
-        ASSERT_TRUE(spec) << each.text << ": " << error;
-        EXPECT_EQ(deviceSpecText(*spec), each.written);
+        ASSERT_TRUE(chipLine) << each.text << ": " << error;
+        EXPECT_EQ(deviceLineText(*chipLine), each.written);
     }
 }
 
 TEST(DeviceCatalog, RefusesWhatItCannotBuild) {
     Cpu machine;
     std::string error;
-    EXPECT_FALSE(attachDevice(machine, *parseDeviceSpec("9999@40", error), error));
+    EXPECT_FALSE(attachDevice(machine, *parseDeviceLine("9999@40", error), error));
     EXPECT_NE(error.find("no device kind \"9999\""), std::string::npos) << error;
 }
 
